@@ -1,0 +1,8 @@
+#!/bin/sh
+# Installs what is missing, builds with the sanitizers and runs every test.
+set -e
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+SANITIZE=1 ./scripts/build.sh build-test
+cd build-test
+ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$(nproc)"

@@ -1,0 +1,71 @@
+// Time as the family counts it, behind an interface so tests can run long
+// waits without spending real time.
+//  - Day number: days from 28 December 1800 (1 January 1801 is 4).
+//  - Time value: hundredths of a second since midnight, plus 1 (0 = none).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct CivilDate {
+  int year = 0;
+  int month = 0;  // 1..12
+  int day = 0;    // 1..31
+};
+
+// Day number of a civil date; 0 when the date does not exist.
+std::int32_t DayNumber(int year, int month, int day);
+// Civil date of a day number (valid for day numbers >= 1).
+CivilDate CivilFromDayNumber(std::int32_t day_number);
+// Time value of a clock time; 0 when out of range.
+std::int32_t TimeValue(int hours, int minutes, int seconds, int hundredths = 0);
+
+// Text forms used in file names and messages.
+std::string FormatDateIso(std::int32_t day_number);     // yyyy-mm-dd
+std::string FormatDateBr(std::int32_t day_number);      // dd/mm/yyyy
+std::string FormatTimeColons(std::int32_t time_value);  // hh:mm:ss
+std::string FormatTimeDashes(std::int32_t time_value);  // hh-mm-ss
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual std::int32_t Today() = 0;       // local date as a day number
+  virtual std::int32_t Now() = 0;         // local time as a time value
+  virtual std::int64_t MonotonicMs() = 0; // never goes back; for waits
+  // Lets time pass: sleeps for real, or moves a fake clock forward.
+  virtual void Pause(std::int64_t ms) = 0;
+};
+
+// The machine's clock (local time zone).
+class SystemClock final : public Clock {
+ public:
+  std::int32_t Today() override;
+  std::int32_t Now() override;
+  std::int64_t MonotonicMs() override;
+  void Pause(std::int64_t ms) override;
+};
+
+// A clock for tests: time moves only through Pause and Advance. Moving past
+// midnight moves the date on.
+class FakeClock final : public Clock {
+ public:
+  FakeClock(std::int32_t today, std::int32_t now) : today_(today), now_(now) {}
+  std::int32_t Today() override { return today_; }
+  std::int32_t Now() override { return now_; }
+  std::int64_t MonotonicMs() override { return monotonic_ms_; }
+  void Pause(std::int64_t ms) override { Advance(ms); }
+
+  void Advance(std::int64_t ms);
+  void Set(std::int32_t today, std::int32_t now) { today_ = today; now_ = now; }
+  std::int64_t paused_ms() const { return monotonic_ms_; }  // total time passed
+
+ private:
+  std::int32_t today_;
+  std::int32_t now_;
+  std::int64_t monotonic_ms_ = 0;
+  std::int64_t sub_hundredth_ms_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,109 @@
+// Files and folders. Every path argument is a native path ("/" separated);
+// each component is resolved as it is when it exists, else by a match without
+// regard to letter case in its parent folder, so "Dados" and "dados" name one
+// folder as on the Windows machines that share the installation. Components
+// that do not exist keep the case the caller wrote.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/status.h"
+
+namespace platform {
+
+inline constexpr char kPathSeparator = '/';
+
+// a + "/" + b, without doubling a separator already at the end of a.
+std::string JoinPath(std::string_view a, std::string_view b);
+
+// The path as it exists on disk: every existing component replaced by the
+// entry that matches it without regard to letter case (an exact match wins).
+// Missing components, and everything after them, are kept as given.
+std::string ResolvePath(std::string_view path);
+
+bool PathExists(std::string_view path);  // file or folder
+bool IsDirectory(std::string_view path);
+bool IsRegularFile(std::string_view path);
+
+// One folder level; the parent must exist.
+Status MakeDirectory(std::string_view path);
+// Removes an empty folder.
+Status RemoveDirectory(std::string_view path);
+// Removes a file (not a folder).
+Status RemoveFile(std::string_view path);
+// Makes a file writable by its owner (the "clear read-only attribute" of the
+// Windows machines).
+Status ClearReadOnly(std::string_view path);
+// Marks a file read-only (for tests and for files that must not be changed).
+Status SetReadOnly(std::string_view path);
+
+// Copies the bytes and the modification time of a regular file. With
+// overwrite false an existing destination is an error (kFileExists).
+// Writes straight into the destination: callers that must never leave half a
+// file copy to a temporary name and rename.
+Status CopyFile(std::string_view source, std::string_view destination, bool overwrite);
+// Renames a file or folder, replacing an existing destination file atomically.
+Status RenameFile(std::string_view source, std::string_view destination);
+
+Status ReadFile(std::string_view path, std::string* contents);
+// Writes the whole file in place (created or truncated).
+Status WriteFile(std::string_view path, std::string_view contents);
+// Writes the whole file through a temporary file in the same folder that is
+// flushed and renamed over the path, so readers see the old or the new file.
+Status WriteFileAtomic(std::string_view path, std::string_view contents);
+// Appends to a file, creating it when missing.
+Status AppendFile(std::string_view path, std::string_view contents);
+
+struct FileInfo {
+  bool is_directory = false;
+  bool read_only = false;          // the owner may not write it
+  std::uint64_t size = 0;          // bytes
+  std::int64_t modified_utc = 0;   // seconds since 1970-01-01 UTC
+};
+Status GetFileInfo(std::string_view path, FileInfo* info);
+
+// True when name matches a Windows-style mask: "*" any run of characters,
+// "?" one character, without regard to letter case; "*.*" matches every name.
+bool MatchesMask(std::string_view name, std::string_view mask);
+
+struct DirEntry {
+  std::string name;  // the name as stored on disk
+  bool is_directory = false;
+};
+enum class ListWhat { kFilesAndFolders, kFilesOnly, kFoldersOnly };
+// Entries of folder whose names match mask, sorted by name; "." and ".." are
+// never listed.
+Status ListDirectory(std::string_view folder, std::string_view mask, ListWhat what,
+                     std::vector<DirEntry>* entries);
+
+std::string CurrentDirectory();
+Status SetCurrentDirectory(std::string_view path);
+
+// The system's temporary folder: $TMPDIR when set, else /tmp.
+std::string TempDirectory();
+// Creates a new empty file with a unique name prefix + random + suffix in
+// folder and returns its path.
+Status MakeTempFile(std::string_view folder, std::string_view prefix, std::string_view suffix,
+                    std::string* path);
+
+// Drive type codes, as the family's drive-type texts are numbered.
+enum class DriveType : int {
+  kUnknown = 0,
+  kInvalid = 1,     // no such root, or a mount that cannot be reached
+  kRemovable = 2,
+  kFixed = 3,
+  kNetwork = 4,
+  kCdRom = 5,
+  kRamDisk = 6,
+};
+// Type of the file system holding path (or its nearest existing parent).
+// A path beginning with two slashes or two backslashes is kNetwork.
+DriveType GetDriveType(std::string_view path);
+
+// Free bytes available to this user on the file system of path.
+Status FreeSpace(std::string_view path, std::uint64_t* bytes);
+
+}  // namespace platform

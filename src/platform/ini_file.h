@@ -1,0 +1,37 @@
+// INI-format files with the semantics of the Windows profile calls that the
+// family's other programs use on the same files: sections and keys match
+// without letter case, the first match wins, a write replaces the value in
+// place or appends the key at the end of its section (or a new section at the
+// end of the file). Every write replaces the file whole (temporary file and
+// rename), so a reader never sees half a file, and writers of one file are
+// serialised with a file lock, so two processes writing different keys one
+// after the other both keep their value. Lines are written with CR LF; files
+// with LF only, without a final line break, or in Windows-1252 are read too.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/status.h"
+
+namespace platform {
+
+// Value of [section] key, with surrounding blanks removed; def when the file,
+// section or key is missing.
+std::string IniRead(std::string_view path, std::string_view section, std::string_view key,
+                    std::string_view def = "");
+// Sets [section] key = value, creating the file or section when missing.
+Status IniWrite(std::string_view path, std::string_view section, std::string_view key,
+                std::string_view value);
+// Removes [section] key; removing what is not there succeeds.
+Status IniDeleteKey(std::string_view path, std::string_view section, std::string_view key);
+// Key names of a section in file order (first occurrence of each).
+std::vector<std::string> IniKeys(std::string_view path, std::string_view section);
+// Section names in file order (first occurrence of each).
+std::vector<std::string> IniSections(std::string_view path);
+
+// Text of a file that may be UTF-8 or Windows-1252, as UTF-8.
+std::string TextAsUtf8(std::string_view bytes);
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+// Starting other programs. Command lines follow the Windows rules, because the
+// family passes parameters such as pc="C:\a b" between its programs: a command
+// line is split into arguments as the Microsoft C runtime splits it, so
+// pc="a b" arrives as the single argument pc=a b.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/status.h"
+
+namespace platform {
+
+// Splits a command line by the Windows C runtime rules (blanks separate,
+// double quotes group, 2n backslashes before a quote give n backslashes and
+// the quote toggles, 2n+1 give n backslashes and a literal quote, "" inside a
+// quoted run gives a literal quote). An unbalanced quote runs to the end.
+std::vector<std::string> SplitCommandLine(std::string_view command_line);
+// Quotes one argument so that SplitCommandLine gives it back unchanged.
+std::string QuoteArgument(std::string_view argument);
+// Joins arguments into one command line (QuoteArgument on each).
+std::string JoinCommandLine(const std::vector<std::string>& arguments);
+
+struct StartOptions {
+  std::string working_directory;  // empty: the current directory
+  bool hidden = false;            // no terminal: standard streams to /dev/null
+};
+
+// Starts program with the arguments of command_line (not including the
+// program itself) and returns at once. pid may be null.
+Status StartProcess(std::string_view program, std::string_view command_line,
+                    const StartOptions& options, int* pid);
+// Starts program and waits for it to end; exit_code is its exit code, or
+// 128 + the signal number when a signal ended it.
+Status RunProcess(std::string_view program, std::string_view command_line,
+                  const StartOptions& options, int* exit_code);
+
+// Whether a process of this pid is still running (not a zombie of ours).
+bool ProcessAlive(int pid);
+// Reaps ended child processes started with StartProcess, so none linger.
+void ReapChildren();
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+// Result of an operating-system call: success, or an error code and the
+// system's own error text. Codes follow the Windows system error numbers the
+// family's messages show (2 file not found, 3 path not found, 5 access
+// denied, ...), so that texts read the same on every platform.
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace platform {
+
+// Windows-style system error codes that messages and callers test for.
+enum ErrorCode : int {
+  kOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kAccessDenied = 5,
+  kSharingViolation = 32,
+  kLockViolation = 33,
+  kFileExists = 80,
+  kInvalidParameter = 87,
+  kDiskFull = 112,
+  kDirNotEmpty = 145,
+  kAlreadyExists = 183,
+  kFilenameTooLong = 206,
+  kDirectoryInvalid = 267,
+  kNotSupported = 50,
+  kGeneralFailure = 31,
+};
+
+class [[nodiscard]] Status {
+ public:
+  Status() = default;
+  Status(int code, std::string text) : code_(code), text_(std::move(text)) {}
+
+  static Status Ok() { return Status(); }
+  // Maps a POSIX errno to the nearest Windows code and keeps strerror's text.
+  static Status FromErrno(int err);
+
+  bool ok() const { return code_ == 0; }
+  int code() const { return code_; }          // 0 on success
+  const std::string& text() const { return text_; }  // empty on success
+  // "code - text", for logs.
+  std::string ToString() const;
+
+ private:
+  int code_ = 0;
+  std::string text_;
+};
+
+}  // namespace platform

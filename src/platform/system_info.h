@@ -1,0 +1,22 @@
+// Facts about this computer, this user and this process.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+std::string ComputerName();   // gethostname
+std::string UserName();       // login name of the process's user; empty when unknown
+// Value of an environment variable; empty when unset.
+std::string GetEnv(std::string_view name);
+// Full path of the running executable.
+std::string ExecutablePath();
+
+// Lower-case hexadecimal MD5 digest (32 digits) of the bytes.
+std::string Md5Hex(std::string_view bytes);
+
+// A random integer in [low, high], from a generator seeded once per process.
+int RandomInt(int low, int high);
+
+}  // namespace platform

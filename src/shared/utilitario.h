@@ -1,0 +1,107 @@
+// The shared utility object, one per program: the last error through which
+// every file operation reports, waits that yield to the event loop, drive
+// types and folder paths, file operations with retries, shell commands run
+// through generated command files, daily logs and crash markers, message
+// boxes and the program's end.
+//
+// Operations return true/false and leave a Portuguese text in the last error;
+// none throws and none shows a message unless it is a dialog operation.
+// Paths may hold the placeholders "@pasta_configuracao@" and
+// "@pasta_original@"; every file operation expands them first.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "shared/globais.h"
+#include "ui/ui.h"
+
+namespace shared {
+
+class Utilitario {
+ public:
+  Utilitario(Globais& glo, platform::Clock& clock, ui::Ui& ui);
+
+  Globais& glo() { return glo_; }
+  platform::Clock& clock() { return clock_; }
+  ui::Ui& ui() { return ui_; }
+
+  // --- Last error, waits, drives, folders -------------------------------
+  void DefineErro(std::string_view text);  // stored clipped, at most 2000 characters
+  std::string UltimoErro() const;
+  // Waits seconds, yielding to the event loop; with a file, returns one
+  // second after that file appears.
+  void Espera(double seconds, std::string_view arquivo = {});
+  // "Indeterminado", "Inválido", "Removível", "Fixo", "Rede", "CD-ROM", "Ram".
+  std::string TipoUnidade(std::string_view path);
+  std::string NormalizaPasta(std::string_view path);
+  bool RemovePasta(std::string_view path);
+  static std::string Substitui(std::string_view text, std::string_view old_text,
+                               std::string_view new_text);
+
+  // --- Folder operations of the installation ----------------------------
+  // Trims leading blanks and line feeds and expands the placeholders.
+  std::string ExpandePastas(std::string_view path) const;
+  bool ExisteArquivo(std::string_view path);   // file or folder
+  bool CriaCaminho(std::string_view path);     // every missing level
+  bool PastaAcessivel(std::string_view folder);
+  // Text after the last "\" (or "/" when there is none); text before it;
+  // lower-case text after the last ".".
+  static std::string NomeArquivo(std::string_view path);
+  static std::string PastaDoArquivo(std::string_view path);
+  static std::string Extensao(std::string_view path);
+
+  // --- File operations --------------------------------------------------
+  bool ExecutaComando(std::string_view command);
+  std::string UltimaSaida() const;  // at most 1999 characters
+  bool CopiaArquivo(std::string_view source, std::string_view destination);
+  bool CopiaArquivos(std::string_view mask, std::string_view destination_folder);
+  int UltimaContagem() const { return ultima_contagem_; }
+  bool ExcluiArquivo(std::string_view path);
+  bool EhPasta(std::string_view path);
+  // One folder level; parent is the level processed just before (may be empty).
+  bool CriaNivelPasta(std::string_view level, std::string_view parent);
+
+  // --- Logs, crash markers, locks ---------------------------------------
+  int RegistraLog(std::string_view name, std::string_view complement = {});
+  void GravaLog(std::string_view text, int log_number);
+  void FechaLog(int log_number) { (void)log_number; }
+  std::string CaminhoLog(int log_number);  // today's file of the log
+  void MarcaJanela(const ui::WindowInfo& window);
+  void DesmarcaJanela();
+  void Trava(int lock_number);
+  void Libera(int lock_number);
+
+  // --- Dialogs and the end ----------------------------------------------
+  // Shows a message box; 0 in service mode without showing anything.
+  int MostraMensagem(std::string_view text, std::string_view caption,
+                     ui::Icon icon = ui::Icon::kExclamation, int buttons = ui::kButtonOk,
+                     int default_button = 0);
+  // The same with custom buttons ("Tentar|Criar Pasta|Sair"): 1..n, 0 in service mode.
+  int Pergunta(std::string_view text, std::string_view caption, ui::Icon icon,
+               std::string_view custom_buttons, int default_button = 0);
+  // Ends the program; never returns.
+  [[noreturn]] void Encerra(int exit_code, std::string_view message);
+  [[noreturn]] void ErroFatal(std::string_view message, int exit_code);
+  static std::string Campo(std::string_view text, int n, std::string_view def = {});
+  static void DefineCampo(std::string& text, int n, std::string_view value);
+  std::string Md5(std::string_view text);
+
+  // How the program really ends (default: std::exit). Tests replace it.
+  void SetExitFunction(std::function<void(int)> exit_function);
+
+ private:
+  // ... implementation state
+  Globais& glo_;
+  platform::Clock& clock_;
+  ui::Ui& ui_;
+  std::string ultimo_erro_;
+  std::string ultima_saida_;
+  int ultima_contagem_ = 0;
+};
+
+}  // namespace shared

@@ -1,0 +1,83 @@
+// The user interface as the domain code sees it: an event loop it yields to
+// during waits, timers, message boxes and the program's windows. Each program
+// wires one backend at start: Qt windows, the console (service mode, hidden
+// runs, machines without a display) or a scripted backend in tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+// Standard buttons of a message box; also the values it returns.
+enum Button : int {
+  kButtonOk = 1,
+  kButtonYes = 2,
+  kButtonNo = 4,
+  kButtonAbort = 8,
+  kButtonRetry = 16,
+  kButtonIgnore = 32,
+  kButtonCancel = 64,
+  kButtonHelp = 128,
+};
+
+enum class Icon { kNone, kInformation, kExclamation, kQuestion, kError };
+
+struct MessageBox {
+  std::string text;       // "|" starts a new line
+  std::string caption;
+  Icon icon = Icon::kExclamation;
+  int buttons = kButtonOk;  // a sum of Button values; ignored when custom_buttons is set
+  // Button texts separated by "|" ("Tentar|Criar Pasta|Sair"); the answer is
+  // the 1-based number of the button chosen.
+  std::string custom_buttons;
+  int default_button = 0;  // a Button value or custom number; 0: the first button
+};
+
+// What a window crash marker records of a window.
+struct WindowInfo {
+  std::string title;
+  int width = 0;
+  int height = 0;
+  int control_count = 0;
+};
+
+class Ui {
+ public:
+  virtual ~Ui() = default;
+
+  // Processes pending events (repaints, button presses, due timers) and
+  // returns. Waits call this in their loop.
+  virtual void Yield() = 0;
+
+  // Shows a message box and returns the button chosen. Callers in service
+  // mode never call this: they take 0 without asking.
+  virtual int ShowMessage(const MessageBox& box) = 0;
+
+  // Whether anybody can answer a question. False for a console without a
+  // terminal: callers then take their service-mode path.
+  virtual bool CanAsk() const = 0;
+
+  // The fatal-error window: shows message until the user closes it or
+  // timeout_seconds pass, then returns.
+  virtual void ShowFatalError(const std::string& message, int timeout_seconds) = 0;
+  // Size and controls of the fatal-error window, for its crash marker.
+  virtual WindowInfo FatalErrorWindowInfo() const = 0;
+
+  // A status line for whoever watches (standard output on the console).
+  virtual void ShowStatus(const std::string& text) = 0;
+
+  // Repeating timer: callback runs from Yield every interval_ms until stopped.
+  // Returns its id (> 0).
+  virtual int StartTimer(std::int64_t interval_ms, std::function<void()> callback) = 0;
+  virtual void StopTimer(int id) = 0;
+};
+
+// Lines of a message text ("|" separated).
+std::vector<std::string> MessageLines(const std::string& text);
+// Texts of custom buttons ("|" separated, "&" accelerators removed).
+std::vector<std::string> ButtonTexts(const std::string& custom_buttons);
+
+}  // namespace ui
