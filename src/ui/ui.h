@@ -75,9 +75,30 @@ class Ui {
   virtual void StopTimer(int id) = 0;
 };
 
+// Texts of the fatal-error window.
+inline constexpr const char* kFatalErrorTitle = "Erro Fatal";
+inline constexpr const char* kFatalErrorCloseButton = "Fechar a Aplicação";
+// The fatal-error window as designed: its title, fixed size and controls
+// (icon, text area, button). Backends without windows report it as well.
+WindowInfo FatalErrorWindowDesign();
+
 // Lines of a message text ("|" separated).
 std::vector<std::string> MessageLines(const std::string& text);
-// Texts of custom buttons ("|" separated, "&" accelerators removed).
+// Texts of custom buttons ("|" separated, "&" accelerators removed, "&&" -> "&").
 std::vector<std::string> ButtonTexts(const std::string& custom_buttons);
+
+// One button of a message box as shown: its text and the value it returns.
+struct ButtonChoice {
+  std::string text;
+  int value = 0;
+};
+// The buttons of a box in the order shown: the custom buttons numbered 1..n,
+// or the standard buttons named in box.buttons (OK when none is).
+std::vector<ButtonChoice> ButtonChoices(const MessageBox& box);
+// The text shown on a standard button.
+std::string StandardButtonText(Button button);
+// The answer of a box whose default is taken (Enter, nobody answering):
+// box.default_button when it names one of the box's buttons, else the first.
+int DefaultAnswer(const MessageBox& box);
 
 }  // namespace ui

@@ -1,0 +1,91 @@
+#include "ui/ui.h"
+
+namespace ui {
+namespace {
+
+std::vector<std::string> SplitBars(const std::string& text) {
+  std::vector<std::string> parts;
+  if (text.empty()) return parts;
+  std::string::size_type start = 0;
+  for (;;) {
+    const auto bar = text.find('|', start);
+    if (bar == std::string::npos) {
+      parts.push_back(text.substr(start));
+      return parts;
+    }
+    parts.push_back(text.substr(start, bar - start));
+    start = bar + 1;
+  }
+}
+
+// "&x" marks an accelerator and is shown as "x"; "&&" is a literal "&".
+std::string StripAccelerators(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::string::size_type i = 0; i < text.size(); ++i) {
+    if (text[i] == '&') {
+      if (i + 1 < text.size() && text[i + 1] == '&') {
+        out += '&';
+        ++i;
+      }
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+// Display order of the standard buttons.
+constexpr Button kStandardOrder[] = {kButtonOk,     kButtonYes,    kButtonNo,     kButtonAbort,
+                                     kButtonRetry,  kButtonIgnore, kButtonCancel, kButtonHelp};
+
+}  // namespace
+
+std::vector<std::string> MessageLines(const std::string& text) { return SplitBars(text); }
+
+std::vector<std::string> ButtonTexts(const std::string& custom_buttons) {
+  std::vector<std::string> texts = SplitBars(custom_buttons);
+  for (auto& text : texts) text = StripAccelerators(text);
+  return texts;
+}
+
+std::string StandardButtonText(Button button) {
+  switch (button) {
+    case kButtonOk: return "OK";
+    case kButtonYes: return "Sim";
+    case kButtonNo: return "Não";
+    case kButtonAbort: return "Anular";
+    case kButtonRetry: return "Repetir";
+    case kButtonIgnore: return "Ignorar";
+    case kButtonCancel: return "Cancelar";
+    case kButtonHelp: return "Ajuda";
+  }
+  return "";
+}
+
+std::vector<ButtonChoice> ButtonChoices(const MessageBox& box) {
+  std::vector<ButtonChoice> choices;
+  if (!box.custom_buttons.empty()) {
+    int number = 0;
+    for (auto& text : ButtonTexts(box.custom_buttons)) choices.push_back({text, ++number});
+    return choices;
+  }
+  for (Button button : kStandardOrder) {
+    if (box.buttons & button) choices.push_back({StandardButtonText(button), button});
+  }
+  // A box without a button could never be answered.
+  if (choices.empty()) choices.push_back({StandardButtonText(kButtonOk), kButtonOk});
+  return choices;
+}
+
+WindowInfo FatalErrorWindowDesign() { return {kFatalErrorTitle, 480, 260, 3}; }
+
+int DefaultAnswer(const MessageBox& box) {
+  const std::vector<ButtonChoice> choices = ButtonChoices(box);
+  for (const auto& choice : choices) {
+    if (choice.value == box.default_button) return choice.value;
+  }
+  return choices.front().value;
+}
+
+}  // namespace ui
