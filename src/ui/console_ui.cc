@@ -1,0 +1,74 @@
+#include "ui/console_ui.h"
+
+#include <unistd.h>
+
+#include <vector>
+
+namespace ui {
+namespace {
+
+std::string Trim(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return "";
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+// The 1-based number typed, or 0 when the text is not a number in 1..count.
+int ParseChoice(const std::string& text, std::size_t count) {
+  if (text.empty() || text.size() > 4) return 0;
+  int number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + (c - '0');
+  }
+  return number >= 1 && static_cast<std::size_t>(number) <= count ? number : 0;
+}
+
+}  // namespace
+
+bool ConsoleUi::TerminalPresent() { return isatty(0) == 1 && isatty(1) == 1; }
+
+ConsoleUi::ConsoleUi(platform::Clock& clock, std::istream& in, std::ostream& out, bool terminal,
+                     std::ostream& err)
+    : timers_(clock), in_(in), out_(out), err_(err), terminal_(terminal) {}
+
+int ConsoleUi::ShowMessage(const MessageBox& box) {
+  if (!terminal_) return 0;
+
+  const std::vector<ButtonChoice> choices = ButtonChoices(box);
+  const int default_answer = DefaultAnswer(box);
+  std::size_t default_number = 1;
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    if (choices[i].value == default_answer) default_number = i + 1;
+  }
+
+  out_ << '\n';
+  if (!box.caption.empty()) out_ << "[" << box.caption << "]\n";
+  for (const auto& line : MessageLines(box.text)) out_ << line << '\n';
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    out_ << "  " << (i + 1) << ") " << choices[i].text << '\n';
+  }
+  for (;;) {
+    out_ << "Opção [" << default_number << "]: " << std::flush;
+    std::string line;
+    if (!std::getline(in_, line)) {
+      out_ << '\n';
+      return default_answer;
+    }
+    const std::string answer = Trim(line);
+    if (answer.empty()) return default_answer;
+    if (const int number = ParseChoice(answer, choices.size())) return choices[number - 1].value;
+    out_ << "Opção inválida: digite de 1 a " << choices.size() << ".\n";
+  }
+}
+
+void ConsoleUi::ShowFatalError(const std::string& message, int /*timeout_seconds*/) {
+  err_ << kFatalErrorTitle << '\n';
+  for (const auto& line : MessageLines(message)) err_ << line << '\n';
+  err_ << std::flush;
+}
+
+void ConsoleUi::ShowStatus(const std::string& text) { out_ << text << std::endl; }
+
+}  // namespace ui
