@@ -102,6 +102,11 @@ enum class DriveType : int {
 // Type of the file system holding path (or its nearest existing parent).
 // A path beginning with two slashes or two backslashes is kNetwork.
 DriveType GetDriveType(std::string_view path);
+// The drive type of a file system by its statfs magic number, its mount type
+// from /proc/self/mountinfo (which tells network FUSE mounts such as
+// "fuse.sshfs" from local ones) and whether its block device is removable.
+DriveType DriveTypeOfFileSystem(std::int64_t fs_magic, std::string_view mount_type,
+                                bool removable_device);
 
 // Free bytes available to this user on the file system of path.
 Status FreeSpace(std::string_view path, std::uint64_t* bytes);

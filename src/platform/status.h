@@ -26,6 +26,12 @@ enum ErrorCode : int {
   kDirectoryInvalid = 267,
   kNotSupported = 50,
   kGeneralFailure = 31,
+  kTooManyOpenFiles = 4,
+  kNotEnoughMemory = 8,
+  kNotSameDevice = 17,
+  kBadNetPath = 53,
+  kInvalidName = 123,
+  kBadExeFormat = 193,
 };
 
 class [[nodiscard]] Status {

@@ -1,0 +1,433 @@
+#include "platform/ini_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/file_system.h"
+#include "platform/text_case.h"
+
+namespace platform {
+
+namespace {
+
+// One line of the file as stored: its bytes without the line break, and the
+// break it had ("\r\n", "\n" or "" on the last line). Lines we do not change
+// are written back byte for byte, whatever their encoding.
+struct Line {
+  std::string text;
+  std::string ending;
+};
+
+std::vector<Line> SplitLines(const std::string& data) {
+  std::vector<Line> lines;
+  size_t pos = 0;
+  while (pos < data.size()) {
+    size_t nl = data.find('\n', pos);
+    Line line;
+    if (nl == std::string::npos) {
+      line.text = data.substr(pos);
+      pos = data.size();
+    } else {
+      line.text = data.substr(pos, nl - pos);
+      line.ending = "\n";
+      pos = nl + 1;
+    }
+    if (!line.text.empty() && line.text.back() == '\r') {
+      line.text.pop_back();
+      line.ending = "\r" + line.ending;
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::string JoinLines(const std::vector<Line>& lines) {
+  std::string out;
+  for (const Line& l : lines) out += l.text + l.ending;
+  return out;
+}
+
+std::string_view Trim(std::string_view s) {
+  const char* blanks = " \t\r\n";
+  const size_t b = s.find_first_not_of(blanks);
+  if (b == std::string_view::npos) return {};
+  const size_t e = s.find_last_not_of(blanks);
+  return s.substr(b, e - b + 1);
+}
+
+// Section name of a "[name]" line; false for other lines.
+bool SectionOf(const std::string& line, std::string* name) {
+  const std::string_view t = Trim(line);
+  if (t.empty() || t.front() != '[') return false;
+  const size_t close = t.find(']');
+  const std::string_view inner = close == std::string_view::npos ? t.substr(1) : t.substr(1, close - 1);
+  *name = TextAsUtf8(Trim(inner));
+  return true;
+}
+
+// Key and value of a "key=value" line; false for comments and other lines.
+bool KeyOf(const std::string& line, std::string* key, std::string* value) {
+  const std::string_view t = Trim(line);
+  if (t.empty() || t.front() == ';') return false;
+  const size_t eq = t.find('=');
+  if (eq == std::string_view::npos) return false;
+  *key = TextAsUtf8(Trim(t.substr(0, eq)));
+  if (value) *value = TextAsUtf8(Trim(t.substr(eq + 1)));
+  return true;
+}
+
+// Index range [begin, end) of the body of the first section named section
+// (begin is the line after its header); false when there is none.
+bool FindSection(const std::vector<Line>& lines, std::string_view section, size_t* header,
+                 size_t* end) {
+  const std::string wanted = FoldCase(Trim(section));
+  std::string name;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (SectionOf(lines[i].text, &name) && FoldCase(name) == wanted) {
+      *header = i;
+      size_t j = i + 1;
+      while (j < lines.size() && !SectionOf(lines[j].text, &name)) ++j;
+      *end = j;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FindKey(const std::vector<Line>& lines, size_t begin, size_t end, std::string_view key,
+             size_t* index, std::string* value) {
+  const std::string wanted = FoldCase(Trim(key));
+  std::string name;
+  for (size_t i = begin; i < end; ++i) {
+    if (KeyOf(lines[i].text, &name, value) && FoldCase(name) == wanted) {
+      *index = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<Line> LoadLines(std::string_view path) {
+  std::string data;
+  if (!ReadFile(path, &data).ok()) return {};
+  return SplitLines(data);
+}
+
+bool BadName(std::string_view name, bool is_key) {
+  if (Trim(name).empty()) return true;
+  for (char c : name) {
+    if (c == '\r' || c == '\n' || c == '\0') return true;
+    if (!is_key && c == ']') return true;
+    if (is_key && c == '=') return true;
+  }
+  if (is_key && (Trim(name).front() == ';' || Trim(name).front() == '[')) return true;
+  return false;
+}
+
+// A value is one line: line breaks inside it would start new keys.
+std::string OneLine(std::string_view value) {
+  std::string out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n') continue;
+    out += (c == '\r' || c == '\n' || c == '\0') ? ' ' : c;
+  }
+  return out;
+}
+
+Status ErrnoStatus(int err) { return Status::FromErrno(err); }
+
+Status WriteAllFd(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrnoStatus(errno);
+    }
+    done += static_cast<size_t>(n);
+  }
+  return Status::Ok();
+}
+
+// Changes one file under the writers' lock: edit gets the current lines and
+// returns false when nothing is to be written.
+template <typename Edit>
+Status UpdateFile(std::string_view path, bool create, Edit edit) {
+  if (path.empty() || path.find('\0') != std::string_view::npos) {
+    return Status(kInvalidName, "Invalid file name");
+  }
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const std::string resolved = ResolvePath(path);
+    int fd = ::open(resolved.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+      if (!create) return Status::Ok();
+      fd = ::open(resolved.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0 && errno == EEXIST) continue;  // another writer made it first
+    }
+    if (fd < 0) {
+      const int err = errno;
+      if (err == ENOENT || err == ENOTDIR) return Status(kPathNotFound, strerror(err));
+      return ErrnoStatus(err);
+    }
+    // Writers of one file take turns on a lock of the open file; the lock
+    // goes with the descriptor, so nothing is left behind in the folder.
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    int rc;
+    while ((rc = ::fcntl(fd, F_OFD_SETLKW, &lock)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0 && errno != EINVAL && errno != ENOLCK && errno != EOPNOTSUPP) {
+      const int err = errno;
+      ::close(fd);
+      return ErrnoStatus(err);
+    }
+    // While we waited another writer may have renamed its new file over the
+    // path: then the lock is on a file nobody reads any more; start again.
+    struct stat held, current;
+    if (::fstat(fd, &held) != 0 || ::stat(resolved.c_str(), &current) != 0 ||
+        held.st_dev != current.st_dev || held.st_ino != current.st_ino) {
+      ::close(fd);
+      continue;
+    }
+    if (!S_ISREG(held.st_mode)) {
+      ::close(fd);
+      return Status(kAccessDenied, strerror(EISDIR));
+    }
+    if (!(held.st_mode & S_IWUSR)) {
+      ::close(fd);
+      return Status(kAccessDenied, strerror(EACCES));
+    }
+    std::string data;
+    char buffer[65536];
+    off_t offset = 0;
+    for (;;) {
+      const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        const int err = errno;
+        ::close(fd);
+        return ErrnoStatus(err);
+      }
+      if (n == 0) break;
+      data.append(buffer, static_cast<size_t>(n));
+      offset += n;
+    }
+    std::vector<Line> lines = SplitLines(data);
+    if (!edit(lines)) {
+      ::close(fd);
+      return Status::Ok();
+    }
+    const std::string out = JoinLines(lines);
+    // New contents go to a temporary file in the same folder, flushed, then
+    // renamed over the path: readers see the old file or the new one.
+    std::string folder = resolved;
+    const size_t slash = folder.rfind('/');
+    const std::string base = slash == std::string::npos ? folder : folder.substr(slash + 1);
+    folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : folder.substr(0, slash));
+    std::string temp;
+    Status s = MakeTempFile(folder, "." + base + ".", ".tmp", &temp);
+    if (!s.ok()) {
+      ::close(fd);
+      return s;
+    }
+    const int tfd = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (tfd < 0) {
+      s = ErrnoStatus(errno);
+    } else {
+      s = WriteAllFd(tfd, out);
+      (void)::fchmod(tfd, held.st_mode & 07777);
+      if (::geteuid() == 0) (void)::fchown(tfd, held.st_uid, held.st_gid);
+      if (s.ok() && ::fsync(tfd) != 0) s = ErrnoStatus(errno);
+      if (::close(tfd) != 0 && s.ok()) s = ErrnoStatus(errno);
+    }
+    if (s.ok() && ::rename(temp.c_str(), resolved.c_str()) != 0) s = ErrnoStatus(errno);
+    if (!s.ok()) ::unlink(temp.c_str());
+    ::close(fd);  // releases the lock, after the rename
+    return s;
+  }
+  return Status(kLockViolation, "The file kept changing while it was being written");
+}
+
+void EnsureEnding(std::vector<Line>& lines, size_t index) {
+  if (index < lines.size() && lines[index].ending.empty()) lines[index].ending = "\r\n";
+}
+
+}  // namespace
+
+std::string IniRead(std::string_view path, std::string_view section, std::string_view key,
+                    std::string_view def) {
+  const std::vector<Line> lines = LoadLines(path);
+  size_t header, end, index;
+  std::string value;
+  if (!FindSection(lines, section, &header, &end)) return std::string(def);
+  if (!FindKey(lines, header + 1, end, key, &index, &value)) return std::string(def);
+  return value;
+}
+
+Status IniWrite(std::string_view path, std::string_view section, std::string_view key,
+                std::string_view value) {
+  if (BadName(section, false) || BadName(key, true)) {
+    return Status(kInvalidParameter, "Invalid section or key name");
+  }
+  const std::string clean_value = OneLine(value);
+  const std::string clean_key(Trim(key));
+  const std::string clean_section(Trim(section));
+  return UpdateFile(path, true, [&](std::vector<Line>& lines) {
+    size_t header, end, index;
+    std::string old_value;
+    if (!FindSection(lines, clean_section, &header, &end)) {
+      if (!lines.empty()) EnsureEnding(lines, lines.size() - 1);
+      lines.push_back(Line{"[" + clean_section + "]", "\r\n"});
+      lines.push_back(Line{clean_key + "=" + clean_value, "\r\n"});
+      return true;
+    }
+    if (FindKey(lines, header + 1, end, clean_key, &index, &old_value)) {
+      // The key keeps the spelling it has in the file.
+      const std::string& text = lines[index].text;
+      const std::string stored_key(Trim(std::string_view(text).substr(0, text.find('='))));
+      const std::string replacement = stored_key + "=" + clean_value;
+      if (text == replacement) return false;
+      lines[index].text = replacement;
+      EnsureEnding(lines, index);
+      return true;
+    }
+    // After the last line of the section that is not blank.
+    size_t insert = end;
+    while (insert > header + 1 && Trim(lines[insert - 1].text).empty()) --insert;
+    EnsureEnding(lines, insert - 1);
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert),
+                 Line{clean_key + "=" + clean_value, "\r\n"});
+    return true;
+  });
+}
+
+Status IniDeleteKey(std::string_view path, std::string_view section, std::string_view key) {
+  return UpdateFile(path, false, [&](std::vector<Line>& lines) {
+    size_t header, end, index;
+    std::string value;
+    if (!FindSection(lines, section, &header, &end)) return false;
+    if (!FindKey(lines, header + 1, end, key, &index, &value)) return false;
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
+  });
+}
+
+std::vector<std::string> IniKeys(std::string_view path, std::string_view section) {
+  const std::vector<Line> lines = LoadLines(path);
+  std::vector<std::string> keys;
+  size_t header, end;
+  if (!FindSection(lines, section, &header, &end)) return keys;
+  std::vector<std::string> folded;
+  std::string key;
+  for (size_t i = header + 1; i < end; ++i) {
+    if (!KeyOf(lines[i].text, &key, nullptr)) continue;
+    const std::string f = FoldCase(key);
+    bool seen = false;
+    for (const std::string& k : folded) seen = seen || k == f;
+    if (seen) continue;
+    folded.push_back(f);
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+std::vector<std::string> IniSections(std::string_view path) {
+  const std::vector<Line> lines = LoadLines(path);
+  std::vector<std::string> sections;
+  std::vector<std::string> folded;
+  std::string name;
+  for (const Line& l : lines) {
+    if (!SectionOf(l.text, &name)) continue;
+    const std::string f = FoldCase(name);
+    bool seen = false;
+    for (const std::string& k : folded) seen = seen || k == f;
+    if (seen) continue;
+    folded.push_back(f);
+    sections.push_back(name);
+  }
+  return sections;
+}
+
+namespace {
+
+// Length of the valid UTF-8 sequence at s[i], or 0 when it is not one.
+size_t Utf8Sequence(std::string_view s, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) return 1;
+  size_t len;
+  std::uint32_t cp;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+    cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    cp = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    cp = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + len > s.size()) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+    if ((cc & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+      (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) {
+    return 0;
+  }
+  return len;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string TextAsUtf8(std::string_view bytes) {
+  bool valid = true;
+  for (size_t i = 0; i < bytes.size() && valid;) {
+    const size_t len = Utf8Sequence(bytes, i);
+    valid = len > 0;
+    i += len;
+  }
+  if (valid) return std::string(bytes);
+  // Windows-1252: 0x80..0x9F hold the typographic signs; the five unused
+  // codes map to the same code points, as Windows converts them.
+  static const std::uint16_t k80[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0xA0) {
+      AppendUtf8(out, k80[c - 0x80]);
+    } else {
+      AppendUtf8(out, c);
+    }
+  }
+  return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,248 @@
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+
+#include "platform/file_system.h"
+
+extern char** environ;
+
+namespace platform {
+
+std::vector<std::string> SplitCommandLine(std::string_view command_line) {
+  // The argument rules of the Microsoft C runtime (since 2008).
+  std::vector<std::string> args;
+  size_t p = 0;
+  const size_t n = command_line.size();
+  auto at = [&](size_t i) -> char { return i < n ? command_line[i] : '\0'; };
+  bool in_quotes = false;
+  for (;;) {
+    while (at(p) == ' ' || at(p) == '\t') ++p;
+    if (p >= n) break;
+    std::string arg;
+    for (;;) {
+      bool copy = true;
+      size_t backslashes = 0;
+      while (at(p) == '\\') {
+        ++p;
+        ++backslashes;
+      }
+      if (p < n && at(p) == '"') {
+        if (backslashes % 2 == 0) {
+          if (in_quotes && at(p + 1) == '"') {
+            ++p;  // "" inside quotes: one literal quote
+          } else {
+            copy = false;
+            in_quotes = !in_quotes;
+          }
+        }
+        backslashes /= 2;
+      }
+      arg.append(backslashes, '\\');
+      if (p >= n || (!in_quotes && (at(p) == ' ' || at(p) == '\t'))) break;
+      if (copy) arg += at(p);
+      ++p;
+    }
+    args.push_back(std::move(arg));
+  }
+  return args;
+}
+
+std::string QuoteArgument(std::string_view argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string_view::npos) {
+    return std::string(argument);
+  }
+  std::string out = "\"";
+  size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') {
+      out.append(backslashes * 2 + 1, '\\');
+    } else {
+      out.append(backslashes, '\\');
+    }
+    backslashes = 0;
+    out += c;
+  }
+  // Backslashes before the closing quote are doubled so they stay literal.
+  out.append(backslashes * 2, '\\');
+  out += '"';
+  return out;
+}
+
+std::string JoinCommandLine(const std::vector<std::string>& arguments) {
+  std::string out;
+  for (const std::string& a : arguments) {
+    if (!out.empty()) out += ' ';
+    out += QuoteArgument(a);
+  }
+  return out;
+}
+
+namespace {
+
+// Children started without waiting, reaped on demand so none stays a zombie.
+// Only these pids are waited for: other parts of the program (Qt, say) own
+// their own children.
+std::mutex g_children_mutex;
+std::vector<int> g_children;
+
+void Track(int pid) {
+  std::lock_guard<std::mutex> guard(g_children_mutex);
+  g_children.push_back(pid);
+}
+
+Status Spawn(std::string_view program, std::string_view command_line, const StartOptions& options,
+             int* pid_out) {
+  if (program.empty() || program.find('\0') != std::string_view::npos ||
+      command_line.find('\0') != std::string_view::npos) {
+    return Status(kInvalidParameter, strerror(EINVAL));
+  }
+  const bool has_path = program.find('/') != std::string_view::npos;
+  const std::string resolved = has_path ? ResolvePath(program) : std::string(program);
+  if (has_path) {
+    struct stat st;
+    if (::stat(resolved.c_str(), &st) != 0) {
+      const int err = errno;
+      if (err == ENOENT) {
+        const size_t slash = resolved.rfind('/');
+        const std::string parent = slash == 0 ? "/" : resolved.substr(0, slash);
+        return Status(IsDirectory(parent) ? kFileNotFound : kPathNotFound, strerror(err));
+      }
+      return Status::FromErrno(err);
+    }
+    if (S_ISDIR(st.st_mode)) return Status(kAccessDenied, strerror(EISDIR));
+  }
+  std::string cwd;
+  if (!options.working_directory.empty()) {
+    cwd = ResolvePath(options.working_directory);
+    struct stat st;
+    if (::stat(cwd.c_str(), &st) != 0) return Status(kPathNotFound, strerror(errno));
+    if (!S_ISDIR(st.st_mode)) return Status(kDirectoryInvalid, strerror(ENOTDIR));
+  }
+
+  std::vector<std::string> args = SplitCommandLine(command_line);
+  args.insert(args.begin(), std::string(program));
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attr);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  if (options.hidden) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+  // The child starts with default signal handling and nothing blocked,
+  // whatever this process set up for itself.
+  sigset_t empty, defaults;
+  sigemptyset(&empty);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGCHLD);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  sigaddset(&defaults, SIGHUP);
+  posix_spawnattr_setsigmask(&attr, &empty);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  pid_t pid = 0;
+  const int rc = has_path ? posix_spawn(&pid, resolved.c_str(), &actions, &attr, argv.data(), environ)
+                          : posix_spawnp(&pid, resolved.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) return Status::FromErrno(rc);
+  *pid_out = pid;
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status StartProcess(std::string_view program, std::string_view command_line,
+                    const StartOptions& options, int* pid) {
+  ReapChildren();
+  int child = 0;
+  const Status s = Spawn(program, command_line, options, &child);
+  if (!s.ok()) return s;
+  Track(child);
+  if (pid) *pid = child;
+  return Status::Ok();
+}
+
+Status RunProcess(std::string_view program, std::string_view command_line,
+                  const StartOptions& options, int* exit_code) {
+  int child = 0;
+  const Status s = Spawn(program, command_line, options, &child);
+  if (!s.ok()) return s;
+  int status = 0;
+  pid_t rc;
+  while ((rc = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+  }
+  if (rc < 0) return Status::FromErrno(errno);
+  int code = 0;
+  if (WIFEXITED(status)) {
+    code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    code = 128 + WTERMSIG(status);
+  }
+  if (exit_code) *exit_code = code;
+  return Status::Ok();
+}
+
+bool ProcessAlive(int pid) {
+  if (pid <= 0) return false;
+  {
+    std::lock_guard<std::mutex> guard(g_children_mutex);
+    auto it = std::find(g_children.begin(), g_children.end(), pid);
+    if (it != g_children.end()) {
+      int status;
+      const pid_t rc = ::waitpid(pid, &status, WNOHANG);
+      if (rc == 0) return true;
+      g_children.erase(it);
+      return false;
+    }
+  }
+  if (::kill(pid, 0) != 0 && errno != EPERM) return false;
+  // A zombie (ended, not yet reaped by its parent) has stopped running.
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (std::getline(stat, line)) {
+    const size_t close = line.rfind(')');
+    if (close != std::string::npos && close + 2 < line.size() &&
+        (line[close + 2] == 'Z' || line[close + 2] == 'X')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void ReapChildren() {
+  std::lock_guard<std::mutex> guard(g_children_mutex);
+  g_children.erase(std::remove_if(g_children.begin(), g_children.end(),
+                                  [](int pid) {
+                                    int status;
+                                    const pid_t rc = ::waitpid(pid, &status, WNOHANG);
+                                    return rc == pid || (rc < 0 && errno == ECHILD);
+                                  }),
+                   g_children.end());
+}
+
+}  // namespace platform

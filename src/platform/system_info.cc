@@ -1,0 +1,76 @@
+#include "platform/system_info.h"
+
+#include <openssl/evp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+#include <random>
+#include <vector>
+
+namespace platform {
+
+std::string ComputerName() {
+  char buffer[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(buffer, sizeof buffer - 1) != 0) return "";
+  return buffer;
+}
+
+std::string UserName() {
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+  struct passwd pw;
+  struct passwd* result = nullptr;
+  if (::getpwuid_r(::geteuid(), &pw, buffer.data(), buffer.size(), &result) == 0 && result &&
+      result->pw_name && *result->pw_name) {
+    return result->pw_name;
+  }
+  // Users without a password entry (containers) still have a login name.
+  for (const char* var : {"USER", "LOGNAME"}) {
+    const char* value = std::getenv(var);
+    if (value && *value) return value;
+  }
+  return "";
+}
+
+std::string GetEnv(std::string_view name) {
+  const std::string n(name);
+  if (n.empty() || n.find('\0') != std::string::npos) return "";
+  const char* value = std::getenv(n.c_str());
+  return value ? value : "";
+}
+
+std::string ExecutablePath() {
+  std::vector<char> buffer(PATH_MAX);
+  for (;;) {
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return "";
+    if (static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<size_t>(n));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string Md5Hex(std::string_view bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1) return "";
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < length; ++i) {
+    out += kHex[digest[i] >> 4];
+    out += kHex[digest[i] & 0xf];
+  }
+  return out;
+}
+
+int RandomInt(int low, int high) {
+  if (low > high) std::swap(low, high);
+  static std::mutex mutex;
+  static std::mt19937 generator{std::random_device{}()};
+  std::lock_guard<std::mutex> guard(mutex);
+  return std::uniform_int_distribution<int>(low, high)(generator);
+}
+
+}  // namespace platform
