@@ -3,6 +3,13 @@
 // regard to letter case in its parent folder, so "Dados" and "dados" name one
 // folder as on the Windows machines that share the installation. Components
 // that do not exist keep the case the caller wrote.
+//
+// Errors come back as Status with the Windows codes (status.h): a missing file
+// in an existing folder is kFileNotFound, a missing folder on the way
+// kPathNotFound, a name longer than the system allows kFilenameTooLong.
+// A regular file whose owner lacks the write permission counts as read-only,
+// as the Windows attribute does, for every user including root: writing,
+// replacing or removing it fails with kAccessDenied until ClearReadOnly.
 #pragma once
 
 #include <cstdint>
@@ -28,11 +35,12 @@ bool PathExists(std::string_view path);  // file or folder
 bool IsDirectory(std::string_view path);
 bool IsRegularFile(std::string_view path);
 
-// One folder level; the parent must exist.
+// One folder level; the parent must exist (else kPathNotFound). An existing
+// file or folder of that name gives kAlreadyExists.
 Status MakeDirectory(std::string_view path);
-// Removes an empty folder.
+// Removes an empty folder (kDirNotEmpty otherwise, kDirectoryInvalid for a file).
 Status RemoveDirectory(std::string_view path);
-// Removes a file (not a folder).
+// Removes a file (not a folder: kAccessDenied); a read-only file is refused.
 Status RemoveFile(std::string_view path);
 // Makes a file writable by its owner (the "clear read-only attribute" of the
 // Windows machines).
@@ -42,10 +50,14 @@ Status SetReadOnly(std::string_view path);
 
 // Copies the bytes and the modification time of a regular file. With
 // overwrite false an existing destination is an error (kFileExists).
-// Writes straight into the destination: callers that must never leave half a
-// file copy to a temporary name and rename.
+// The copy gets the source's permissions (read-only included). Writes
+// straight into the destination (removed again when the copy fails): callers
+// that must never leave half a file copy to a temporary name and rename.
+// Copying a file onto itself is refused (kSharingViolation).
 Status CopyFile(std::string_view source, std::string_view destination, bool overwrite);
-// Renames a file or folder, replacing an existing destination file atomically.
+// Renames a file or folder, replacing an existing destination file atomically
+// (not a folder: kAlreadyExists). A rename that changes only the letter case
+// takes the caller's case. Files move across file systems by copy and remove.
 Status RenameFile(std::string_view source, std::string_view destination);
 
 Status ReadFile(std::string_view path, std::string* contents);
@@ -66,7 +78,8 @@ struct FileInfo {
 Status GetFileInfo(std::string_view path, FileInfo* info);
 
 // True when name matches a Windows-style mask: "*" any run of characters,
-// "?" one character, without regard to letter case; "*.*" matches every name.
+// "?" one character, without regard to letter case; "*.*" matches every name,
+// and "name.*" also matches "name" without an extension, as on Windows.
 bool MatchesMask(std::string_view name, std::string_view mask);
 
 struct DirEntry {
@@ -74,8 +87,9 @@ struct DirEntry {
   bool is_directory = false;
 };
 enum class ListWhat { kFilesAndFolders, kFilesOnly, kFoldersOnly };
-// Entries of folder whose names match mask, sorted by name; "." and ".." are
-// never listed.
+// Entries of folder whose names match mask, sorted by name without regard to
+// letter case; "." and ".." are never listed. A missing folder is
+// kPathNotFound, a file kDirectoryInvalid; no match is success with no entries.
 Status ListDirectory(std::string_view folder, std::string_view mask, ListWhat what,
                      std::vector<DirEntry>* entries);
 
