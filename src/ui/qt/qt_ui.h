@@ -1,0 +1,47 @@
+// The Ui of displayed runs: Qt Widgets. The program creates the QApplication
+// before this and runs it on the one thread of its own code.
+#pragma once
+
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <iostream>
+#include <string>
+
+#include "platform/clock.h"
+#include "ui/timers.h"
+#include "ui/ui.h"
+
+namespace ui::qt {
+
+class QtUi final : public Ui {
+ public:
+  // status receives the status lines (standard output in use).
+  explicit QtUi(platform::Clock& clock, std::ostream& status = std::cout);
+  QtUi(const QtUi&) = delete;
+  QtUi& operator=(const QtUi&) = delete;
+
+  void Yield() override;
+  int ShowMessage(const MessageBox& box) override;
+  bool CanAsk() const override { return true; }
+  // Closes by itself after timeout_seconds on the clock (never when <= 0).
+  void ShowFatalError(const std::string& message, int timeout_seconds) override;
+  WindowInfo FatalErrorWindowInfo() const override { return FatalErrorWindowDesign(); }
+  void ShowStatus(const std::string& text) override;
+  int StartTimer(std::int64_t interval_ms, std::function<void()> callback) override;
+  void StopTimer(int id) override;
+
+ private:
+  // Timers are measured on the clock and run from Yield; the driver runs
+  // them as well while Qt's own loops spin (exec, modal windows).
+  void RunTimers();
+  void ArmDriver();
+
+  platform::Clock& clock_;
+  std::ostream& status_;
+  TimerList timers_;
+  QTimer driver_;
+};
+
+}  // namespace ui::qt
