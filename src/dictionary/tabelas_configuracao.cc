@@ -53,6 +53,7 @@ const tables::TableDecl& DeclaracaoCertificado() {
           String("CERTIFICADO:EXTRA3", 100, 5479),
           String("CERTIFICADO:EXTRA4", 100, 5579),
           String("CERTIFICADO:EXTRA5", 100, 5679),
+          // The reserved BYTEn and LONGn fields of this table are texts.
           String("CERTIFICADO:BYTE1", 100, 5779),
           String("CERTIFICADO:BYTE2", 100, 5879),
           String("CERTIFICADO:BYTE3", 100, 5979),
@@ -149,7 +150,7 @@ const tables::TableDecl& DeclaracaoMonitorU() {
       .location = tables::TableLocation::kDataFolder,
       .record_bytes = 246,
       .password = true,
-      .description = "Users seen per registered computer (child of `MONITOR`).",
+      .description = "Users seen per registered computer (child of MONITOR).",
       .fields = {
           String("MONITORU:COMPUTADOR", 100, 0),
           String("MONITORU:USUARIO", 100, 100),
@@ -215,7 +216,7 @@ const tables::TableDecl& DeclaracaoConfigV() {
       .location = tables::TableLocation::kDataFolder,
       .record_bytes = 554,
       .password = true,
-      .description = "Variable/value pairs of a configuration (child of `CONFIG`).",
+      .description = "Variable/value pairs of a configuration (child of CONFIG).",
       .fields = {
           Long("CONFIGV:IDCONFIG", 0),
           String("CONFIGV:VAR", 50, 4),
@@ -238,7 +239,7 @@ const tables::TableDecl& DeclaracaoConfigVN() {
       .location = tables::TableLocation::kDataFolder,
       .record_bytes = 5005,
       .password = true,
-      .description = "Detail text of a configuration (child of `CONFIG`).",
+      .description = "Detail text of a configuration (child of CONFIG).",
       .fields = {
           Long("CONFIGVN:IDCONFIG", 0),
           Byte("CONFIGVN:POSICAODETALHAMENTO", 4),
@@ -261,7 +262,7 @@ const tables::TableDecl& DeclaracaoConfigC() {
       .location = tables::TableLocation::kDataFolder,
       .record_bytes = 378,
       .password = true,
-      .description = "Columns of the printed form of a configuration: position, titles, width, alignment, font, mask and source tag (child of `CONFIG`).",
+      .description = "Columns of the printed form of a configuration: position, titles, width, alignment, font, mask and source tag (child of CONFIG).",
       .fields = {
           Long("CONFIGC:IDCONFIG", 0),
           Long("CONFIGC:POSICAO", 4),
@@ -312,7 +313,7 @@ const tables::TableDecl& DeclaracaoConfigJ() {
       .location = tables::TableLocation::kDataFolder,
       .record_bytes = 331,
       .password = true,
-      .description = "Per-company switches of a configuration (child of `CONFIG`).",
+      .description = "Per-company switches of a configuration (child of CONFIG).",
       .fields = {
           Long("CONFIGJ:IDCONFIG", 0),
           String("CONFIGJ:CNPJ", 18, 4),
@@ -479,6 +480,7 @@ const tables::TableDecl& DeclaracaoConfigP() {
           Byte("CONFIGP:BYTE5", 2560),
           Byte("CONFIGP:BYTE6", 2561),
           Byte("CONFIGP:BYTE7", 2562),
+          // LONG1 to LONG3 are single bytes in this table.
           Byte("CONFIGP:LONG1", 2563),
           Byte("CONFIGP:LONG2", 2564),
           Byte("CONFIGP:LONG3", 2565),
@@ -666,6 +668,7 @@ const tables::TableDecl& DeclaracaoConfigAd() {
           Byte("CONFIGAD:BYTE5", 2044),
           Byte("CONFIGAD:BYTE6", 2045),
           Byte("CONFIGAD:BYTE7", 2046),
+          // LONG1 to LONG3 are single bytes in this table.
           Byte("CONFIGAD:LONG1", 2047),
           Byte("CONFIGAD:LONG2", 2048),
           Byte("CONFIGAD:LONG3", 2049),
@@ -790,7 +793,7 @@ const tables::TableDecl& DeclaracaoConfigXCNPJ() {
       .location = tables::TableLocation::kDataFolder,
       .record_bytes = 546,
       .password = true,
-      .description = "Lots sent and confirmed per company of an export configuration (child of `CONFIGX`).",
+      .description = "Lots sent and confirmed per company of an export configuration (child of CONFIGX).",
       .fields = {
           Long("CONFIGXCNPJ:IDCONFIGX", 0),
           String("CONFIGXCNPJ:CNPJINDIVIDUAL", 18, 4),
@@ -823,7 +826,7 @@ const tables::TableDecl& DeclaracaoConfigXNFe() {
       .location = tables::TableLocation::kDataFolder,
       .record_bytes = 194,
       .password = true,
-      .description = "Documents sent in each lot (child of `CONFIGXCNPJ`).",
+      .description = "Documents sent in each lot (child of CONFIGXCNPJ).",
       .fields = {
           Long("CONFIGXNFE:IDCONFIGX", 0),
           String("CONFIGXNFE:CNPJINDIVIDUAL", 18, 4),
@@ -854,7 +857,7 @@ const tables::TableDecl& DeclaracaoConfigXMail() {
       .location = tables::TableLocation::kDataFolder,
       .record_bytes = 434,
       .password = true,
-      .description = "Further recipient addresses of an export configuration (child of `CONFIGX`).",
+      .description = "Further recipient addresses of an export configuration (child of CONFIGX).",
       .fields = {
           Long("CONFIGXMAIL:IDCONFIGX", 0),
           String("CONFIGXMAIL:EMAIL", 100, 4),
@@ -921,7 +924,7 @@ const tables::TableDecl& DeclaracaoRegImpL() {
       .location = tables::TableLocation::kDataFolder,
       .record_bytes = 82,
       .password = true,
-      .description = "Lots imported per registration (child of `REGIMP`).",
+      .description = "Lots imported per registration (child of REGIMP).",
       .fields = {
           String("REGIMPL:CNPJ", 18, 0),
           Long("REGIMPL:IDCONFIGX", 18),
@@ -1015,7 +1018,7 @@ const tables::TableDecl& DeclaracaoRemetenteI() {
       .location = tables::TableLocation::kDataFolder,
       .record_bytes = 222,
       .password = true,
-      .description = "Further options of a mail account (child of `REMETENTE`).",
+      .description = "Further options of a mail account (child of REMETENTE).",
       .fields = {
           Long("REMETENTEI:IDREMETENTE", 0),
           String("REMETENTEI:GRAVARLOG", 3, 4),
@@ -1108,7 +1111,7 @@ const tables::TableDecl& DeclaracaoConsulteJ() {
       .location = tables::TableLocation::kDataFolder,
       .record_bytes = 535,
       .password = true,
-      .description = "Companies enabled per query account (child of `CONSULTE`).",
+      .description = "Companies enabled per query account (child of CONSULTE).",
       .fields = {
           String("CONSULTEJ:USUARIO", 15, 0),
           String("CONSULTEJ:CNPJ", 18, 15),

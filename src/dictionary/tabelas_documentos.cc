@@ -190,7 +190,7 @@ const tables::TableDecl& DeclaracaoProd() {
       .location = tables::TableLocation::kMonthFolder,
       .record_bytes = 1278,
       .password = true,
-      .description = "Items of each stored NF-e (child of `NFE`).",
+      .description = "Items of each stored NF-e (child of NFE).",
       .fields = {
           String("PROD:CHAVEACESSO", 60, 0),
           Long("PROD:NITEM", 60),
@@ -322,6 +322,7 @@ const tables::TableDecl& DeclaracaoProdO() {
           Decimal("PRODO:DECIMAL11", 15, 4, 221),
           Decimal("PRODO:DECIMAL12", 15, 4, 229),
           Decimal("PRODO:DECIMAL13", 15, 4, 237),
+          // There is no DECIMAL14 in this table.
           Decimal("PRODO:DECIMAL15", 15, 4, 245),
           Long("PRODO:LONG1", 253),
           Long("PRODO:LONG2", 257),
@@ -362,7 +363,7 @@ const tables::TableDecl& DeclaracaoNFeInfo() {
       .location = tables::TableLocation::kMonthFolder,
       .record_bytes = 1051,
       .password = true,
-      .description = "Further data of each stored document: origin, storage time, last status and acknowledgement (child of `NFE`).",
+      .description = "Further data of each stored document: origin, storage time, last status and acknowledgement (child of NFE).",
       .fields = {
           String("NFEINFO:CHAVEACESSO", 60, 0),
           String("NFEINFO:TIPODOCUMENTO", 10, 60),
@@ -450,7 +451,7 @@ const tables::TableDecl& DeclaracaoNFeO() {
       .location = tables::TableLocation::kMonthFolder,
       .record_bytes = 240,
       .password = true,
-      .description = "Name/value pairs of a stored document (child of `NFE`).",
+      .description = "Name/value pairs of a stored document (child of NFE).",
       .fields = {
           String("NFEO:CHAVEACESSO", 60, 0),
           String("NFEO:CAMPO", 30, 60),
@@ -473,7 +474,7 @@ const tables::TableDecl& DeclaracaoNFeMVO() {
       .location = tables::TableLocation::kMonthFolder,
       .record_bytes = 101,
       .password = true,
-      .description = "Per account of `CONFIGO` and document: last action, attempts, and the ERP status and identifier.",
+      .description = "Per account of CONFIGO and document: last action, attempts, and the ERP status and identifier.",
       .fields = {
           Long("NFEMVO:IDCONFIGO", 0),
           String("NFEMVO:MODELO", 2, 4),
@@ -536,7 +537,7 @@ const tables::TableDecl& DeclaracaoNFeXML() {
       .location = tables::TableLocation::kMonthFolder,
       .record_bytes = 372,
       .password = true,
-      .description = "The XML file of each stored document (child of `NFE`).",
+      .description = "The XML file of each stored document (child of NFE).",
       .fields = {
           String("NFEXML:CHAVEACESSO", 60, 0),
           String("NFEXML:NOMEARQUIVOXML", 300, 60),
@@ -593,7 +594,7 @@ const tables::TableDecl& DeclaracaoNFeManif() {
       .location = tables::TableLocation::kMonthFolder,
       .record_bytes = 627,
       .password = true,
-      .description = "Recipient acknowledgements sent for stored documents (child of `NFE`).",
+      .description = "Recipient acknowledgements sent for stored documents (child of NFE).",
       .fields = {
           String("NFEMANIF:CHAVEACESSO", 60, 0),
           Date("NFEMANIF:DATAMANIFESTACAO", 60),
@@ -624,7 +625,7 @@ const tables::TableDecl& DeclaracaoCTe() {
       .location = tables::TableLocation::kMonthFolder,
       .record_bytes = 3072,
       .password = true,
-      .description = "Header of each stored CT-e (child of `NFE` by access key).",
+      .description = "Header of each stored CT-e (child of NFE by access key).",
       .fields = {
           String("CTE:CHAVEACESSO", 60, 0),
           String("CTE:TOMA", 1, 60),

@@ -284,7 +284,7 @@ const tables::TableDecl& DeclaracaoNSU() {
       .location = tables::TableLocation::kDataFolder,
       .record_bytes = 541,
       .password = true,
-      .description = "Documents obtained per recipient company, document type and sequence number (`NSU:NSU`).",
+      .description = "Documents obtained per recipient company, document type and sequence number (NSU:NSU).",
       .fields = {
           String("NSU:DEST:CNPJ", 20, 0),
           String("NSU:TIPODOCUMENTO", 10, 20),
@@ -504,7 +504,7 @@ const tables::TableDecl& DeclaracaoEmails() {
       .location = tables::TableLocation::kOtherPrograms,
       .record_bytes = 5289,
       .password = true,
-      .description = "E-mail messages, with their attachments in `EMAILSX`.",
+      .description = "E-mail messages, with their attachments in EMAILSX.",
       .fields = {
           Long("EMAILS:IDEMAILS", 0),
           Long("EMAILS:IDREMETENTE", 4),
@@ -550,7 +550,7 @@ const tables::TableDecl& DeclaracaoEmailsX() {
       .location = tables::TableLocation::kOtherPrograms,
       .record_bytes = 2004,
       .password = true,
-      .description = "Attachments of an `EMAILS` message (child of `EMAILS`).",
+      .description = "Attachments of an EMAILS message (child of EMAILS).",
       .fields = {
           Long("EMAILSX:IDEMAILS", 0),
           String("EMAILSX:ANEXO", 2000, 4),
