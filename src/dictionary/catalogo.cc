@@ -108,10 +108,8 @@ const tables::TableDecl* ProcuraRotulo(std::string_view label) {
 }
 
 const tables::KeyDecl* ChaveVarredura(const tables::TableDecl& decl) {
-  for (const tables::KeyDecl& key : decl.keys) {
-    if (key.primary) return &key;
-  }
-  return nullptr;
+  // Every catalogue row's sweep key is its table's primary key.
+  return decl.PrimaryKey();
 }
 
 const std::vector<Relacao>& Relacoes() {

@@ -18,16 +18,15 @@ namespace {
 
 using tables::FieldType;
 
-// Width of a field in the fixed record, from the table driver's types: packed
-// decimals hold d digits and a sign nibble, (d + 1) / 2 bytes for the odd
-// sizes that the layouts use.
+// Width of a field in the fixed record, from the table driver's types, kept
+// here apart from the engine's own so that each checks the other.
 int Largura(const tables::FieldDecl& f) {
   switch (f.type) {
     case FieldType::kString: return f.size;
     case FieldType::kByte: return 1;
     case FieldType::kLong: return 4;
     case FieldType::kReal: return 8;
-    case FieldType::kDecimal: return f.size / 2 + 1;
+    case FieldType::kDecimal: return (f.size + 1) / 2;
     case FieldType::kDate: return 4;
     case FieldType::kTime: return 4;
     case FieldType::kMemo:
@@ -77,6 +76,16 @@ TEST(Declaracoes, FieldsFollowEachOtherWithoutGapsAndFillTheRecord) {
       deslocamento += Largura(f);
     }
     EXPECT_EQ(deslocamento, decl->record_bytes);
+  }
+}
+
+TEST(Declaracoes, EngineAgreesOnWidthsAndFindsEveryField) {
+  for (const tables::TableDecl* decl : Todas()) {
+    SCOPED_TRACE(decl->label);
+    for (const tables::FieldDecl& f : decl->fields) {
+      EXPECT_EQ(tables::FieldWidth(f), Largura(f)) << f.name;
+      EXPECT_EQ(decl->FindField(f.name), &f) << f.name;
+    }
   }
 }
 
