@@ -1,0 +1,488 @@
+#include "shared/instalacao.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/ini_file.h"
+#include "platform/system_info.h"
+#include "shared/chave_acesso.h"
+#include "shared/limpa_texto.h"
+
+namespace shared {
+namespace {
+
+// --- Texts and names of the installation ---------------------------------
+constexpr std::string_view kTextoSemPastaLocal = "PastaConfiguracao não definida - ";
+constexpr std::string_view kTextoSemPastaTabelas =
+    "Falta definir conteúdo de \"Glo:PastaConfiguracao\"";
+constexpr std::string_view kLogSistema = "Sistema";
+constexpr std::string_view kLinhaSistema = "Sistema: ";
+
+constexpr std::string_view kDados = "Dados";
+constexpr std::string_view kLocal = "Local";
+constexpr std::string_view kTmp = "tmp";
+constexpr std::string_view kCorvane = "Corvane";
+constexpr std::string_view kProgramData = "ProgramData";
+constexpr std::string_view kMerivaultExe = "merivault.exe";
+constexpr std::string_view kLocalizador = "ConfigBD.tps";
+constexpr std::string_view kConfigG = "ConfigG.tps";
+constexpr std::string_view kConfigI = "ConfigI.tps";
+constexpr std::string_view kConfigIL = "ConfigIL.tps";
+constexpr std::string_view kConfigVer = "ConfigVer.tps";
+
+constexpr std::string_view kPastaAviso = "System";
+constexpr std::string_view kArquivoAviso = "LEIA-ME.txt";
+constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kLinhasAviso{{
+    {"Linha1", "Nao apague ou modifique esse arquivo."},
+    {"Linha2", "Se isso acontecer, os sistemas"},
+    {"Linha3", "poderao deixar de funcionar."},
+}};
+
+constexpr std::string_view kSecaoPastas = "PastasSistema";
+constexpr std::string_view kChaveUltimaVerificacao = "DataUltimaVerificacao";
+constexpr std::string_view kSecaoGlobal = "globalmachine";
+constexpr std::string_view kSecaoLocal = "localmachine";
+constexpr std::string_view kChaveUid = "uid";
+
+constexpr std::string_view kSeparadoresId = "-._+=*@!:;?/\\[]()";
+
+// The installation tree, created in this order. The data folder keeps the
+// spelling it has everywhere else ("Dados").
+constexpr std::array<std::string_view, 32> kArvore{
+    "Dados", "backup", "Certificados", "doc", "email/anexos", "email/enviados",
+    "email/enviar", "email/erros", "email/recebido", "exportar", "help", "imagens",
+    "importar/Controle", "importar/Outros_anexos", "memomanual", "memorizados",
+    "memorizar/controle", "memorizar/eventos", "memorizar/invalidos", "mon", "pdf",
+    "tmp/consulta/req", "tmp/consulta/res", "tmp/Crash", "tmp/integracao/res",
+    "tmp/manifest/req", "tmp/mon", "tmp/ParaCopiar", "tmp/sistema", "tmp/veltrix/empresas",
+    "upload/erros", "xml",
+};
+
+// Program files of older releases that must not stay in the system folder.
+constexpr std::array<std::string_view, 3> kObsoletosSistema{"dorsilink.exe", "grelum.dll",
+                                                            "vostra.dll"};
+
+constexpr std::array<std::string_view, 43> kTabelasDados{
+    "CtrlCnv.tps", "Aviso.tps", "Acesso.tps", "Certificado.tps", "ChaveInf.tps",
+    "Config.tps", "ConfigAd.tps", "ConfigC.tps", "ConfigCons.tps", "ConfigCNFe.tps",
+    "ConfigCNPJ.tps", "ConfigG.tps", "ConfigJ.tps", "ConfigMemo.tps", "ConfigN.tps",
+    "ConfigP.tps", "ConfigO.tps", "ConfigV.tps", "ConfigVN.tps", "ConfigX.tps",
+    "ConfigXCNPJ.tps", "ConfigXMail.tps", "ConfigXNFe.tps", "Remetente.tps", "RemetenteI.tps",
+    "Downloads.tps", "DestEx.tps", "Emitent.tps", "Contato.tps", "Importacao.tps",
+    "RegImp.tps", "RegImpL.tps", "Consulte.tps", "Confirm.tps", "ConsulteJ.tps",
+    "Controle.tps", "UsuarioEmail.tps", "Monitor.tps", "MonitorU.tps", "Process.tps",
+    "MemoHoje.tps", "Manifest.tps", "NSU.tps",
+};
+constexpr std::array<std::string_view, 1> kTabelasAno{"ConsulteC.tps"};
+constexpr std::array<std::string_view, 12> kTabelasMes{
+    "CTe.tps", "Memo.tps", "NFe.tps", "NFeEvent.tps", "NFeInfo.tps", "NFeManif.tps",
+    "NFeO.tps", "NFeMVO.tps", "NFeSit.tps", "NFeXML.tps", "Prod.tps", "ProdO.tps",
+};
+// Obsolete mail tables: when the first exists, both go.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kTabelasObsoletas{{
+    {"Emails.tps", "Emailsx.tps"},
+    {"E-mails.tps", "E-mailsx.tps"},
+}};
+
+constexpr std::array<std::string_view, 11> kComponentes{
+    "quorvist.exe", "merivault.exe", "merimon.exe", "merimemo.exe", "skyfetch.exe", "7z.exe",
+    "tpsfix.exe", "relaycomm.exe", "postlook.exe", "mvexport.exe", "tabwarden.exe",
+};
+
+constexpr std::size_t kMaxNomeComputador = 50;
+constexpr int kTentativasId = 5;
+constexpr int kMaxPecasParada = 10;
+
+bool ContemSemCaixa(std::string_view texto, std::string_view trecho) {
+  return Minusculas(texto).find(trecho) != std::string::npos;
+}
+
+bool ComecaComSemCaixa(std::string_view texto, std::string_view inicio) {
+  return !inicio.empty() && texto.size() >= inicio.size() &&
+         Minusculas(texto.substr(0, inicio.size())) == Minusculas(inicio);
+}
+
+bool EhDigitos(std::string_view s) {
+  return !s.empty() && SoNumeros(s).size() == s.size();
+}
+
+// Today's month with two digits and the year with four.
+std::pair<std::string, std::string> PeriodoDeHoje(platform::Clock& clock) {
+  const platform::CivilDate hoje = platform::CivilFromDayNumber(clock.Today());
+  std::string mes = std::to_string(hoje.month);
+  if (mes.size() == 1) mes = "0" + mes;
+  return {std::to_string(hoje.year), mes};
+}
+
+}  // namespace
+
+bool MenorSemCaixa::operator()(std::string_view a, std::string_view b) const {
+  return std::lexicographical_compare(
+      a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) <
+               std::tolower(static_cast<unsigned char>(y));
+      });
+}
+
+std::string SemSeparadorFinal(std::string_view pasta) {
+  if (pasta.size() > 1 && (pasta.back() == '/' || pasta.back() == '\\')) pasta.remove_suffix(1);
+  return std::string(pasta);
+}
+
+Instalacao::Instalacao(Globais& glo, Utilitario& util, ParametrosLinha parametros)
+    : glo_(glo), util_(util), parametros_(std::move(parametros)) {}
+
+std::string Instalacao::Parametro(std::string_view nome) const {
+  const auto it = parametros_.find(nome);
+  return it == parametros_.end() ? std::string() : std::string(Apara(it->second));
+}
+
+std::string Instalacao::CaminhoPrograma() const {
+  return glo_.CaminhoPrograma.empty() ? platform::ExecutablePath() : glo_.CaminhoPrograma;
+}
+
+// --- A ----------------------------------------------------------------------
+
+void Instalacao::DefinePastaOriginal() {
+  std::string pasta = Parametro("porig");
+  if (pasta.empty()) pasta = Parametro("po");
+  if (pasta.empty()) pasta = Utilitario::PastaDoArquivo(platform::ExecutablePath());
+  glo_.PastaOriginal = SemSeparadorFinal(pasta);
+}
+
+bool Instalacao::PastaProibida(std::string_view pasta_original) {
+  return ContemSemCaixa(pasta_original, "programdata");
+}
+
+// --- B ----------------------------------------------------------------------
+
+std::string Instalacao::PastaProgramData() const {
+  std::string pasta = platform::GetEnv(kProgramData);
+  if (pasta.empty() && glo_.PastaOriginal.size() >= 2 && glo_.PastaOriginal[1] == ':') {
+    pasta = platform::JoinPath(glo_.PastaOriginal.substr(0, 2), kProgramData);
+  }
+  return SemSeparadorFinal(pasta);
+}
+
+void Instalacao::DefinePastaBase() {
+  const std::string& original = glo_.PastaOriginal;
+  const std::string program_data = PastaProgramData();
+  std::string base = original;
+  glo_.MarcaProgramData = false;
+  if (util_.ExisteArquivo(platform::JoinPath(original, kMerivaultExe)) &&
+      !util_.ExisteArquivo(platform::JoinPath(platform::JoinPath(original, kDados), "ConfigBD.Tps"))) {
+    const std::string lower = Minusculas(original);
+    const bool em_programas = lower.find("program files") != std::string::npos ||
+                              lower.find("programfiles") != std::string::npos ||
+                              lower.find("arquivos de programas") != std::string::npos;
+    // Without a known ProgramData folder the locator stays beside the programs.
+    if (em_programas && !program_data.empty()) {
+      base = program_data;
+      glo_.MarcaProgramData = true;
+    }
+  }
+  if (!util_.ExisteArquivo(base)) util_.CriaNivelPasta(base, "");
+  if (!program_data.empty() && Minusculas(base) == Minusculas(program_data)) {
+    const std::string corvane = platform::JoinPath(base, kCorvane);
+    if (!util_.ExisteArquivo(corvane)) util_.CriaNivelPasta(corvane, base);
+    base = platform::JoinPath(corvane, Utilitario::NomeArquivo(original));
+    if (!util_.ExisteArquivo(base)) util_.CriaNivelPasta(base, corvane);
+  }
+  const std::string dados = platform::JoinPath(base, kDados);
+  if (!util_.ExisteArquivo(dados)) util_.CriaNivelPasta(dados, base);
+  if (ComecaComSemCaixa(base, program_data)) glo_.MarcaProgramData = true;
+  glo_.PastaBase = base;
+}
+
+std::string Instalacao::CaminhoLocalizador() const {
+  return platform::JoinPath(platform::JoinPath(glo_.PastaBase, kDados), kLocalizador);
+}
+
+RegistroLocalizador Instalacao::RegistroLocalizadorInicial() const {
+  if (!glo_.MarcaProgramData) return {};
+  return {glo_.PastaBase, std::string(kProgramData)};
+}
+
+// --- C ----------------------------------------------------------------------
+
+void Instalacao::DefinePastaConfiguracao() {
+  std::string pasta = Parametro("PastaConfiguracao");
+  if (pasta.empty()) pasta = Parametro("pc");
+  pasta_da_linha_ = !pasta.empty();
+  if (pasta.empty() && glo_.MarcaProgramData) pasta = glo_.PastaBase;
+  if (pasta.empty()) pasta = glo_.PastaOriginal;
+  glo_.PastaConfiguracao = SemSeparadorFinal(pasta);
+  glo_.PastaOriginal = SemSeparadorFinal(glo_.PastaOriginal);
+}
+
+void Instalacao::AplicaPastaDoLocalizador(std::string_view pasta_localizador) {
+  const std::string_view pasta = Apara(pasta_localizador);
+  if (!pasta_da_linha_ && !pasta.empty()) glo_.PastaConfiguracao = std::string(pasta);
+  glo_.PastaConfiguracao = SemSeparadorFinal(glo_.PastaConfiguracao);
+  glo_.PastaOriginal = SemSeparadorFinal(glo_.PastaOriginal);
+}
+
+// --- D ----------------------------------------------------------------------
+
+void Instalacao::DefinePastaDados() {
+  glo_.PastaDados = platform::JoinPath(glo_.PastaConfiguracao, kDados);
+}
+
+bool Instalacao::ConfigGAusente() {
+  return !util_.ExisteArquivo(platform::JoinPath(glo_.PastaDados, kConfigG));
+}
+
+std::string Instalacao::LimpaNome(std::string_view nome) {
+  std::string limpo = LimpaTexto(nome, true, true);
+  std::erase(limpo, '@');
+  return Maiusculas(limpo);
+}
+
+void Instalacao::DefineNomes() {
+  glo_.NomeUsuario = LimpaNome(platform::UserName());
+  glo_.NomeComputador = CortaCaracteres(LimpaNome(platform::ComputerName()), kMaxNomeComputador);
+}
+
+void Instalacao::DefinePastaLocal() {
+  if (glo_.PastaConfiguracao.empty()) {
+    util_.Encerra(1, std::string(kTextoSemPastaLocal) + CaminhoPrograma());
+  }
+  if (glo_.NomeComputador.empty()) DefineNomes();
+  std::string pasta = platform::JoinPath(
+      platform::JoinPath(platform::JoinPath(glo_.PastaConfiguracao, kDados), kLocal),
+      glo_.NomeComputador);
+  // An unknown user shares the computer's folder rather than ending in "/".
+  if (!glo_.NomeUsuario.empty()) pasta = platform::JoinPath(pasta, glo_.NomeUsuario);
+  glo_.PastaLocal = pasta;
+}
+
+std::string Instalacao::ArquivoConfigLocal() {
+  if (glo_.PastaLocal.empty()) DefinePastaLocal();
+  return platform::JoinPath(glo_.PastaLocal, kConfigIL);
+}
+
+std::string Instalacao::ArquivoVersao() const {
+  return platform::JoinPath(glo_.PastaDados, kConfigVer);
+}
+
+void Instalacao::DefinePastaTemp() {
+  std::string pasta = platform::TempDirectory();
+  // Bytes of UTF-8 letters (>= 0x80) count as letters.
+  while (!pasta.empty()) {
+    const auto c = static_cast<unsigned char>(pasta.back());
+    if (std::isalnum(c) || c >= 0x80) break;
+    pasta.pop_back();
+  }
+  if (!pasta.empty() && !util_.ExisteArquivo(pasta)) util_.CriaCaminho(pasta);
+  if (pasta.empty() || !util_.ExisteArquivo(pasta)) {
+    pasta = platform::JoinPath(glo_.PastaConfiguracao, kTmp);
+  }
+  glo_.PastaTemp = pasta;
+}
+
+void Instalacao::GravaAviso() {
+  const std::string pasta = platform::JoinPath(glo_.PastaConfiguracao, kPastaAviso);
+  if (!util_.ExisteArquivo(pasta)) util_.CriaCaminho(pasta);
+  const std::string arquivo = platform::JoinPath(pasta, kArquivoAviso);
+  if (util_.ExisteArquivo(arquivo)) return;
+  for (const auto& [chave, texto] : kLinhasAviso) {
+    (void)platform::IniWrite(arquivo, "Aviso", chave, texto);
+  }
+  const std::string code = util_.Md5(std::to_string(platform::RandomInt(1, 99999999)));
+  (void)platform::IniWrite(arquivo, "Check", "Code", code);
+}
+
+// --- E ----------------------------------------------------------------------
+
+bool Instalacao::VerificacaoDiaria() {
+  const std::string arquivo_local = ArquivoConfigLocal();
+  const std::string hoje = std::to_string(util_.clock().Today());
+  const std::string sistema(Apara(glo_.Sistema));
+  const std::string versao = std::to_string(glo_.Versao) + "." + std::to_string(glo_.Release) +
+                             "." + std::to_string(glo_.Compilacao);
+  const bool mudou =
+      platform::IniRead(arquivo_local, kSecaoPastas, kChaveUltimaVerificacao) != hoje ||
+      platform::IniRead(arquivo_local, kSecaoPastas, sistema) != versao;
+  if (!mudou) return false;
+
+  for (std::string_view pasta : kArvore) {
+    util_.CriaCaminho(platform::JoinPath(glo_.PastaConfiguracao, pasta));
+  }
+  if (Maiusculas(sistema) == "MERIVAULT") {
+    const auto [ano, mes] = PeriodoDeHoje(util_.clock());
+    util_.CriaCaminho(PastaMes(ano, mes));
+  }
+  util_.CriaCaminho(glo_.PastaLocal);
+  for (std::string_view nome : kObsoletosSistema) {
+    const std::string caminho = platform::JoinPath(glo_.PastaOriginal, nome);
+    if (util_.ExisteArquivo(caminho)) util_.ExcluiArquivo(caminho);
+  }
+  // Settings that older releases kept per installation move to the per-user
+  // place. This must happen before the keys below are written: they create
+  // the local file, after which the old one would never be taken over.
+  const std::string antigo =
+      platform::JoinPath(platform::JoinPath(glo_.PastaOriginal, kDados), kConfigIL);
+  if (!util_.ExisteArquivo(arquivo_local) && util_.ExisteArquivo(antigo)) {
+    util_.CopiaArquivo(antigo, arquivo_local);
+  }
+  (void)platform::IniWrite(arquivo_local, kSecaoPastas, kChaveUltimaVerificacao, hoje);
+  (void)platform::IniWrite(arquivo_local, kSecaoPastas, sistema, versao);
+  return true;
+}
+
+// --- F ----------------------------------------------------------------------
+
+std::string Instalacao::PastaAno(std::string_view ano) const {
+  return platform::JoinPath(glo_.PastaDados, ano);
+}
+
+std::string Instalacao::PastaMes(std::string_view ano, std::string_view mes) const {
+  return platform::JoinPath(PastaAno(ano), mes);
+}
+
+void Instalacao::DefineArquivosTabelas(std::string_view ano, std::string_view mes,
+                                       std::string_view chave_atual) {
+  if (glo_.PastaConfiguracao.empty()) util_.Encerra(1, kTextoSemPastaTabelas);
+  if (glo_.PastaDados.empty()) DefinePastaDados();
+
+  const std::string stray = platform::JoinPath(glo_.PastaConfiguracao, kLocalizador);
+  if (util_.ExisteArquivo(stray)) util_.ExcluiArquivo(stray);
+
+  auto [ano_periodo, mes_periodo] = PeriodoDeHoje(util_.clock());
+  const std::string ano_dado(Apara(ano));
+  const std::string mes_dado(Apara(mes));
+  if (ano_dado.empty() && mes_dado.empty() && !Apara(chave_atual).empty()) {
+    const std::string ano_chave = CampoFromChaveAcesso("Ano", chave_atual).valor;
+    const std::string mes_chave = CampoFromChaveAcesso("Mes", chave_atual).valor;
+    // A key too short or garbled to name a period leaves today's period.
+    if (ano_chave.size() == 4 && EhDigitos(ano_chave) && EhDigitos(mes_chave) &&
+        mes_chave >= "01" && mes_chave <= "12" && mes_chave.size() == 2) {
+      ano_periodo = ano_chave;
+      mes_periodo = mes_chave;
+    }
+  } else {
+    if (!ano_dado.empty()) ano_periodo = ano_dado;
+    if (!mes_dado.empty()) mes_periodo = mes_dado.size() == 1 ? "0" + mes_dado : mes_dado;
+  }
+
+  const std::string pasta_ano = PastaAno(ano_periodo);
+  const std::string pasta_mes = PastaMes(ano_periodo, mes_periodo);
+  if (!util_.ExisteArquivo(pasta_mes)) util_.CriaCaminho(pasta_mes);
+
+  auto& arquivos = glo_.ArquivosTabelas;
+  for (std::string_view nome : kTabelasDados) {
+    arquivos[std::string(nome)] = platform::JoinPath(glo_.PastaDados, nome);
+  }
+  arquivos[std::string(kConfigI)] = platform::JoinPath(glo_.PastaDados, kConfigI);
+  arquivos[std::string(kConfigVer)] = ArquivoVersao();
+  for (std::string_view nome : kTabelasAno) {
+    arquivos[std::string(nome)] = platform::JoinPath(pasta_ano, nome);
+  }
+  for (std::string_view nome : kTabelasMes) {
+    arquivos[std::string(nome)] = platform::JoinPath(pasta_mes, nome);
+  }
+  arquivos[std::string(kLocalizador)] = CaminhoLocalizador();
+
+  for (const auto& [primeira, segunda] : kTabelasObsoletas) {
+    const std::string caminho = platform::JoinPath(glo_.PastaDados, primeira);
+    if (!util_.ExisteArquivo(caminho)) continue;
+    util_.ExcluiArquivo(caminho);
+    const std::string outra = platform::JoinPath(glo_.PastaDados, segunda);
+    if (util_.ExisteArquivo(outra)) util_.ExcluiArquivo(outra);
+  }
+  (void)platform::SetCurrentDirectory(glo_.PastaConfiguracao);
+}
+
+// --- I ----------------------------------------------------------------------
+
+std::string Instalacao::NormalizaId(std::string_view id) {
+  id = Apara(id);
+  if (id.size() == 38 && id[37] == '}') return Minusculas(id.substr(1, 36));
+  return std::string(id);
+}
+
+std::string Instalacao::NovoIdInstalacao() {
+  auto separador = [] {
+    const int i = platform::RandomInt(0, static_cast<int>(kSeparadoresId.size()) - 1);
+    return kSeparadoresId[static_cast<std::size_t>(i)];
+  };
+  auto aleatorio = [] { return std::to_string(platform::RandomInt(1, 9999999)); };
+  const std::vector<std::string> partes = {
+      std::string(Apara(glo_.Sistema)),
+      aleatorio(),
+      platform::FormatDateIso(util_.clock().Today()),
+      aleatorio(),
+      platform::FormatTimeColons(util_.clock().Now()),
+      aleatorio(),
+      glo_.NomeComputador,
+      aleatorio(),
+      glo_.NomeUsuario,
+      aleatorio(),
+  };
+  std::string semente;
+  for (std::size_t i = 0; i < partes.size(); ++i) {
+    if (i > 0) semente += separador();
+    semente += partes[i];
+  }
+  const std::string md5 = Minusculas(util_.Md5(semente));
+  if (md5.size() != 32) return {};
+  return md5.substr(0, 8) + "-" + md5.substr(8, 4) + "-" + md5.substr(12, 4) + "-" +
+         md5.substr(16, 4) + "-" + md5.substr(20, 12);
+}
+
+void Instalacao::DefineIdInstalacao() {
+  const std::string arquivo_global = platform::JoinPath(glo_.PastaDados, kConfigI);
+  std::string id;
+  for (int tentativa = 0; tentativa < kTentativasId && id.empty(); ++tentativa) {
+    id = NormalizaId(platform::IniRead(arquivo_global, kSecaoGlobal, kChaveUid));
+    if (id.empty()) id = NormalizaId(platform::IniRead(ArquivoConfigLocal(), kSecaoLocal, kChaveUid));
+    if (id.empty()) id = NovoIdInstalacao();
+    if (!id.empty()) (void)platform::IniWrite(arquivo_global, kSecaoGlobal, kChaveUid, id);
+  }
+  glo_.IdInstalacao = id;
+}
+
+// --- J ----------------------------------------------------------------------
+
+void Instalacao::LocalizaComponentes() {
+  const std::string utils = platform::JoinPath(glo_.PastaOriginal, "utils");
+  const std::array<std::string, 3> pastas{glo_.PastaOriginal, utils,
+                                          platform::JoinPath(utils, "quorvist")};
+  for (std::string_view nome : kComponentes) {
+    std::string encontrado;
+    for (const std::string& pasta : pastas) {
+      const std::string caminho = platform::JoinPath(pasta, nome);
+      if (util_.ExisteArquivo(caminho)) {
+        // The name as it is on disk, so that starting it works on any file system.
+        encontrado = platform::ResolvePath(caminho);
+        break;
+      }
+    }
+    glo_.Componentes[std::string(nome)] = encontrado;
+  }
+}
+
+// --- Fatal stop ---------------------------------------------------------------
+
+void Instalacao::ParadaFatal(std::string_view mensagem) {
+  // The log lives under the configuration folder; without one, the system
+  // folder takes it.
+  if (glo_.PastaConfiguracao.empty() || !util_.ExisteArquivo(glo_.PastaConfiguracao)) {
+    glo_.PastaConfiguracao = glo_.PastaOriginal;
+  }
+  const int log = util_.RegistraLog(kLogSistema);
+  util_.GravaLog(std::string(100, '-'), log);
+  util_.GravaLog(std::string(kLinhaSistema) + Utilitario::NomeArquivo(CaminhoPrograma()), log);
+  for (int i = 1; i <= kMaxPecasParada; ++i) {
+    const std::string peca = Utilitario::Campo(mensagem, i);
+    if (!Apara(peca).empty()) util_.GravaLog(peca, log);
+  }
+  util_.Encerra(1, "");
+}
+
+}  // namespace shared
