@@ -22,14 +22,16 @@ inline QApplication& App() {
 }
 
 // Once a modal widget is active (within about two seconds), calls act on it.
-// Sets *found to whether it ever was.
-inline void WhenModal(std::function<void(QWidget*)> act, bool* found, int attempts = 200) {
-  QTimer::singleShot(10, [act = std::move(act), found, attempts] {
+// Sets *found to whether it ever was. Nothing runs after context is gone, so
+// a test's leftovers never act on a later test's windows.
+inline void WhenModal(QObject* context, std::function<void(QWidget*)> act, bool* found,
+                      int attempts = 200) {
+  QTimer::singleShot(10, context, [context, act = std::move(act), found, attempts] {
     if (QWidget* modal = QApplication::activeModalWidget()) {
       *found = true;
       act(modal);
     } else if (attempts > 0) {
-      WhenModal(act, found, attempts - 1);
+      WhenModal(context, act, found, attempts - 1);
     }
   });
 }

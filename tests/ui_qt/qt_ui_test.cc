@@ -30,7 +30,7 @@ class QtUiTest : public ::testing::Test {
   // Shows box and clicks the button named click; returns the answer.
   int Answer(const MessageBox& box, const QString& click) {
     bool found = false;
-    WhenModal([click](QWidget* modal) {
+    WhenModal(&context_, [click](QWidget* modal) {
       QAbstractButton* button = ButtonNamed(modal, click);
       if (button != nullptr) button->click();
       else modal->close();  // fails the test below instead of hanging
@@ -40,6 +40,7 @@ class QtUiTest : public ::testing::Test {
     return answer;
   }
 
+  QObject context_;  // owns the test's queued actions
   platform::FakeClock clock_{platform::DayNumber(2026, 12, 11), platform::TimeValue(10, 0, 0)};
   std::ostringstream status_;
   QtUi ui_{clock_, status_};
@@ -57,7 +58,7 @@ TEST_F(QtUiTest, MessageBoxShowsTextsAndReturnsStandardButton) {
   QString title, text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QString default_text;
-  WhenModal([&](QWidget* modal) {
+  WhenModal(&context_, [&](QWidget* modal) {
     auto* message_box = qobject_cast<QMessageBox*>(modal);
     ASSERT_NE(message_box, nullptr);
     title = message_box->windowTitle();
@@ -104,7 +105,7 @@ TEST_F(QtUiTest, CustomButtonsKeepTheirOrder) {
   box.custom_buttons = "&Tentar|Criar &Pasta|&Sair";
   bool found = false;
   QStringList order;
-  WhenModal([&](QWidget* modal) {
+  WhenModal(&context_, [&](QWidget* modal) {
     QList<QPushButton*> buttons = modal->findChildren<QPushButton*>();
     std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) {
       return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
@@ -121,7 +122,7 @@ TEST_F(QtUiTest, EscapeAnswersCancel) {
   MessageBox box;
   box.buttons = kButtonYes | kButtonNo | kButtonCancel;
   bool found = false;
-  WhenModal([](QWidget* modal) { modal->close(); }, &found);
+  WhenModal(&context_, [](QWidget* modal) { modal->close(); }, &found);
   EXPECT_EQ(ui_.ShowMessage(box), kButtonCancel);
   EXPECT_TRUE(found);
 }
@@ -132,7 +133,7 @@ TEST_F(QtUiTest, FatalErrorWindowClosesOnItsButton) {
   bool read_only = false;
   QSize size;
   int controls = 0;
-  WhenModal([&](QWidget* modal) {
+  WhenModal(&context_, [&](QWidget* modal) {
     title = modal->windowTitle();
     auto* area = modal->findChild<QPlainTextEdit*>();
     if (area != nullptr) {
@@ -162,16 +163,16 @@ TEST_F(QtUiTest, FatalErrorWindowClosesOnItsButton) {
 TEST_F(QtUiTest, FatalErrorWindowClosesByItselfWhenTimeoutPasses) {
   bool found = false;
   bool open_before_timeout = false;
-  WhenModal([&](QWidget* modal) {
+  WhenModal(&context_, [&](QWidget* modal) {
     clock_.Advance(299'999);
-    QTimer::singleShot(120, [&, modal] {
+    QTimer::singleShot(120, &context_, [&, modal] {
       open_before_timeout = modal->isVisible() && QApplication::activeModalWidget() == modal;
       clock_.Advance(1);
     });
   }, &found);
   // Should the window never close by itself, the test fails instead of hanging.
   bool closed_by_test = false;
-  QTimer::singleShot(3000, [&] {
+  QTimer::singleShot(3000, &context_, [&] {
     if (QWidget* modal = QApplication::activeModalWidget()) {
       closed_by_test = true;
       modal->close();
@@ -195,9 +196,9 @@ TEST_F(QtUiTest, TimersRunFromYieldAndFromQtLoops) {
 
   // While a modal box runs its own loop the timer still ticks.
   bool found = false;
-  WhenModal([&](QWidget* modal) {
+  WhenModal(&context_, [&](QWidget* modal) {
     clock_.Advance(100);
-    QTimer::singleShot(120, [modal] { ButtonNamed(modal, "OK")->click(); });
+    QTimer::singleShot(120, &context_, [modal] { ButtonNamed(modal, "OK")->click(); });
   }, &found);
   ui_.ShowMessage(MessageBox{});
   EXPECT_TRUE(found);
