@@ -1,0 +1,541 @@
+#include "platform/file_system.h"
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "temp_folder.h"
+
+namespace platform {
+namespace {
+
+using testing::TempFolder;
+
+std::string Slurp(const std::string& path) {
+  std::string data;
+  EXPECT_TRUE(ReadFile(path, &data).ok()) << path;
+  return data;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder, std::string_view mask = "*",
+                                 ListWhat what = ListWhat::kFilesAndFolders) {
+  std::vector<DirEntry> entries;
+  EXPECT_TRUE(ListDirectory(folder, mask, what, &entries).ok());
+  std::vector<std::string> names;
+  for (const DirEntry& e : entries) names.push_back(e.name);
+  return names;
+}
+
+void WriteRaw(const std::string& path, const std::string& data) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  std::fwrite(data.data(), 1, data.size(), f);
+  std::fclose(f);
+}
+
+// --- Path resolution without regard to letter case -------------------------
+
+class ResolvePathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(tmp.path().empty());
+    ASSERT_TRUE(MakeDirectory(tmp / "Dados").ok());
+    ASSERT_TRUE(MakeDirectory(tmp / "Dados/Configuração").ok());
+    ASSERT_TRUE(WriteFile(tmp / "Dados/ConfigBD.tps", "x").ok());
+    ASSERT_TRUE(MakeDirectory(tmp / "Sistema").ok());
+  }
+  TempFolder tmp;
+};
+
+TEST_F(ResolvePathTest, MatchesExistingComponentsWithoutRegardToCase) {
+  struct Case {
+    const char* given;
+    const char* expected;
+  } cases[] = {
+      {"dados", "Dados"},
+      {"DADOS/configbd.TPS", "Dados/ConfigBD.tps"},
+      {"dados/ConfigBD.Tps", "Dados/ConfigBD.tps"},
+      {"Dados/ConfigBD.tps", "Dados/ConfigBD.tps"},
+      {"dados/", "Dados/"},                            // trailing separator kept
+      {"dados/../SISTEMA", "Dados/../Sistema"},        // ".." passes through
+      {"dados/./configbd.tps", "Dados/./ConfigBD.tps"},
+      {"DADOS/CONFIGURAÇÃO", "Dados/Configuração"},    // accented letters fold too
+      {"dados/Novo/Arq.TXT", "Dados/Novo/Arq.TXT"},    // missing parts keep their case
+      {"dados/configbd.tps/x", "Dados/ConfigBD.tps/x"},
+      {"naoexiste/dados", "naoexiste/dados"},          // nothing after a missing part is matched
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ResolvePath(tmp / c.given), tmp / c.expected) << c.given;
+  }
+}
+
+TEST_F(ResolvePathTest, ExactMatchWinsOverOtherCase) {
+  // Two names that differ only in case (written by another program: through
+  // this layer the second write would reach the first file).
+  WriteRaw(tmp / "Dados/a.txt", "lower");
+  WriteRaw(tmp / "Dados/A.txt", "upper");
+  EXPECT_EQ(ResolvePath(tmp / "dados/a.txt"), tmp / "Dados/a.txt");
+  EXPECT_EQ(ResolvePath(tmp / "dados/A.txt"), tmp / "Dados/A.txt");
+  EXPECT_EQ(Slurp(tmp / "DADOS/a.txt"), "lower");
+  EXPECT_EQ(Slurp(tmp / "DADOS/A.txt"), "upper");
+  // Neither matches exactly: the choice is stable.
+  EXPECT_EQ(ResolvePath(tmp / "dados/a.TXT"), ResolvePath(tmp / "dados/a.TXT"));
+}
+
+TEST_F(ResolvePathTest, RelativePathsResolveAgainstCurrentFolder) {
+  const std::string saved = CurrentDirectory();
+  ASSERT_TRUE(SetCurrentDirectory(tmp / "DADOS").ok());
+  EXPECT_EQ(CurrentDirectory(), tmp / "Dados");
+  EXPECT_EQ(ResolvePath("configbd.TPS"), "ConfigBD.tps");
+  EXPECT_EQ(ResolvePath("../sistema"), "../Sistema");
+  EXPECT_TRUE(IsRegularFile("CONFIGBD.TPS"));
+  ASSERT_TRUE(SetCurrentDirectory(saved).ok());
+}
+
+TEST_F(ResolvePathTest, FileOperationsUseTheMatchAndCreateWithTheCaseWritten) {
+  // One folder whatever the case, no second "dados" created beside it.
+  ASSERT_TRUE(WriteFile(tmp / "dados/Novo.TXT", "novo").ok());
+  EXPECT_EQ(NamesIn(tmp.path()), (std::vector<std::string>{"Dados", "Sistema"}));
+  EXPECT_EQ(NamesIn(tmp / "Dados", "novo.txt"), std::vector<std::string>{"Novo.TXT"});
+  // Writing through another case rewrites the file that is there.
+  ASSERT_TRUE(WriteFile(tmp / "DADOS/configbd.TPS", "y").ok());
+  EXPECT_EQ(Slurp(tmp / "Dados/ConfigBD.tps"), "y");
+  EXPECT_EQ(NamesIn(tmp / "Dados", "configbd.tps"), std::vector<std::string>{"ConfigBD.tps"});
+  ASSERT_TRUE(MakeDirectory(tmp / "sistema/Bin").ok());
+  EXPECT_TRUE(IsDirectory(tmp / "Sistema/Bin"));
+  EXPECT_TRUE(PathExists(tmp / "SISTEMA/bin"));
+  ASSERT_TRUE(RemoveFile(tmp / "dados/CONFIGBD.tps").ok());
+  EXPECT_FALSE(PathExists(tmp / "Dados/ConfigBD.tps"));
+}
+
+// --- Errors as Windows codes -----------------------------------------------
+
+class FileErrorsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(WriteFile(tmp / "file.txt", "data").ok());
+    ASSERT_TRUE(MakeDirectory(tmp / "full").ok());
+    ASSERT_TRUE(WriteFile(tmp / "full/inside", "x").ok());
+    ASSERT_TRUE(MakeDirectory(tmp / "empty").ok());
+  }
+  TempFolder tmp;
+};
+
+TEST_F(FileErrorsTest, ReportsWindowsCodesWithSystemText) {
+  const std::string long_name(2000, 'n');
+  std::string long_path = tmp.path();
+  while (long_path.size() < 5000) long_path += "/abcdefgh";
+  std::string contents;
+  std::vector<DirEntry> entries;
+  struct Case {
+    const char* what;
+    Status status;
+    int code;
+  } cases[] = {
+      {"read missing file", ReadFile(tmp / "none.txt", &contents), kFileNotFound},
+      {"read in missing folder", ReadFile(tmp / "nofolder/x.txt", &contents), kPathNotFound},
+      {"read under a file", ReadFile(tmp / "file.txt/x", &contents), kPathNotFound},
+      {"read a folder", ReadFile(tmp / "full", &contents), kAccessDenied},
+      {"write a folder", WriteFile(tmp / "full", "x"), kAccessDenied},
+      {"write in missing folder", WriteFile(tmp / "nofolder/x.txt", "x"), kPathNotFound},
+      {"atomic write in missing folder", WriteFileAtomic(tmp / "nofolder/x.txt", "x"), kPathNotFound},
+      {"atomic write under a file", WriteFileAtomic(tmp / "file.txt/x", "x"), kPathNotFound},
+      {"remove missing file", RemoveFile(tmp / "none.txt"), kFileNotFound},
+      {"remove a folder as file", RemoveFile(tmp / "empty"), kAccessDenied},
+      {"remove full folder", RemoveDirectory(tmp / "full"), kDirNotEmpty},
+      {"remove a file as folder", RemoveDirectory(tmp / "file.txt"), kDirectoryInvalid},
+      {"remove missing folder", RemoveDirectory(tmp / "none"), kFileNotFound},
+      {"make existing folder", MakeDirectory(tmp / "EMPTY"), kAlreadyExists},
+      {"make folder over a file", MakeDirectory(tmp / "file.txt"), kAlreadyExists},
+      {"make folder in missing parent", MakeDirectory(tmp / "a/b"), kPathNotFound},
+      {"list a file", ListDirectory(tmp / "file.txt", "*", ListWhat::kFilesAndFolders, &entries), kDirectoryInvalid},
+      {"list missing folder", ListDirectory(tmp / "none", "*", ListWhat::kFilesAndFolders, &entries), kPathNotFound},
+      {"change into a file", SetCurrentDirectory(tmp / "file.txt"), kDirectoryInvalid},
+      {"copy missing source", CopyFile(tmp / "none", tmp / "copy", true), kFileNotFound},
+      {"copy onto existing", CopyFile(tmp / "full/inside", tmp / "FILE.TXT", false), kFileExists},
+      {"copy a folder", CopyFile(tmp / "full", tmp / "copy", true), kAccessDenied},
+      {"rename missing", RenameFile(tmp / "none", tmp / "other"), kFileNotFound},
+      {"rename into missing folder", RenameFile(tmp / "file.txt", tmp / "nofolder/x"), kPathNotFound},
+      {"rename folder onto folder", RenameFile(tmp / "empty", tmp / "full"), kAlreadyExists},
+      {"info of missing", GetFileInfo(tmp / "none", nullptr), kFileNotFound},
+      {"name of 2000 characters", WriteFile(tmp / long_name, "x"), kFilenameTooLong},
+      {"read name of 2000 characters", ReadFile(tmp / long_name, &contents), kFilenameTooLong},
+      {"folder of 2000 characters", MakeDirectory(tmp / long_name), kFilenameTooLong},
+      {"path of 5000 characters", WriteFile(long_path, "x"), kFilenameTooLong},
+      {"nul inside a path", WriteFile(tmp.path() + std::string("/a\0b", 4), "x"), kInvalidName},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.status.code(), c.code) << c.what << ": " << c.status.ToString();
+    EXPECT_FALSE(c.status.text().empty()) << c.what;
+  }
+  // Nothing was damaged or created by the failures.
+  EXPECT_EQ(Slurp(tmp / "file.txt"), "data");
+  EXPECT_EQ(NamesIn(tmp.path()), (std::vector<std::string>{"empty", "file.txt", "full"}));
+}
+
+TEST_F(FileErrorsTest, PathQueriesOnBadInputAnswerFalse) {
+  EXPECT_FALSE(PathExists(""));
+  EXPECT_FALSE(PathExists(tmp / std::string(2000, 'n')));
+  EXPECT_FALSE(IsDirectory(tmp / "file.txt"));
+  EXPECT_FALSE(IsDirectory(tmp / "file.txt/"));
+  EXPECT_FALSE(IsRegularFile(tmp / "file.txt/x"));
+  EXPECT_TRUE(IsDirectory(tmp / "full/"));
+  EXPECT_TRUE(IsRegularFile(tmp / "FULL/Inside"));
+}
+
+TEST(FilePaths, BlanksAccentsAndTrailingSeparators) {
+  TempFolder tmp;
+  const std::string folder = tmp / "pasta com espaço";
+  ASSERT_TRUE(MakeDirectory(folder + "/").ok());
+  const std::string file = folder + "/relatório ção .txt";
+  ASSERT_TRUE(WriteFile(file, "conteúdo").ok());
+  EXPECT_EQ(Slurp(tmp / "PASTA COM ESPAÇO/RELATÓRIO ÇÃO .TXT"), "conteúdo");
+  EXPECT_EQ(NamesIn(folder + "/"), std::vector<std::string>{"relatório ção .txt"});
+  EXPECT_TRUE(RemoveFile(file).ok());
+  EXPECT_TRUE(RemoveDirectory(folder + "/").ok());
+  EXPECT_FALSE(PathExists(folder));
+}
+
+TEST(JoinPathTest, AddsOneSeparator) {
+  EXPECT_EQ(JoinPath("/a", "b"), "/a/b");
+  EXPECT_EQ(JoinPath("/a/", "b"), "/a/b");
+  EXPECT_EQ(JoinPath("/a/", "/b"), "/a/b");
+  EXPECT_EQ(JoinPath("", "b"), "b");
+  EXPECT_EQ(JoinPath("/", "b"), "/b");
+}
+
+// --- Copy, write, append, rename, attributes --------------------------------
+
+TEST(CopyFileTest, KeepsBytesAndModificationTime) {
+  TempFolder tmp;
+  const std::string bytes("binary\0\r\n\xff\xfe end", 16);
+  ASSERT_TRUE(WriteFile(tmp / "src.bin", bytes).ok());
+  const struct timespec times[2] = {{1000000000, 0}, {1234567890, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (tmp / "src.bin").c_str(), times, 0), 0);
+
+  ASSERT_TRUE(CopyFile(tmp / "SRC.bin", tmp / "dst.bin", false).ok());
+  EXPECT_EQ(Slurp(tmp / "dst.bin"), bytes);
+  FileInfo info;
+  ASSERT_TRUE(GetFileInfo(tmp / "dst.bin", &info).ok());
+  EXPECT_EQ(info.modified_utc, 1234567890);
+  EXPECT_EQ(info.size, bytes.size());
+
+  // Overwrite replaces a longer file entirely.
+  ASSERT_TRUE(WriteFile(tmp / "long.bin", std::string(100000, 'z')).ok());
+  ASSERT_TRUE(CopyFile(tmp / "src.bin", tmp / "LONG.bin", true).ok());
+  EXPECT_EQ(Slurp(tmp / "long.bin"), bytes);
+}
+
+TEST(CopyFileTest, CopyOntoItselfKeepsTheFile) {
+  TempFolder tmp;
+  ASSERT_TRUE(WriteFile(tmp / "Arq.tps", "precious").ok());
+  for (const char* target : {"Arq.tps", "ARQ.TPS"}) {
+    const Status s = CopyFile(tmp / "Arq.tps", tmp / target, true);
+    EXPECT_EQ(s.code(), kSharingViolation) << target;
+    EXPECT_EQ(Slurp(tmp / "Arq.tps"), "precious") << target;
+  }
+}
+
+TEST(CopyFileTest, CarriesReadOnlyAndRefusesReadOnlyDestination) {
+  TempFolder tmp;
+  ASSERT_TRUE(WriteFile(tmp / "src", "new").ok());
+  ASSERT_TRUE(SetReadOnly(tmp / "src").ok());
+  ASSERT_TRUE(CopyFile(tmp / "src", tmp / "dst", false).ok());
+  FileInfo info;
+  ASSERT_TRUE(GetFileInfo(tmp / "dst", &info).ok());
+  EXPECT_TRUE(info.read_only);
+  // Overwriting a read-only file fails until the attribute is cleared.
+  ASSERT_TRUE(WriteFile(tmp / "other", "other").ok());
+  EXPECT_EQ(CopyFile(tmp / "other", tmp / "dst", true).code(), kAccessDenied);
+  EXPECT_EQ(Slurp(tmp / "dst"), "new");
+  ASSERT_TRUE(ClearReadOnly(tmp / "dst").ok());
+  EXPECT_TRUE(CopyFile(tmp / "other", tmp / "dst", true).ok());
+  EXPECT_EQ(Slurp(tmp / "dst"), "other");
+}
+
+TEST(ReadOnlyTest, ProtectsAgainstWritesAndRemovalForEveryUser) {
+  TempFolder tmp;
+  const std::string file = tmp / "ro.txt";
+  ASSERT_TRUE(WriteFile(file, "kept").ok());
+  ASSERT_TRUE(SetReadOnly(file).ok());
+  FileInfo info;
+  ASSERT_TRUE(GetFileInfo(file, &info).ok());
+  EXPECT_TRUE(info.read_only);
+  EXPECT_FALSE(info.is_directory);
+  EXPECT_EQ(WriteFile(file, "x").code(), kAccessDenied);
+  EXPECT_EQ(WriteFileAtomic(file, "x").code(), kAccessDenied);
+  EXPECT_EQ(AppendFile(file, "x").code(), kAccessDenied);
+  EXPECT_EQ(RemoveFile(file).code(), kAccessDenied);
+  ASSERT_TRUE(WriteFile(tmp / "other", "o").ok());
+  EXPECT_EQ(RenameFile(tmp / "other", file).code(), kAccessDenied);
+  EXPECT_EQ(Slurp(file), "kept");
+
+  ASSERT_TRUE(ClearReadOnly(tmp / "RO.TXT").ok());
+  ASSERT_TRUE(GetFileInfo(file, &info).ok());
+  EXPECT_FALSE(info.read_only);
+  EXPECT_TRUE(WriteFile(file, "changed").ok());
+  EXPECT_TRUE(RemoveFile(file).ok());
+  EXPECT_EQ(ClearReadOnly(file).code(), kFileNotFound);
+}
+
+TEST(WriteFileAtomicTest, ReplacesWholeFileKeepsModeLeavesNoTemporaryFile) {
+  TempFolder tmp;
+  const std::string file = tmp / "Config.tps";
+  ASSERT_TRUE(WriteFileAtomic(file, "first").ok());
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  ASSERT_TRUE(WriteFileAtomic(tmp / "CONFIG.TPS", "second").ok());
+  EXPECT_EQ(Slurp(file), "second");
+  struct stat st;
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(NamesIn(tmp.path()), std::vector<std::string>{"Config.tps"});
+}
+
+// A reader in another process never sees a mix of two versions or a short file.
+TEST(WriteFileAtomicTest, ConcurrentReaderSeesOnlyWholeVersions) {
+  TempFolder tmp;
+  const std::string file = tmp / "big.dat";
+  const size_t size = 256 * 1024;
+  ASSERT_TRUE(WriteFileAtomic(file, std::string(size, 'a')).ok());
+  const pid_t reader = ::fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    int bad = 0;
+    for (int i = 0; i < 300; ++i) {
+      std::string data;
+      if (!ReadFile(file, &data).ok() || data.size() != size ||
+          data.find_first_not_of(data[0]) != std::string::npos) {
+        ++bad;
+      }
+    }
+    ::_exit(bad == 0 ? 0 : 1);
+  }
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_TRUE(WriteFileAtomic(file, std::string(size, i % 2 ? 'b' : 'c')).ok());
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "reader saw a partial file";
+}
+
+TEST(AppendFileTest, CreatesThenAppends) {
+  TempFolder tmp;
+  ASSERT_TRUE(AppendFile(tmp / "log.txt", "one\r\n").ok());
+  ASSERT_TRUE(AppendFile(tmp / "LOG.TXT", "two\r\n").ok());
+  EXPECT_EQ(Slurp(tmp / "log.txt"), "one\r\ntwo\r\n");
+  EXPECT_EQ(NamesIn(tmp.path()), std::vector<std::string>{"log.txt"});
+}
+
+TEST(RenameFileTest, ReplacesDestinationAndChangesCase) {
+  TempFolder tmp;
+  ASSERT_TRUE(WriteFile(tmp / "new.exe", "new").ok());
+  ASSERT_TRUE(WriteFile(tmp / "Prog.exe", "old").ok());
+  ASSERT_TRUE(RenameFile(tmp / "NEW.EXE", tmp / "prog.EXE").ok());
+  EXPECT_EQ(NamesIn(tmp.path()), std::vector<std::string>{"Prog.exe"});
+  EXPECT_EQ(Slurp(tmp / "Prog.exe"), "new");
+  // Only the case differs: the file takes the new spelling.
+  ASSERT_TRUE(RenameFile(tmp / "Prog.exe", tmp / "PROG.EXE").ok());
+  EXPECT_EQ(NamesIn(tmp.path()), std::vector<std::string>{"PROG.EXE"});
+  ASSERT_TRUE(MakeDirectory(tmp / "Pasta").ok());
+  ASSERT_TRUE(RenameFile(tmp / "pasta", tmp / "Outra").ok());
+  EXPECT_TRUE(IsDirectory(tmp / "Outra"));
+}
+
+TEST(RenameFileTest, MovesFilesAcrossFileSystems) {
+  struct statfs fs;
+  if (::statfs("/dev/shm", &fs) != 0) GTEST_SKIP() << "no /dev/shm";
+  TempFolder tmp;
+  struct statfs here;
+  ASSERT_EQ(::statfs(tmp.path().c_str(), &here), 0);
+  struct stat a, b;
+  ASSERT_EQ(::stat("/dev/shm", &a), 0);
+  ASSERT_EQ(::stat(tmp.path().c_str(), &b), 0);
+  if (a.st_dev == b.st_dev) GTEST_SKIP() << "temporary folder is on /dev/shm itself";
+  char pattern[] = "/dev/shm/platform-test-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string other = pattern;
+  ASSERT_TRUE(WriteFile(tmp / "f.txt", "moving").ok());
+  const Status s = RenameFile(tmp / "f.txt", other + "/g.txt");
+  EXPECT_TRUE(s.ok()) << s.ToString();
+  EXPECT_FALSE(PathExists(tmp / "f.txt"));
+  EXPECT_EQ(Slurp(other + "/g.txt"), "moving");
+  ::unlink((other + "/g.txt").c_str());
+  ::rmdir(other.c_str());
+}
+
+TEST(GetFileInfoTest, DescribesFoldersAndFiles) {
+  TempFolder tmp;
+  ASSERT_TRUE(WriteFile(tmp / "f", "12345").ok());
+  FileInfo info;
+  ASSERT_TRUE(GetFileInfo(tmp / "F", &info).ok());
+  EXPECT_FALSE(info.is_directory);
+  EXPECT_EQ(info.size, 5u);
+  EXPECT_LE(std::abs(info.modified_utc - static_cast<std::int64_t>(::time(nullptr))), 60);
+  ASSERT_TRUE(GetFileInfo(tmp.path(), &info).ok());
+  EXPECT_TRUE(info.is_directory);
+}
+
+// --- Listing and masks -------------------------------------------------------
+
+TEST(MatchesMaskTest, WindowsMasks) {
+  struct Case {
+    const char* name;
+    const char* mask;
+    bool match;
+  } cases[] = {
+      {"readme", "*", true},
+      {"readme", "*.*", true},     // no dot needed
+      {"a.b.c", "*.*", true},
+      {"ConfigBD.TPS", "*.tps", true},
+      {"ConfigBD.tps.bak", "*.tps", false},
+      {"a.txt", "?.txt", true},
+      {"ab.txt", "?.txt", false},
+      {"ç.txt", "?.TXT", true},    // one letter of two bytes
+      {"Ç.txt", "ç.txt", true},
+      {"ArqSmf.tps", "arqsmf.*", true},
+      {"ArqSmf", "arqsmf.*", true},  // "name.*" also matches "name"
+      {"ArqSmfX", "arqsmf.*", false},
+      {"log-sistema_2026-12-11.log", "log-*_*.log", true},
+      {"log-sistema.log", "log-*_*.log", false},
+      {"abc", "a*c*", true},
+      {"abc", "a?", false},
+      {"", "?", false},
+      {"x", "", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
+  }
+}
+
+TEST(ListDirectoryTest, FiltersSortsAndSeparatesFilesFromFolders) {
+  TempFolder tmp;
+  for (const char* f : {"b.TXT", "a.txt", "readme", "ArqSmf.tps", "C.txt"}) {
+    ASSERT_TRUE(WriteFile(tmp / f, "").ok());
+  }
+  ASSERT_TRUE(MakeDirectory(tmp / "Sub").ok());
+  ASSERT_TRUE(MakeDirectory(tmp / "2026").ok());
+  ASSERT_EQ(::symlink((tmp / "Sub").c_str(), (tmp / "link").c_str()), 0);
+
+  using V = std::vector<std::string>;
+  EXPECT_EQ(NamesIn(tmp.path(), "*"), (V{"2026", "a.txt", "ArqSmf.tps", "b.TXT", "C.txt", "link", "readme", "Sub"}));
+  EXPECT_EQ(NamesIn(tmp.path(), "*.*"), NamesIn(tmp.path(), "*"));
+  EXPECT_EQ(NamesIn(tmp.path(), "*.txt"), (V{"a.txt", "b.TXT", "C.txt"}));
+  EXPECT_EQ(NamesIn(tmp.path(), "?.TXT"), (V{"a.txt", "b.TXT", "C.txt"}));
+  EXPECT_EQ(NamesIn(tmp.path(), "*", ListWhat::kFilesOnly), (V{"a.txt", "ArqSmf.tps", "b.TXT", "C.txt", "readme"}));
+  EXPECT_EQ(NamesIn(tmp.path(), "*", ListWhat::kFoldersOnly), (V{"2026", "link", "Sub"}));
+  EXPECT_EQ(NamesIn(tmp.path(), "????", ListWhat::kFoldersOnly), (V{"2026", "link"}));
+  EXPECT_TRUE(NamesIn(tmp.path(), "*.xml").empty());
+
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(ListDirectory(tmp / "SUB", "*", ListWhat::kFilesAndFolders, &entries).ok());
+  EXPECT_TRUE(entries.empty());
+}
+
+// --- Temporary files and folders --------------------------------------------
+
+TEST(TempDirectoryTest, FollowsTmpdir) {
+  const char* saved = std::getenv("TMPDIR");
+  const std::string saved_value = saved ? saved : "";
+  ::setenv("TMPDIR", "/var/tmp/", 1);
+  EXPECT_EQ(TempDirectory(), "/var/tmp");
+  ::unsetenv("TMPDIR");
+  EXPECT_EQ(TempDirectory(), "/tmp");
+  ::setenv("TMPDIR", "", 1);
+  EXPECT_EQ(TempDirectory(), "/tmp");
+  if (saved) ::setenv("TMPDIR", saved_value.c_str(), 1); else ::unsetenv("TMPDIR");
+}
+
+TEST(MakeTempFileTest, CreatesDistinctEmptyFiles) {
+  TempFolder tmp;
+  std::set<std::string> paths;
+  for (int i = 0; i < 50; ++i) {
+    std::string path;
+    ASSERT_TRUE(MakeTempFile(tmp.path(), "tmp-hd-", ".sh", &path).ok());
+    EXPECT_EQ(path.rfind(tmp / "tmp-hd-", 0), 0u) << path;
+    EXPECT_EQ(path.substr(path.size() - 3), ".sh");
+    EXPECT_EQ(Slurp(path), "");
+    paths.insert(path);
+  }
+  EXPECT_EQ(paths.size(), 50u);
+  std::string path;
+  EXPECT_EQ(MakeTempFile(tmp / "none", "x", ".tmp", &path).code(), kPathNotFound);
+  EXPECT_EQ(MakeTempFile(tmp.path(), "../x", ".tmp", &path).code(), kInvalidName);
+}
+
+TEST(FreeSpaceTest, ReportsBytesOrError) {
+  TempFolder tmp;
+  std::uint64_t bytes = 0;
+  ASSERT_TRUE(FreeSpace(tmp.path(), &bytes).ok());
+  EXPECT_GT(bytes, 0u);
+  EXPECT_EQ(FreeSpace(tmp / "none/deeper", &bytes).code(), kPathNotFound);
+}
+
+// --- Drive types ------------------------------------------------------------
+
+TEST(DriveTypeTest, FromFileSystemKind) {
+  struct Case {
+    std::int64_t magic;
+    const char* mount_type;
+    bool removable;
+    DriveType expected;
+  } cases[] = {
+      {NFS_SUPER_MAGIC, "nfs4", false, DriveType::kNetwork},
+      {0xFF534D42, "cifs", false, DriveType::kNetwork},
+      {0xFE534D42, "smb3", false, DriveType::kNetwork},
+      {SMB_SUPER_MAGIC, "smbfs", false, DriveType::kNetwork},
+      {0x65735546, "fuse.sshfs", false, DriveType::kNetwork},
+      {0x65735546, "fuse.rclone", false, DriveType::kNetwork},
+      {0x65735546, "fuseblk", false, DriveType::kFixed},  // ntfs-3g on a disk
+      {0x65735546, "fuseblk", true, DriveType::kRemovable},
+      {TMPFS_MAGIC, "tmpfs", false, DriveType::kRamDisk},
+      {0x858458F6, "ramfs", false, DriveType::kRamDisk},
+      {ISOFS_SUPER_MAGIC, "iso9660", true, DriveType::kCdRom},
+      {0x15013346, "udf", false, DriveType::kCdRom},
+      {EXT4_SUPER_MAGIC, "ext4", true, DriveType::kRemovable},
+      {MSDOS_SUPER_MAGIC, "vfat", true, DriveType::kRemovable},
+      {EXT4_SUPER_MAGIC, "ext4", false, DriveType::kFixed},
+      {0x794C7630, "overlay", false, DriveType::kFixed},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DriveTypeOfFileSystem(c.magic, c.mount_type, c.removable), c.expected)
+        << std::hex << c.magic << " " << c.mount_type;
+  }
+}
+
+TEST(DriveTypeTest, UncPathsAreNetworkWithoutAsking) {
+  EXPECT_EQ(GetDriveType("//servidor/compartilhado/dados"), DriveType::kNetwork);
+  EXPECT_EQ(GetDriveType("\\\\servidor\\compartilhado"), DriveType::kNetwork);
+}
+
+TEST(DriveTypeTest, MissingPathTakesTypeOfNearestExistingParent) {
+  TempFolder tmp;
+  const DriveType here = GetDriveType(tmp.path());
+  EXPECT_NE(here, DriveType::kInvalid);
+  EXPECT_NE(here, DriveType::kUnknown);
+  EXPECT_EQ(GetDriveType(tmp / "missing/deeper/file.txt"), here);
+  ASSERT_TRUE(WriteFile(tmp / "file", "").ok());
+  EXPECT_EQ(GetDriveType(tmp / "file/under"), here);
+
+  struct statfs fs;
+  if (::statfs("/dev/shm", &fs) == 0 && fs.f_type == TMPFS_MAGIC) {
+    EXPECT_EQ(GetDriveType("/dev/shm/none/of/this"), DriveType::kRamDisk);
+  }
+  if (::statfs("/proc", &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) {
+    EXPECT_EQ(GetDriveType("/proc/self"), DriveType::kFixed);
+  }
+}
+
+}  // namespace
+}  // namespace platform

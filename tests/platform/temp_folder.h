@@ -1,0 +1,42 @@
+// A fresh folder under the system's temporary folder, removed with everything
+// in it when the test ends.
+#pragma once
+
+#include <ftw.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace platform::testing {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = JoinPath(TempDirectory(), "platform-test-XXXXXX");
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TempFolder() {
+    if (path_.empty()) return;
+    // Read-only files and folders must not stop the clean-up.
+    ::nftw(path_.c_str(), [](const char* p, const struct stat* st, int, struct FTW*) {
+      if (S_ISDIR(st->st_mode)) ::chmod(p, 0700); else ::chmod(p, 0600);
+      return 0;
+    }, 16, FTW_PHYS);
+    ::nftw(path_.c_str(), [](const char* p, const struct stat*, int, struct FTW*) {
+      return ::remove(p);
+    }, 16, FTW_DEPTH | FTW_PHYS);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return JoinPath(path_, name); }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace platform::testing
