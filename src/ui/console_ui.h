@@ -8,6 +8,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "platform/clock.h"
 #include "ui/timers.h"
