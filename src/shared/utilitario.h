@@ -12,11 +12,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/status.h"
 #include "shared/globais.h"
 #include "ui/ui.h"
 
@@ -49,8 +51,8 @@ class Utilitario {
   bool ExisteArquivo(std::string_view path);   // file or folder
   bool CriaCaminho(std::string_view path);     // every missing level
   bool PastaAcessivel(std::string_view folder);
-  // Text after the last "\" (or "/" when there is none); text before it;
-  // lower-case text after the last ".".
+  // Text after the last separator ("\" or "/"); text before it (empty when
+  // there is none); lower-case text after the last "." of the file name.
   static std::string NomeArquivo(std::string_view path);
   static std::string PastaDoArquivo(std::string_view path);
   static std::string Extensao(std::string_view path);
@@ -84,7 +86,7 @@ class Utilitario {
   // The same with custom buttons ("Tentar|Criar Pasta|Sair"): 1..n, 0 in service mode.
   int Pergunta(std::string_view text, std::string_view caption, ui::Icon icon,
                std::string_view custom_buttons, int default_button = 0);
-  // Ends the program; never returns.
+  // Ends the program; never returns. Restores the start folder first.
   [[noreturn]] void Encerra(int exit_code, std::string_view message);
   [[noreturn]] void ErroFatal(std::string_view message, int exit_code);
   static std::string Campo(std::string_view text, int n, std::string_view def = {});
@@ -95,13 +97,36 @@ class Utilitario {
   void SetExitFunction(std::function<void(int)> exit_function);
 
  private:
-  // ... implementation state
+  struct RegistroLog {
+    std::string nome;         // lower case, at most 100 characters
+    std::string complemento;  // lower case, at most 100 characters; may be empty
+  };
+
+  // One file into destination (a file path); the mask test of CopiaArquivo
+  // is not repeated, so a file whose name holds "*" or "?" is copied as it is.
+  bool CopiaUmArquivo(std::string_view source, std::string_view destination);
+  // Writes source's bytes to a new name in the destination's folder and
+  // renames it over the destination: the old destination stays whole until
+  // the new one is complete.
+  platform::Status CopiaSegura(const std::string& source, const std::string& destination);
+  // The temp folder of the command files.
+  std::string PastaTemporaria() const;
+  // Appends the records to the log file, retrying as the log open does.
+  void EscreveLog(const std::string& path, const std::string& records);
+  // Creates a folder below the configuration folder ("tmp", "tmp/crash")
+  // without touching the last error.
+  void GaranteSubpasta(std::string_view relative);
+
   Globais& glo_;
   platform::Clock& clock_;
   ui::Ui& ui_;
   std::string ultimo_erro_;
   std::string ultima_saida_;
   int ultima_contagem_ = 0;
+  std::vector<RegistroLog> logs_;
+  std::map<int, bool> travas_;              // lock number -> taken
+  std::vector<std::string> marcadores_;     // crash markers of the open marked windows, innermost last
+  std::function<void(int)> exit_function_;  // empty: std::exit
 };
 
 }  // namespace shared

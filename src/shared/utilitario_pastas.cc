@@ -1,0 +1,215 @@
+// The last error, the cooperative wait, drive types and the folder-path
+// operations of the utility object.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/ini_file.h"
+#include "shared/textos_utilitario.h"
+#include "shared/utilitario.h"
+#include "shared/utilitario_texto.h"
+
+namespace shared {
+
+namespace {
+
+constexpr std::size_t kTamanhoErro = 2000;
+// Waits let time pass in steps this short so that the event loop is served
+// often and a wait ends close to its limit.
+constexpr std::int64_t kPassoEsperaMs = 10;
+// Longest wait honoured (about 115 days); keeps the arithmetic in range.
+constexpr double kMaximoCentesimos = 1e9;
+constexpr int kTentativasPastaAcessivel = 5;
+constexpr double kPausaPastaAcessivel = 0.5;
+
+// The levels of a folder path, the full path first. Cuts stop before the
+// root: "C:\" of a drive path, "/" of a rooted path, and for a network path
+// ("\\srv\share\..." or "//srv/share/...") the server and the share, which
+// cannot be created.
+std::vector<std::string> NiveisDoCaminho(const std::string& path) {
+  bool rede = path.size() >= 2 && texto::EhSeparador(path[0]) && texto::EhSeparador(path[1]);
+  bool unidade = path.size() >= 2 && path[1] == ':';
+  std::size_t primeiro_corte = (rede || unidade) ? 3 : 1;
+  std::vector<std::string> niveis;
+  std::string atual = path;
+  for (;;) {
+    niveis.push_back(atual);
+    std::size_t pos = texto::UltimoSeparador(atual);
+    if (pos == std::string::npos || pos < primeiro_corte) break;
+    atual.resize(pos);
+  }
+  if (rede) niveis.resize(niveis.size() > 2 ? niveis.size() - 2 : 0);
+  return niveis;
+}
+
+}  // namespace
+
+Utilitario::Utilitario(Globais& glo, platform::Clock& clock, ui::Ui& ui)
+    : glo_(glo), clock_(clock), ui_(ui) {}
+
+void Utilitario::DefineErro(std::string_view text) {
+  ultimo_erro_ = std::string(texto::Clip(texto::Corta(text, kTamanhoErro)));
+}
+
+std::string Utilitario::UltimoErro() const { return ultimo_erro_; }
+
+void Utilitario::Espera(double seconds, std::string_view arquivo) {
+  if (!(seconds > 0)) return;  // also NaN
+  double centesimos = std::min(std::floor(seconds * 100), kMaximoCentesimos);
+  const std::int64_t limite_ms = static_cast<std::int64_t>(centesimos) * 10;
+  const std::string arquivo_expandido = arquivo.empty() ? std::string() : ExpandePastas(arquivo);
+  const std::int64_t inicio = clock_.MonotonicMs();
+  for (;;) {
+    std::int64_t passado = clock_.MonotonicMs() - inicio;
+    if (passado >= limite_ms) return;
+    ui_.Yield();
+    if (!arquivo_expandido.empty() && platform::PathExists(arquivo_expandido)) {
+      Espera(1);
+      return;
+    }
+    clock_.Pause(std::min(limite_ms - passado, kPassoEsperaMs));
+  }
+}
+
+std::string Utilitario::TipoUnidade(std::string_view path) {
+  std::string caminho = ExpandePastas(path);
+  if (caminho.size() >= 2 && texto::EhSeparador(caminho[0]) && texto::EhSeparador(caminho[1])) {
+    return textos::kUnidadeRede;
+  }
+  if (caminho.empty()) return textos::kUnidadeInvalido;
+  switch (platform::GetDriveType(caminho)) {
+    case platform::DriveType::kInvalid: return textos::kUnidadeInvalido;
+    case platform::DriveType::kRemovable: return textos::kUnidadeRemovivel;
+    case platform::DriveType::kFixed: return textos::kUnidadeFixo;
+    case platform::DriveType::kNetwork: return textos::kUnidadeRede;
+    case platform::DriveType::kCdRom: return textos::kUnidadeCdRom;
+    case platform::DriveType::kRamDisk: return textos::kUnidadeRam;
+    case platform::DriveType::kUnknown: break;
+  }
+  return textos::kUnidadeIndeterminado;
+}
+
+std::string Utilitario::NormalizaPasta(std::string_view path) {
+  const std::string expandido = ExpandePastas(path);
+  const std::string_view original = texto::Clip(expandido);
+  std::string pasta(original);
+  // One trailing "\.." goes with the folder name before it.
+  if (pasta.size() >= 3 && texto::EhSeparador(pasta[pasta.size() - 3]) &&
+      pasta.ends_with("..")) {
+    pasta.resize(pasta.size() - 3);
+    std::size_t pos = texto::UltimoSeparador(pasta);
+    pasta.resize(pos == std::string::npos ? 0 : pos);
+  }
+  while (!pasta.empty() && (texto::EhSeparador(pasta.back()) || pasta.back() == '.')) {
+    pasta.pop_back();
+  }
+  pasta = std::string(texto::Clip(pasta));
+  // A rooted path keeps its root: "/" is a folder here, where "C:\" became "C:".
+  if (pasta.empty() && !original.empty() && texto::EhSeparador(original[0])) {
+    pasta = std::string(1, original[0]);
+  }
+  return pasta;
+}
+
+bool Utilitario::RemovePasta(std::string_view path) {
+  platform::Status status = platform::RemoveDirectory(NormalizaPasta(path));
+  if (status.ok()) return true;
+  DefineErro(std::to_string(status.code()) + " (" + status.text() + textos::kAoRemoverPasta +
+             std::string(path));
+  return false;
+}
+
+std::string Utilitario::Substitui(std::string_view text, std::string_view old_text,
+                                  std::string_view new_text) {
+  if (old_text.empty()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t inicio = 0;
+  for (;;) {
+    std::size_t pos = text.find(old_text, inicio);
+    if (pos == std::string_view::npos) break;
+    out.append(text.substr(inicio, pos - inicio));
+    out.append(new_text);
+    inicio = pos + old_text.size();
+  }
+  out.append(text.substr(inicio));
+  return out;
+}
+
+std::string Utilitario::ExpandePastas(std::string_view path) const {
+  std::string caminho(texto::TiraInicio(path));
+  if (caminho.find('@') != std::string::npos) {
+    caminho = Substitui(caminho, textos::kMarcaPastaConfiguracao, glo_.PastaConfiguracao);
+    caminho = Substitui(caminho, textos::kMarcaPastaOriginal, glo_.PastaOriginal);
+  }
+  return caminho;
+}
+
+bool Utilitario::ExisteArquivo(std::string_view path) {
+  std::string caminho = ExpandePastas(path);
+  return !caminho.empty() && platform::PathExists(caminho);
+}
+
+bool Utilitario::CriaCaminho(std::string_view path) {
+  const std::string caminho(texto::Clip(ExpandePastas(path)));
+  if (!caminho.empty() && platform::PathExists(caminho)) return true;
+  if (caminho.empty()) {
+    DefineErro(std::string(textos::kNaoFoiPossivelCriarPasta) + " ***");
+    return false;
+  }
+  const std::vector<std::string> niveis = NiveisDoCaminho(caminho);
+  DefineErro("");
+  // A later level may run a shell command, which clears the last error, so
+  // the failure of an earlier level is kept here.
+  bool todos_criados = true;
+  std::string erro_nivel;
+  std::string anterior;
+  for (auto nivel = niveis.rbegin(); nivel != niveis.rend(); ++nivel) {
+    if (!CriaNivelPasta(*nivel, anterior)) {
+      todos_criados = false;
+      erro_nivel = ultimo_erro_;
+    }
+    anterior = *nivel;
+  }
+  DefineErro(todos_criados ? std::string() : erro_nivel);
+  return todos_criados;
+}
+
+bool Utilitario::PastaAcessivel(std::string_view folder) {
+  const std::string pasta(texto::Clip(ExpandePastas(folder)));
+  if (pasta.empty()) return false;
+  const std::string sonda = platform::JoinPath(pasta, textos::kArquivoTestePasta);
+  for (int tentativa = 1; tentativa <= kTentativasPastaAcessivel; ++tentativa) {
+    // A file where the folder should be is not a reachable folder.
+    if (platform::IsDirectory(pasta)) return true;
+    if (platform::IniWrite(sonda, textos::kSecaoTestePasta, textos::kChaveTestePasta,
+                           textos::kValorTestePasta).ok() &&
+        platform::IniRead(sonda, textos::kSecaoTestePasta, textos::kChaveTestePasta) ==
+            textos::kValorTestePasta) {
+      (void)platform::RemoveFile(sonda);
+      return true;
+    }
+    if (tentativa < kTentativasPastaAcessivel) Espera(kPausaPastaAcessivel);
+  }
+  return false;
+}
+
+std::string Utilitario::NomeArquivo(std::string_view path) {
+  std::size_t pos = texto::UltimoSeparador(path);
+  return std::string(pos == std::string_view::npos ? path : path.substr(pos + 1));
+}
+
+std::string Utilitario::PastaDoArquivo(std::string_view path) {
+  std::size_t pos = texto::UltimoSeparador(path);
+  return std::string(pos == std::string_view::npos ? std::string_view() : path.substr(0, pos));
+}
+
+std::string Utilitario::Extensao(std::string_view path) {
+  std::string nome = NomeArquivo(path);
+  std::size_t pos = nome.rfind('.');
+  return pos == std::string::npos ? std::string() : texto::Minusculas(nome.substr(pos + 1));
+}
+
+}  // namespace shared
