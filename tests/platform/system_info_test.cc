@@ -1,0 +1,83 @@
+#include "platform/system_info.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "platform/file_system.h"
+
+namespace platform {
+namespace {
+
+TEST(Md5HexTest, Rfc1321Vectors) {
+  struct Case {
+    const char* text;
+    const char* digest;
+  } cases[] = {
+      {"", "d41d8cd98f00b204e9800998ecf8427e"},
+      {"a", "0cc175b9c0f1b6a831c399e269772661"},
+      {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+      {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+      {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+       "d174ab98d277d9f5a5611c2c9f419d9f"},
+      {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+       "57edf4a22be3c955ac49da2e2107b67a"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Md5Hex(c.text), c.digest) << c.text;
+  // Bytes after a NUL count too.
+  EXPECT_NE(Md5Hex(std::string("a\0b", 3)), Md5Hex("a"));
+}
+
+TEST(SystemInfoTest, ComputerAndUserNames) {
+  char host[HOST_NAME_MAX + 1] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  EXPECT_EQ(ComputerName(), host);
+  EXPECT_FALSE(ComputerName().empty());
+  const passwd* pw = ::getpwuid(::geteuid());
+  if (pw) {
+    EXPECT_EQ(UserName(), pw->pw_name);
+  } else {
+    EXPECT_EQ(UserName(), GetEnv("USER").empty() ? GetEnv("LOGNAME") : GetEnv("USER"));
+  }
+}
+
+TEST(SystemInfoTest, EnvironmentVariables) {
+  ::setenv("PLATFORM_TEST_VAR", "C:\\ProgramData", 1);
+  EXPECT_EQ(GetEnv("PLATFORM_TEST_VAR"), "C:\\ProgramData");
+  ::unsetenv("PLATFORM_TEST_VAR");
+  EXPECT_EQ(GetEnv("PLATFORM_TEST_VAR"), "");
+  EXPECT_EQ(GetEnv(""), "");
+  EXPECT_EQ(GetEnv(std::string("PATH\0X", 6)), "");
+}
+
+TEST(SystemInfoTest, ExecutablePathIsThisTestProgram) {
+  const std::string path = ExecutablePath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.front(), '/');
+  EXPECT_EQ(path.substr(path.rfind('/') + 1), "platform_tests");
+  EXPECT_TRUE(IsRegularFile(path));
+}
+
+TEST(RandomIntTest, StaysInRangeAndReachesBothEnds) {
+  std::set<int> seen;
+  for (int i = 0; i < 2000; ++i) {
+    const int v = RandomInt(1, 6);
+    ASSERT_GE(v, 1);
+    ASSERT_LE(v, 6);
+    seen.insert(v);
+  }
+  EXPECT_EQ(seen.size(), 6u);
+  EXPECT_EQ(RandomInt(7, 7), 7);
+  const int swapped = RandomInt(10, 5);
+  EXPECT_GE(swapped, 5);
+  EXPECT_LE(swapped, 10);
+}
+
+}  // namespace
+}  // namespace platform
