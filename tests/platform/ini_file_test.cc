@@ -1,0 +1,246 @@
+#include "platform/ini_file.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/file_system.h"
+#include "temp_folder.h"
+
+namespace platform {
+namespace {
+
+using testing::TempFolder;
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  std::string Write(const std::string& contents) {
+    EXPECT_TRUE(WriteFile(file, contents).ok());
+    return file;
+  }
+  std::string Contents() {
+    std::string data;
+    EXPECT_TRUE(ReadFile(file, &data).ok());
+    return data;
+  }
+  TempFolder tmp;
+  std::string file = tmp / "ConfigVer.tps";
+};
+
+TEST_F(IniFileTest, ReadsWhateverTheLineEndsAndOddLinesAre) {
+  Write("; comment line\r\n"
+        "orphan=before any section\r\n"
+        "[Versao]\r\n"
+        "  Sistema = Tabwarden Files  \r\n"
+        "Run=C:\\a b\\x.exe pc=\"C:\\a b\"\n"
+        "\n"
+        ";Run=commented\n"
+        "not a key line\n"
+        "Parm=a=b=c\r\n"
+        "Empty=\r\n"
+        "[versao]\r\n"
+        "Sistema=second section loses\r\n"
+        "[Other]\n"
+        "last=no final break");
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* expected;
+  } cases[] = {
+      {"Versao", "Sistema", "Tabwarden Files"},
+      {"VERSAO", "sistema", "Tabwarden Files"},
+      {"versao", "RUN", "C:\\a b\\x.exe pc=\"C:\\a b\""},
+      {"Versao", "Parm", "a=b=c"},
+      {"Versao", "Empty", ""},
+      {"Versao", "not a key line", "<def>"},
+      {"Versao", ";Run", "<def>"},
+      {"Versao", "orphan", "<def>"},
+      {"Other", "last", "no final break"},
+      {"Missing", "last", "<def>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IniRead(file, c.section, c.key, "<def>"), c.expected) << c.section << "/" << c.key;
+  }
+  EXPECT_EQ(IniRead(tmp / "none.tps", "Versao", "Sistema", "x"), "x");
+  EXPECT_EQ(IniRead(tmp / "CONFIGVER.TPS", "versao", "sistema"), "Tabwarden Files");
+  EXPECT_EQ(IniSections(file), (std::vector<std::string>{"Versao", "Other"}));
+  EXPECT_EQ(IniKeys(file, "VERSAO"), (std::vector<std::string>{"Sistema", "Run", "Parm", "Empty"}));
+}
+
+TEST_F(IniFileTest, DuplicateKeysFirstWins) {
+  Write("[S]\r\nk=first\r\nK=second\r\n");
+  EXPECT_EQ(IniRead(file, "s", "k"), "first");
+  EXPECT_EQ(IniKeys(file, "S"), std::vector<std::string>{"k"});
+  ASSERT_TRUE(IniWrite(file, "S", "K", "changed").ok());
+  EXPECT_EQ(Contents(), "[S]\r\nk=changed\r\nK=second\r\n");
+}
+
+TEST_F(IniFileTest, WriteReplacesInPlaceAppendsToSectionOrAddsSection) {
+  Write("[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n");
+  ASSERT_TRUE(IniWrite(file, "a", "X", "10").ok());
+  EXPECT_EQ(Contents(), "[A]\r\nx=10\r\ny=2\r\n\r\n[B]\r\nz=3\r\n");
+  ASSERT_TRUE(IniWrite(file, "A", "new", "n").ok());
+  EXPECT_EQ(Contents(), "[A]\r\nx=10\r\ny=2\r\nnew=n\r\n\r\n[B]\r\nz=3\r\n");
+  ASSERT_TRUE(IniWrite(file, "B", "w", "4").ok());
+  EXPECT_EQ(Contents(), "[A]\r\nx=10\r\ny=2\r\nnew=n\r\n\r\n[B]\r\nz=3\r\nw=4\r\n");
+  ASSERT_TRUE(IniWrite(file, "Nova", "k", "v").ok());
+  EXPECT_EQ(Contents(), "[A]\r\nx=10\r\ny=2\r\nnew=n\r\n\r\n[B]\r\nz=3\r\nw=4\r\n[Nova]\r\nk=v\r\n");
+  ASSERT_TRUE(IniDeleteKey(file, "a", "Y").ok());
+  EXPECT_EQ(Contents(), "[A]\r\nx=10\r\nnew=n\r\n\r\n[B]\r\nz=3\r\nw=4\r\n[Nova]\r\nk=v\r\n");
+  ASSERT_TRUE(IniDeleteKey(file, "a", "missing").ok());
+  ASSERT_TRUE(IniDeleteKey(file, "missing", "x").ok());
+  ASSERT_TRUE(IniDeleteKey(tmp / "none.tps", "a", "x").ok());
+  EXPECT_FALSE(PathExists(tmp / "none.tps"));
+}
+
+TEST_F(IniFileTest, WritesKeepOtherLinesByteForByte) {
+  // LF endings, a Windows-1252 line and no final break stay as they were.
+  Write("[Empresa]\nNome=Jos\xe9 Concei\xe7\xe3o\nCidade=S\xe3o Paulo");
+  ASSERT_TRUE(IniWrite(file, "empresa", "UF", "SP").ok());
+  EXPECT_EQ(Contents(), "[Empresa]\nNome=Jos\xe9 Concei\xe7\xe3o\nCidade=S\xe3o Paulo\r\nUF=SP\r\n");
+  EXPECT_EQ(IniRead(file, "Empresa", "Nome"), "José Conceição");
+  EXPECT_EQ(IniRead(file, "Empresa", "Cidade"), "São Paulo");
+}
+
+TEST_F(IniFileTest, CreatesFileAndMatchesFileNameWithoutCase) {
+  ASSERT_TRUE(IniWrite(file, "Versao", "Sistema", "Tabwarden Files").ok());
+  EXPECT_EQ(Contents(), "[Versao]\r\nSistema=Tabwarden Files\r\n");
+  ASSERT_TRUE(IniWrite(tmp / "configver.TPS", "VERSAO", "Data", "82528").ok());
+  EXPECT_EQ(Contents(), "[Versao]\r\nSistema=Tabwarden Files\r\nData=82528\r\n");
+  EXPECT_EQ(IniWrite(tmp / "nofolder/x.tps", "a", "b", "c").code(), kPathNotFound);
+}
+
+TEST_F(IniFileTest, ValuesStayOnOneLineAndBadNamesAreRefused) {
+  ASSERT_TRUE(IniWrite(file, "S", "Erro", "linha 1\r\nlinha 2\n[Injetada]\nk=v").ok());
+  EXPECT_EQ(IniRead(file, "S", "Erro"), "linha 1 linha 2 [Injetada] k=v");
+  EXPECT_TRUE(IniSections(file) == std::vector<std::string>{"S"});
+  for (auto [section, key] : {std::pair{"S", "a=b"}, {"S", ""}, {"S", "a\nb"}, {"S", ";x"},
+                              {"", "k"}, {"a]b", "k"}, {"a\r\nb", "k"}}) {
+    EXPECT_EQ(IniWrite(file, section, key, "v").code(), kInvalidParameter) << section << "/" << key;
+  }
+  EXPECT_EQ(IniKeys(file, "S"), std::vector<std::string>{"Erro"});
+}
+
+TEST_F(IniFileTest, BinaryFileDoesNotCrash) {
+  std::string junk;
+  for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 131 + 7) % 256);
+  junk += "\n[S]\nk=v\n";
+  junk += std::string("\0\0\xff[", 4);
+  Write(junk);
+  EXPECT_EQ(IniRead(file, "S", "k", "def"), "v");
+  EXPECT_EQ(IniRead(file, "T", "k", "def"), "def");
+  (void)IniSections(file);
+  EXPECT_TRUE(IniWrite(file, "S", "k2", "w").ok());
+  EXPECT_EQ(IniRead(file, "S", "k2"), "w");
+}
+
+TEST_F(IniFileTest, ReadOnlyFileIsNotChanged) {
+  Write("[S]\r\nk=v\r\n");
+  ASSERT_TRUE(SetReadOnly(file).ok());
+  EXPECT_EQ(IniWrite(file, "S", "k", "w").code(), kAccessDenied);
+  EXPECT_EQ(IniRead(file, "S", "k"), "v");
+}
+
+TEST_F(IniFileTest, WriteKeepsPermissionsAndLeavesNoOtherFiles) {
+  Write("[S]\r\nk=v\r\n");
+  ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(IniWrite(file, "S", "k", std::to_string(i)).ok());
+  struct stat st;
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(ListDirectory(tmp.path(), "*", ListWhat::kFilesAndFolders, &entries).ok());
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "ConfigVer.tps");
+}
+
+TEST(TextAsUtf8Test, KeepsUtf8AndConvertsWindows1252) {
+  struct Case {
+    std::string bytes;
+    std::string utf8;
+  } cases[] = {
+      {"plain", "plain"},
+      {"Configuração", "Configuração"},
+      {"Configura\xe7\xe3o", "Configuração"},
+      {"\x80 \x93x\x94 \x96", "€ “x” –"},
+      {"\x81\x8d", "\xc2\x81\xc2\x8d"},             // unused codes keep their number
+      {"\xc3", "Ã"},                                // cut UTF-8 sequence
+      {"\xed\xa0\x80", "í\xc2\xa0€"},               // a surrogate is not UTF-8
+      {"\xc0\xaf", "À¯"},                            // overlong
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextAsUtf8(c.bytes), c.utf8) << c.bytes;
+}
+
+// Two processes writing different keys of one file at once: each write
+// takes the others into account, so at the end both keys hold their last
+// value; a reader meanwhile always finds every key.
+TEST(IniConcurrencyTest, WritersInTwoProcessesKeepEachOthersKeysAndReadersSeeWholeFiles) {
+  TempFolder tmp;
+  const std::string file = tmp / "Process.tps";
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_TRUE(IniWrite(file, "Fixed", "k" + std::to_string(i), "v" + std::to_string(i)).ok());
+  }
+  const int rounds = 150;
+  std::vector<pid_t> children;
+  for (const char* key : {"Alpha", "Beta"}) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      bool ok = true;
+      for (int i = 1; i <= rounds; ++i) ok = IniWrite(file, "Turns", key, std::to_string(i)).ok() && ok;
+      ::_exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  const pid_t reader = ::fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    int bad = 0;
+    for (int i = 0; i < 100; ++i) {
+      if (IniKeys(file, "Fixed").size() != 200 || IniRead(file, "Fixed", "k199") != "v199") ++bad;
+    }
+    ::_exit(bad == 0 ? 0 : 2);
+  }
+  children.push_back(reader);
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child " << pid << " status " << status;
+  }
+  EXPECT_EQ(IniRead(file, "Turns", "Alpha"), std::to_string(rounds));
+  EXPECT_EQ(IniRead(file, "Turns", "Beta"), std::to_string(rounds));
+  EXPECT_EQ(IniKeys(file, "Fixed").size(), 200u);
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(ListDirectory(tmp.path(), "*", ListWhat::kFilesAndFolders, &entries).ok());
+  EXPECT_EQ(entries.size(), 1u);  // no lock or temporary files left
+}
+
+// Same, when the file does not exist yet: both writers race to create it.
+TEST(IniConcurrencyTest, WritersRacingToCreateTheFileKeepBothKeys) {
+  for (int trial = 0; trial < 20; ++trial) {
+    TempFolder tmp;
+    const std::string file = tmp / "novo.tps";
+    std::vector<pid_t> children;
+    for (const char* key : {"A", "B", "C"}) {
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) ::_exit(IniWrite(file, "S", key, key).ok() ? 0 : 1);
+      children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(IniKeys(file, "S").size(), 3u) << "trial " << trial;
+  }
+}
+
+}  // namespace
+}  // namespace platform
