@@ -1,0 +1,752 @@
+#include "tables/table.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "tables/collations.h"
+#include "tables/owner_password.h"
+#include "tables/schema.h"
+
+namespace tables {
+namespace {
+
+constexpr int kPageSize = 4096;     // SQLCipher does not store it: set on every open
+constexpr int kCacheKiB = 65536;    // key builds of large files need the room
+constexpr int kBusyMilliseconds = 2000;
+
+std::string SystemText(int err) { return std::strerror(err); }
+
+// Error number of a failed system call on a table file.
+int NumberOfErrno(int err) {
+  switch (err) {
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case EAGAIN:
+    case ETXTBSY: return kAccessDenied;
+    default: return kFileSystemError;
+  }
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+int ExecuteOn(sqlite3* db, const std::string& sql) {
+  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+// Key, page size, cache, collations: what every connection needs before its
+// first statement.
+int Configure(sqlite3* db, const std::string& password) {
+  int rc = RegisterCollations(db);
+  if (rc != SQLITE_OK) return rc;
+  if (!password.empty()) {
+    rc = ExecuteOn(db, "PRAGMA key = " + QuoteText(password));
+    if (rc != SQLITE_OK) return rc;
+    rc = ExecuteOn(db, "PRAGMA cipher_page_size = " + std::to_string(kPageSize));
+    if (rc != SQLITE_OK) return rc;
+  }
+  rc = ExecuteOn(db, "PRAGMA cache_size = -" + std::to_string(kCacheKiB));
+  if (rc != SQLITE_OK) return rc;
+  return sqlite3_busy_timeout(db, kBusyMilliseconds);
+}
+
+std::string Trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::string Upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return result;
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+  const auto* text = sqlite3_column_text(statement, column);
+  const int length = sqlite3_column_bytes(statement, column);
+  return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text), length);
+}
+
+}  // namespace
+
+// Resets a cached statement when the operation that used it ends.
+struct Table::Statement {
+  explicit Statement(sqlite3_stmt* s) : statement(s) {}
+  ~Statement() {
+    if (statement != nullptr) {
+      sqlite3_reset(statement);
+      sqlite3_clear_bindings(statement);
+    }
+  }
+  sqlite3_stmt* statement;
+};
+
+Table::~Table() { Close(); }
+
+void Table::Point(const TableDecl& decl, std::string path) {
+  Close();
+  decl_ = &decl;
+  path_ = std::move(path);
+  password_ = decl.password ? CurrentOwnerPassword() : std::string();
+  error_ = TableError();
+}
+
+void Table::SetPassword(std::string password) { password_ = std::move(password); }
+
+bool Table::Fail(int number, std::string driver_text) {
+  error_ = MakeError(number, std::move(driver_text), path_);
+  return false;
+}
+
+bool Table::FailSqlite(int rc, std::string_view doing) {
+  const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+  const std::string details = message + " (" + std::to_string(rc) + ") " + std::string(doing);
+  switch (rc & 0xFF) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:  // the key was proven at open: a page that does not decrypt is damaged
+      return Fail(kFileSystemError, "Data corruption: " + details);
+    case SQLITE_CONSTRAINT:
+      if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+        return Fail(kDuplicateKey, details);
+      }
+      return Fail(kFileSystemError, details);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return Fail(kAccessDenied, details);
+    case SQLITE_FULL:
+      return Fail(kFileSystemError, "Disk full: " + details);
+    default:
+      return Fail(kFileSystemError, "File system error: " + details);
+  }
+}
+
+bool Table::RequireOpen() {
+  if (db_ != nullptr) return true;
+  return Fail(kFileNotOpen, "the file is not open");
+}
+
+bool Table::RequireWritable() {
+  if (!RequireOpen()) return false;
+  if (mode_ != OpenMode::kSharedReadOnly) return true;
+  return Fail(kAccessDenied, "the file is open for reading only");
+}
+
+bool Table::RequireRecord(const Record& record) {
+  if (record.decl() == decl_) return true;
+  return Fail(kInvalidParameter, "the record belongs to another declaration");
+}
+
+const KeyDecl* Table::FindKey(std::string_view key_name) {
+  for (const KeyDecl& key : decl_->keys) {
+    if (Upper(key.name) == Upper(key_name)) return &key;
+  }
+  Fail(kInvalidParameter, "no key " + std::string(key_name) + " in " + decl_->label);
+  return nullptr;
+}
+
+sqlite3_stmt* Table::Prepare(const std::string& sql, int* rc) {
+  auto found = statements_.find(sql);
+  if (found != statements_.end()) {
+    *rc = SQLITE_OK;
+    return found->second;
+  }
+  sqlite3_stmt* statement = nullptr;
+  *rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr);
+  if (*rc != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    return nullptr;
+  }
+  statements_[sql] = statement;
+  return statement;
+}
+
+bool Table::Execute(const std::string& sql, std::string_view doing) {
+  const int rc = ExecuteOn(db_, sql);
+  return rc == SQLITE_OK || FailSqlite(sqlite3_extended_errcode(db_), doing);
+}
+
+void Table::CloseConnection() {
+  for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+  statements_.clear();
+  if (db_ != nullptr) sqlite3_close(db_);
+  db_ = nullptr;
+  // Only now: releasing may close descriptors, which would drop SQLite's locks.
+  lock_.Release();
+  current_ = 0;
+  order_key_ = nullptr;
+  order_started_ = false;
+}
+
+bool Table::Open(OpenMode mode) {
+  error_ = TableError();
+  if (decl_ == nullptr) return Fail(kFileNotFound, "no declaration is pointed at a file");
+  if (db_ != nullptr) return Fail(kFileAlreadyOpen, "the file is already open");
+
+  struct stat info = {};
+  if (stat(path_.c_str(), &info) != 0) return Fail(NumberOfErrno(errno), SystemText(errno));
+  if (S_ISDIR(info.st_mode)) return Fail(kAccessDenied, "the path is a folder");
+
+  const bool writable = mode != OpenMode::kSharedReadOnly;
+  const int lock_error = lock_.Acquire(
+      path_, mode == OpenMode::kExclusive ? LockMode::kExclusive : LockMode::kShared, writable);
+  if (lock_error == EAGAIN) {
+    return Fail(kAccessDenied, mode == OpenMode::kExclusive
+                                   ? "the file is open elsewhere; it cannot be opened exclusively"
+                                   : "the file is open exclusively elsewhere");
+  }
+  if (lock_error != 0) return Fail(NumberOfErrno(lock_error), SystemText(lock_error));
+
+  const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+  int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
+  if (rc == SQLITE_OK) rc = Configure(db_, password_);
+  if (rc != SQLITE_OK) {
+    FailSqlite(rc, "opening the file");
+    CloseConnection();
+    return false;
+  }
+  mode_ = mode;
+
+  // A wrong password, or a file that is no database, shows only at the first read.
+  sqlite3_stmt* statement = nullptr;
+  rc = sqlite3_prepare_v2(db_,
+                          "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                          "('records', 'layout')",
+                          -1, &statement, nullptr);
+  int tables = 0;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) {
+      tables = sqlite3_column_int(statement, 0);
+      rc = SQLITE_OK;
+    }
+  }
+  sqlite3_finalize(statement);
+  if ((rc & 0xFF) == SQLITE_NOTADB) {
+    Fail(kInvalidDataFile, password_.empty()
+                               ? "not a table file, or a file protected by a password"
+                               : "wrong owner password, or not a table file");
+    CloseConnection();
+    return false;
+  }
+  if (rc != SQLITE_OK) {
+    FailSqlite(sqlite3_extended_errcode(db_), "reading the file's header");
+    CloseConnection();
+    return false;
+  }
+  if (tables != 2) {
+    Fail(kInvalidDataFile, "not a table file (no record layout)");
+    CloseConnection();
+    return false;
+  }
+
+  rc = sqlite3_prepare_v2(db_, "SELECT label, signature, format FROM layout", -1, &statement,
+                          nullptr);
+  std::string label;
+  std::string signature;
+  int format = 0;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) {
+      label = ColumnText(statement, 0);
+      signature = ColumnText(statement, 1);
+      format = sqlite3_column_int(statement, 2);
+      rc = SQLITE_OK;
+    } else if (rc == SQLITE_DONE) {
+      rc = SQLITE_OK;
+    }
+  }
+  sqlite3_finalize(statement);
+  if (rc != SQLITE_OK) {
+    FailSqlite(sqlite3_extended_errcode(db_), "reading the record layout");
+    CloseConnection();
+    return false;
+  }
+  if (Upper(label) != Upper(decl_->label)) {
+    Fail(kInvalidRecordDeclaration,
+         "the file holds the table " + label + ", not " + decl_->label);
+    CloseConnection();
+    return false;
+  }
+  if (signature != LayoutSignature(*decl_) || format != kLayoutFormat) {
+    Fail(kInvalidRecordDeclaration,
+         "the fields or keys of the file differ from the declaration of " + decl_->label);
+    CloseConnection();
+    return false;
+  }
+  return true;
+}
+
+bool Table::Close() {
+  if (db_ == nullptr) {
+    lock_.Release();
+    return true;
+  }
+  CloseConnection();
+  return true;
+}
+
+bool Table::Create(bool with_keys) {
+  error_ = TableError();
+  if (decl_ == nullptr) return Fail(kFileNotFound, "no declaration is pointed at a file");
+  if (db_ != nullptr) return Fail(kFileAlreadyOpen, "the file is open");
+  std::string why;
+  if (!CheckDeclaration(*decl_, &why)) return Fail(kInvalidRecordDeclaration, why);
+
+  struct stat info = {};
+  const std::string folder = FolderOf(path_);
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    return Fail(kPathNotFound, "the folder " + folder + " does not exist");
+  }
+  // An existing file is replaced only when nobody has it open.
+  FileLock old_file;
+  if (stat(path_.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return Fail(kAccessDenied, "the path is a folder");
+    const int lock_error = old_file.Acquire(path_, LockMode::kExclusive, true);
+    if (lock_error == EAGAIN) return Fail(kAccessDenied, "the file is open elsewhere");
+    if (lock_error != 0) return Fail(NumberOfErrno(lock_error), SystemText(lock_error));
+  }
+
+  // Built beside the file and renamed over it, so that the name never holds
+  // half a file.
+  const std::string building = path_ + ".new" + std::to_string(getpid());
+  unlink(building.c_str());
+  unlink((building + "-journal").c_str());
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(building.c_str(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  if (rc == SQLITE_OK) rc = Configure(db, password_);
+  if (rc == SQLITE_OK && password_.empty()) {
+    rc = ExecuteOn(db, "PRAGMA page_size = " + std::to_string(kPageSize));
+  }
+  if (rc == SQLITE_OK) rc = ExecuteOn(db, "PRAGMA journal_mode = DELETE");
+  std::string sql = "BEGIN; " + CreateRecordsSql(*decl_) + "; " + CreateLayoutSql() + "; " +
+                    "INSERT INTO layout VALUES (" + QuoteText(decl_->label) + ", " +
+                    std::to_string(decl_->record_bytes) + ", " +
+                    QuoteText(LayoutSignature(*decl_)) + ", " + std::to_string(kLayoutFormat) +
+                    ");";
+  if (with_keys) {
+    for (const KeyDecl& key : decl_->keys) sql += " " + CreateIndexSql(*decl_, key) + ";";
+  }
+  sql += " COMMIT;";
+  if (rc == SQLITE_OK) rc = ExecuteOn(db, sql);
+  std::string message;
+  if (rc != SQLITE_OK) message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  if (db != nullptr) sqlite3_close(db);
+  if (rc != SQLITE_OK) {
+    unlink(building.c_str());
+    unlink((building + "-journal").c_str());
+    const int number = (rc & 0xFF) == SQLITE_CANTOPEN || (rc & 0xFF) == SQLITE_READONLY ||
+                               (rc & 0xFF) == SQLITE_PERM
+                           ? kAccessDenied
+                           : kFileSystemError;
+    return Fail(number, "creating the file: " + message);
+  }
+  // A journal left by a crashed writer of the old file must not be played
+  // back into the new one.
+  const std::string journal = path_ + "-journal";
+  if (unlink(journal.c_str()) != 0 && errno != ENOENT) {
+    const int err = errno;
+    unlink(building.c_str());
+    return Fail(NumberOfErrno(err), "removing " + journal + ": " + SystemText(err));
+  }
+  if (rename(building.c_str(), path_.c_str()) != 0) {
+    const int err = errno;
+    unlink(building.c_str());
+    return Fail(NumberOfErrno(err), SystemText(err));
+  }
+  return true;
+}
+
+bool Table::Send(std::string_view instruction) {
+  error_ = TableError();
+  const std::size_t equals = instruction.find('=');
+  const std::string name = Upper(Trimmed(instruction.substr(0, equals)));
+  const std::string value =
+      equals == std::string_view::npos ? std::string() : Upper(Trimmed(instruction.substr(equals + 1)));
+  if (name == "FULLBUILD" && (value == "ON" || value == "OFF")) {
+    full_build_ = value == "ON";
+    return true;
+  }
+  return Fail(kInvalidParameter, "unknown instruction \"" + std::string(instruction) + "\"");
+}
+
+bool Table::BuildKeys() {
+  error_ = TableError();
+  if (!RequireOpen()) return false;
+  if (mode_ != OpenMode::kExclusive) {
+    return Fail(kAccessDenied, "keys are built only with the file open exclusively");
+  }
+  if (!Execute("BEGIN IMMEDIATE", "starting the key build")) return false;
+  // Statements of the old indexes would hold on to dropped schema.
+  for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+  statements_.clear();
+
+  std::vector<std::string> old_indexes;
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(db_,
+                              "SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                              "tbl_name = 'records' AND sql IS NOT NULL",
+                              -1, &statement, nullptr);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    old_indexes.push_back(ColumnText(statement, 0));
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(statement);
+  bool ok = rc == SQLITE_DONE || FailSqlite(sqlite3_extended_errcode(db_), "listing the keys");
+  for (const std::string& name : old_indexes) {
+    if (!ok) break;
+    ok = Execute("DROP INDEX " + QuoteIdentifier(name), "dropping the key " + name);
+  }
+  for (const KeyDecl& key : decl_->keys) {
+    if (!ok) break;
+    ok = Execute(CreateIndexSql(*decl_, key), "building the key " + key.name);
+  }
+  if (!ok) {
+    const TableError failure = error_;
+    ExecuteOn(db_, "ROLLBACK");
+    error_ = failure;
+    return false;
+  }
+  return Execute("COMMIT", "ending the key build");
+}
+
+bool Table::Records(std::int64_t* count) {
+  error_ = TableError();
+  if (!RequireOpen()) return false;
+  int rc = SQLITE_OK;
+  Statement use(Prepare("SELECT count(*) FROM records", &rc));
+  if (use.statement == nullptr) return FailSqlite(rc, "counting the records");
+  rc = sqlite3_step(use.statement);
+  if (rc != SQLITE_ROW) return FailSqlite(sqlite3_extended_errcode(db_), "counting the records");
+  *count = sqlite3_column_int64(use.statement, 0);
+  return true;
+}
+
+void Table::BindValues(sqlite3_stmt* statement, const Record& record, int first_parameter) {
+  for (std::size_t i = 0; i < record.values_.size(); ++i) {
+    const int parameter = first_parameter + static_cast<int>(i);
+    const Record::Value& value = record.values_[i];
+    if (const auto* number = std::get_if<std::int64_t>(&value)) {
+      sqlite3_bind_int64(statement, parameter, *number);
+    } else if (const auto* real = std::get_if<double>(&value)) {
+      sqlite3_bind_double(statement, parameter, *real);
+    } else {
+      const std::string& text = std::get<std::string>(value);
+      if (decl_->fields[i].type == FieldType::kBlob) {
+        sqlite3_bind_blob(statement, parameter, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+      } else {
+        sqlite3_bind_text(statement, parameter, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+      }
+    }
+  }
+}
+
+void Table::BindKeyValues(sqlite3_stmt* statement, const KeyDecl& key, const Record& record,
+                          int first_parameter) {
+  int parameter = first_parameter;
+  for (const std::string& component : key.components) {
+    const int index = record.FieldIndex(component);
+    const Record::Value& value = record.values_[index];
+    if (const auto* number = std::get_if<std::int64_t>(&value)) {
+      sqlite3_bind_int64(statement, parameter, *number);
+    } else if (const auto* real = std::get_if<double>(&value)) {
+      sqlite3_bind_double(statement, parameter, *real);
+    } else {
+      const std::string& text = std::get<std::string>(value);
+      sqlite3_bind_text(statement, parameter, text.data(), static_cast<int>(text.size()),
+                        SQLITE_TRANSIENT);
+    }
+    ++parameter;
+  }
+}
+
+void Table::ReadValues(sqlite3_stmt* statement, Record* record) {
+  for (std::size_t i = 0; i < decl_->fields.size(); ++i) {
+    const int column = static_cast<int>(i) + 1;
+    Record::Value& value = record->values_[i];
+    switch (decl_->fields[i].type) {
+      case FieldType::kByte:
+      case FieldType::kLong:
+      case FieldType::kDate:
+      case FieldType::kTime:
+        value = static_cast<std::int64_t>(sqlite3_column_int64(statement, column));
+        break;
+      case FieldType::kReal:
+        value = sqlite3_column_double(statement, column);
+        break;
+      case FieldType::kBlob: {
+        const void* data = sqlite3_column_blob(statement, column);
+        const int length = sqlite3_column_bytes(statement, column);
+        value = data == nullptr ? std::string() : std::string(static_cast<const char*>(data), length);
+        break;
+      }
+      default:
+        value = ColumnText(statement, column);
+        break;
+    }
+  }
+}
+
+// Steps a statement that reads "_rec, fields...": SQLITE_ROW fills *record.
+int Table::StepRecord(sqlite3_stmt* statement, Record* record) {
+  const int rc = sqlite3_step(statement);
+  if (rc == SQLITE_ROW) {
+    if (record->decl() != decl_) *record = Record(*decl_);
+    ReadValues(statement, record);
+  }
+  return rc;
+}
+
+bool Table::SetOrder(std::string_view key_name) {
+  error_ = TableError();
+  if (!RequireOpen()) return false;
+  const KeyDecl* key = nullptr;
+  if (!key_name.empty()) {
+    key = FindKey(key_name);
+    if (key == nullptr) return false;
+  }
+  order_key_ = key;
+  order_started_ = false;
+  order_rowid_ = 0;
+  order_record_ = Record(*decl_);
+  return true;
+}
+
+bool Table::Next(Record* record) {
+  error_ = TableError();
+  if (!RequireOpen()) return false;
+  std::string sql = "SELECT " + SelectList(*decl_) + " FROM records";
+  const std::string rowid = QuoteIdentifier(kRowidColumn);
+  if (order_key_ == nullptr) {
+    if (order_started_) sql += " WHERE " + rowid + " > ?1";
+    sql += " ORDER BY " + rowid + " LIMIT 1";
+  } else {
+    std::string terms;
+    std::string parameters;
+    int parameter = 1;
+    for (const std::string& component : order_key_->components) {
+      terms += KeyComponentSql(*decl_, *order_key_, *decl_->FindField(component)) + ", ";
+      parameters += "?" + std::to_string(parameter++) + ", ";
+    }
+    terms += rowid;
+    parameters += "?" + std::to_string(parameter);
+    std::string where = KeyPresenceSql(*decl_, *order_key_);
+    if (order_started_) {
+      where += std::string(where.empty() ? "" : " AND ") + "(" + terms + ") > (" + parameters + ")";
+    }
+    if (!where.empty()) sql += " WHERE " + where;
+    sql += " ORDER BY " + terms + " LIMIT 1";
+  }
+  int rc = SQLITE_OK;
+  Statement use(Prepare(sql, &rc));
+  if (use.statement == nullptr) return FailSqlite(rc, "reading the next record");
+  if (order_started_) {
+    if (order_key_ == nullptr) {
+      sqlite3_bind_int64(use.statement, 1, order_rowid_);
+    } else {
+      BindKeyValues(use.statement, *order_key_, order_record_, 1);
+      sqlite3_bind_int64(use.statement, static_cast<int>(order_key_->components.size()) + 1,
+                         order_rowid_);
+    }
+  }
+  rc = StepRecord(use.statement, record);
+  if (rc == SQLITE_DONE) return Fail(kRecordNotAvailable, "no more records");
+  if (rc != SQLITE_ROW) return FailSqlite(sqlite3_extended_errcode(db_), "reading the next record");
+  order_rowid_ = sqlite3_column_int64(use.statement, 0);
+  if (order_key_ != nullptr) order_record_ = *record;
+  order_started_ = true;
+  current_ = order_rowid_;
+  return true;
+}
+
+bool Table::Get(std::string_view key_name, Record* record) {
+  error_ = TableError();
+  if (!RequireOpen() || !RequireRecord(*record)) return false;
+  const KeyDecl* key = FindKey(key_name);
+  if (key == nullptr) return false;
+  std::string where;
+  int parameter = 1;
+  for (const std::string& component : key->components) {
+    if (!where.empty()) where += " AND ";
+    where += KeyComponentSql(*decl_, *key, *decl_->FindField(component)) + " = ?" +
+             std::to_string(parameter++);
+  }
+  const std::string presence = KeyPresenceSql(*decl_, *key);
+  if (!presence.empty()) where += " AND " + presence;
+  const std::string sql = "SELECT " + SelectList(*decl_) + " FROM records WHERE " + where +
+                          " ORDER BY " + QuoteIdentifier(kRowidColumn) + " LIMIT 1";
+  int rc = SQLITE_OK;
+  Statement use(Prepare(sql, &rc));
+  if (use.statement == nullptr) return FailSqlite(rc, "getting a record by key");
+  BindKeyValues(use.statement, *key, *record, 1);
+  rc = StepRecord(use.statement, record);
+  if (rc == SQLITE_DONE) return Fail(kRecordNotFound, "no record with this value of " + key->name);
+  if (rc != SQLITE_ROW) return FailSqlite(sqlite3_extended_errcode(db_), "getting a record by key");
+  current_ = sqlite3_column_int64(use.statement, 0);
+  return true;
+}
+
+bool Table::Add(const Record& record) {
+  error_ = TableError();
+  if (!RequireWritable() || !RequireRecord(record)) return false;
+  std::string columns;
+  std::string parameters;
+  for (std::size_t i = 0; i < decl_->fields.size(); ++i) {
+    if (i > 0) {
+      columns += ", ";
+      parameters += ", ";
+    }
+    columns += QuoteIdentifier(ColumnName(*decl_, decl_->fields[i]));
+    parameters += "?" + std::to_string(i + 1);
+  }
+  int rc = SQLITE_OK;
+  Statement use(Prepare("INSERT INTO records (" + columns + ") VALUES (" + parameters + ")", &rc));
+  if (use.statement == nullptr) return FailSqlite(rc, "adding a record");
+  BindValues(use.statement, record, 1);
+  rc = sqlite3_step(use.statement);
+  if (rc != SQLITE_DONE) return FailSqlite(sqlite3_extended_errcode(db_), "adding a record");
+  current_ = sqlite3_last_insert_rowid(db_);
+  return true;
+}
+
+bool Table::Put(const Record& record) {
+  error_ = TableError();
+  if (!RequireWritable() || !RequireRecord(record)) return false;
+  if (current_ == 0) return Fail(kRecordNotAvailable, "no current record to write");
+  std::string assignments;
+  for (std::size_t i = 0; i < decl_->fields.size(); ++i) {
+    if (i > 0) assignments += ", ";
+    assignments += QuoteIdentifier(ColumnName(*decl_, decl_->fields[i])) + " = ?" +
+                   std::to_string(i + 1);
+  }
+  const int rowid_parameter = static_cast<int>(decl_->fields.size()) + 1;
+  int rc = SQLITE_OK;
+  Statement use(Prepare("UPDATE records SET " + assignments + " WHERE " +
+                            QuoteIdentifier(kRowidColumn) + " = ?" +
+                            std::to_string(rowid_parameter),
+                        &rc));
+  if (use.statement == nullptr) return FailSqlite(rc, "writing a record");
+  BindValues(use.statement, record, 1);
+  sqlite3_bind_int64(use.statement, rowid_parameter, current_);
+  rc = sqlite3_step(use.statement);
+  if (rc != SQLITE_DONE) return FailSqlite(sqlite3_extended_errcode(db_), "writing a record");
+  if (sqlite3_changes(db_) == 0) return Fail(kRecordNotAvailable, "the record no longer exists");
+  return true;
+}
+
+bool Table::Delete() {
+  error_ = TableError();
+  if (!RequireWritable()) return false;
+  if (current_ == 0) return Fail(kRecordNotAvailable, "no current record to delete");
+  int rc = SQLITE_OK;
+  Statement use(Prepare("DELETE FROM records WHERE " + QuoteIdentifier(kRowidColumn) + " = ?1", &rc));
+  if (use.statement == nullptr) return FailSqlite(rc, "deleting a record");
+  sqlite3_bind_int64(use.statement, 1, current_);
+  rc = sqlite3_step(use.statement);
+  if (rc != SQLITE_DONE) return FailSqlite(sqlite3_extended_errcode(db_), "deleting a record");
+  const bool deleted = sqlite3_changes(db_) > 0;
+  current_ = 0;
+  if (!deleted) return Fail(kRecordNotAvailable, "the record no longer exists");
+  return true;
+}
+
+bool Table::BeginTransaction() {
+  error_ = TableError();
+  return RequireWritable() && Execute("BEGIN IMMEDIATE", "starting a transaction");
+}
+
+bool Table::Commit() {
+  error_ = TableError();
+  return RequireOpen() && Execute("COMMIT", "committing a transaction");
+}
+
+bool Table::Rollback() {
+  error_ = TableError();
+  return RequireOpen() && Execute("ROLLBACK", "rolling a transaction back");
+}
+
+bool Table::LastRecordNumber(std::int64_t* number) {
+  error_ = TableError();
+  if (!RequireOpen()) return false;
+  int rc = SQLITE_OK;
+  Statement use(Prepare("SELECT ifnull(max(" + QuoteIdentifier(kRowidColumn) + "), 0) FROM records", &rc));
+  if (use.statement == nullptr) return FailSqlite(rc, "finding the last record");
+  rc = sqlite3_step(use.statement);
+  if (rc != SQLITE_ROW) return FailSqlite(sqlite3_extended_errcode(db_), "finding the last record");
+  *number = sqlite3_column_int64(use.statement, 0);
+  return true;
+}
+
+bool Table::ReadRecordNumber(std::int64_t number, Record* record) {
+  error_ = TableError();
+  if (!RequireOpen()) return false;
+  int rc = SQLITE_OK;
+  Statement use(Prepare("SELECT " + SelectList(*decl_) + " FROM records WHERE " +
+                            QuoteIdentifier(kRowidColumn) + " = ?1",
+                        &rc));
+  if (use.statement == nullptr) return FailSqlite(rc, "reading a record by number");
+  sqlite3_bind_int64(use.statement, 1, number);
+  rc = StepRecord(use.statement, record);
+  if (rc == SQLITE_DONE) return Fail(kRecordNotFound, "no record number " + std::to_string(number));
+  if (rc != SQLITE_ROW) {
+    return FailSqlite(sqlite3_extended_errcode(db_), "reading record number " + std::to_string(number));
+  }
+  current_ = number;
+  return true;
+}
+
+bool Table::CheckIntegrity() {
+  error_ = TableError();
+  if (!RequireOpen()) return false;
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &statement, nullptr);
+  std::string verdict;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) verdict = ColumnText(statement, 0);
+  }
+  sqlite3_finalize(statement);
+  if (rc != SQLITE_ROW) return FailSqlite(sqlite3_extended_errcode(db_), "checking the file");
+  if (verdict != "ok") return Fail(kFileSystemError, "Data corruption: " + verdict);
+  return true;
+}
+
+bool Table::ChangePassword(const std::string& new_password) {
+  error_ = TableError();
+  if (!RequireOpen()) return false;
+  if (mode_ != OpenMode::kExclusive) {
+    return Fail(kAccessDenied, "the password is changed only with the file open exclusively");
+  }
+  if (password_.empty() || new_password.empty()) {
+    return Fail(kInvalidParameter, "only a protected file can change its password");
+  }
+  for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+  statements_.clear();
+  if (!Execute("PRAGMA rekey = " + QuoteText(new_password), "changing the password")) return false;
+  password_ = new_password;
+  return true;
+}
+
+}  // namespace tables

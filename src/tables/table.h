@@ -1,0 +1,150 @@
+// A table file worked through its declaration, as the family's table driver
+// did: point the declaration at a file, open it shared or exclusive, create
+// it, read it in file or key order, get by key, add, change and delete
+// records, rebuild its keys. Every operation returns false on failure and
+// leaves error(): the error number the programs test for (2, 5, 36, 40, 47,
+// 90 ...), its text, the engine's own text and the file.
+//
+// A file is an SQLite database (see schema.h), encrypted with the owner
+// password when the declaration has one. Files live on shared folders of
+// several computers: rollback journal only, every change a transaction.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "tables/declaration.h"
+#include "tables/file_lock.h"
+#include "tables/record.h"
+#include "tables/table_error.h"
+
+namespace tables {
+
+enum class OpenMode {
+  kSharedReadOnly,  // read; others may read and write
+  kShared,          // read and write; others may read and write
+  kExclusive,       // read and write; nobody else may have the file open
+};
+
+class Table {
+ public:
+  Table() = default;
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  // Points the table at decl and the file at path, closing an open file
+  // first. The password is the current owner password when the declaration
+  // is protected, none otherwise. decl must outlive the table.
+  void Point(const TableDecl& decl, std::string path);
+  // Replaces the password the file is opened and created with; "" for a
+  // plain file.
+  void SetPassword(std::string password);
+
+  const TableDecl* decl() const { return decl_; }
+  const std::string& path() const { return path_; }
+  bool is_open() const { return db_ != nullptr; }
+  const TableError& error() const { return error_; }
+
+  // Opens the file without waiting: 2 when it is missing, 5 when another
+  // open holds it in a conflicting mode or it may not be read/written, 36
+  // for a wrong password or a file that is no table file, 47 when it holds
+  // another layout, 90 for damage or file-system errors.
+  [[nodiscard]] bool Open(OpenMode mode);
+  // Closes the file; true when it was not open.
+  bool Close();
+
+  // Creates an empty file with the declared layout, keys and protection,
+  // replacing an existing file that nobody has open (5 otherwise). The new
+  // file appears whole under its name. Without keys (a load that builds them
+  // afterwards) the indexes are left out. Leaves the file closed.
+  [[nodiscard]] bool Create(bool with_keys = true);
+
+  // A driver instruction: "FULLBUILD=on" / "FULLBUILD=off" (key rebuilds
+  // here are always full). Other instructions fail with 87.
+  [[nodiscard]] bool Send(std::string_view instruction);
+
+  // Rebuilds every key of the file opened exclusively: 40 when records share
+  // the value of a unique key (the file keeps its records and earlier keys).
+  [[nodiscard]] bool BuildKeys();
+
+  // Number of records.
+  [[nodiscard]] bool Records(std::int64_t* count);
+
+  // Positions before the first record in file order (key_name empty) or in
+  // the order of a key; Next reads the following record, false with 33 after
+  // the last. Records of an OPT key's order are those the key holds. Adding,
+  // changing or deleting records between reads is allowed.
+  [[nodiscard]] bool SetOrder(std::string_view key_name = {});
+  [[nodiscard]] bool Next(Record* record);
+
+  // Reads the first record (in key order) whose key components equal those
+  // of *record; 35 when there is none.
+  [[nodiscard]] bool Get(std::string_view key_name, Record* record);
+
+  // Adds record (40 when it duplicates a unique key); it becomes the current
+  // record.
+  [[nodiscard]] bool Add(const Record& record);
+  // Writes record over the current record (the last one read or added).
+  [[nodiscard]] bool Put(const Record& record);
+  // Deletes the current record; reading in order goes on after it.
+  [[nodiscard]] bool Delete();
+
+  // Groups changes into one transaction (a load of many records).
+  [[nodiscard]] bool BeginTransaction();
+  [[nodiscard]] bool Commit();
+  [[nodiscard]] bool Rollback();
+
+  // For salvage: the highest record number, and one record read alone by
+  // number (35 when there is none, 90 when its page is damaged).
+  [[nodiscard]] bool LastRecordNumber(std::int64_t* number);
+  [[nodiscard]] bool ReadRecordNumber(std::int64_t number, Record* record);
+  // Number of the current record; 0 when none.
+  std::int64_t current_record_number() const { return current_; }
+
+  // Reads every page: 90 with "data corruption" when any is damaged.
+  [[nodiscard]] bool CheckIntegrity();
+
+  // Re-encrypts the file opened exclusively under another owner password.
+  [[nodiscard]] bool ChangePassword(const std::string& new_password);
+
+ private:
+  struct Statement;
+
+  bool Fail(int number, std::string driver_text);
+  bool FailSqlite(int rc, std::string_view doing);
+  bool RequireOpen();
+  bool RequireWritable();
+  bool RequireRecord(const Record& record);
+  const KeyDecl* FindKey(std::string_view key_name);
+  sqlite3_stmt* Prepare(const std::string& sql, int* rc);
+  bool Execute(const std::string& sql, std::string_view doing);
+  void BindValues(sqlite3_stmt* statement, const Record& record, int first_parameter);
+  void BindKeyValues(sqlite3_stmt* statement, const KeyDecl& key, const Record& record,
+                     int first_parameter);
+  void ReadValues(sqlite3_stmt* statement, Record* record);
+  int StepRecord(sqlite3_stmt* statement, Record* record);
+  void CloseConnection();
+
+  const TableDecl* decl_ = nullptr;
+  std::string path_;
+  std::string password_;
+  sqlite3* db_ = nullptr;
+  FileLock lock_;
+  OpenMode mode_ = OpenMode::kShared;
+  std::map<std::string, sqlite3_stmt*> statements_;  // prepared once per open
+  TableError error_;
+  bool full_build_ = false;
+
+  std::int64_t current_ = 0;          // rowid of the current record; 0 none
+  const KeyDecl* order_key_ = nullptr;  // key of the reading order; nullptr file order
+  bool order_started_ = false;        // a record of the order has been read
+  std::int64_t order_rowid_ = 0;      // position: rowid of the last record read
+  Record order_record_;               // position: key values of the last record read
+};
+
+}  // namespace tables
