@@ -243,9 +243,11 @@ std::string Instalacao::LimpaNome(std::string_view nome) {
   return Maiusculas(limpo);
 }
 
-void Instalacao::DefineNomes() {
-  glo_.NomeUsuario = LimpaNome(platform::UserName());
-  glo_.NomeComputador = CortaCaracteres(LimpaNome(platform::ComputerName()), kMaxNomeComputador);
+void Instalacao::DefineNomes() { DefineNomes(platform::ComputerName(), platform::UserName()); }
+
+void Instalacao::DefineNomes(std::string_view computador, std::string_view usuario) {
+  glo_.NomeUsuario = LimpaNome(usuario);
+  glo_.NomeComputador = CortaCaracteres(LimpaNome(computador), kMaxNomeComputador);
 }
 
 void Instalacao::DefinePastaLocal() {

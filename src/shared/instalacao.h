@@ -77,6 +77,8 @@ class Instalacao {
   // Computer and user names: cleaned, "@" removed, upper case; the computer
   // name cut to 50 characters.
   void DefineNomes();
+  // The same from the names as the system reports them.
+  void DefineNomes(std::string_view computador, std::string_view usuario);
   static std::string LimpaNome(std::string_view nome);
   // Local folder = data folder + "Local/" + computer + "/" + user. Ends the
   // program when the configuration folder is blank.
