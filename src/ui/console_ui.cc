@@ -1,5 +1,6 @@
 #include "ui/console_ui.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <vector>
@@ -70,5 +71,54 @@ void ConsoleUi::ShowFatalError(const std::string& message, int /*timeout_seconds
 }
 
 void ConsoleUi::ShowStatus(const std::string& text) { out_ << text << std::endl; }
+
+void ConsoleUi::OpenWaitWindow(const std::string& text, bool visible) {
+  wait_open_ = true;
+  wait_visible_ = visible;
+  wait_pressed_ = false;
+  wait_text_ = text;
+  if (!visible) return;
+  out_ << '\n' << "[" << kWaitTitle << "]\n" << kWaitPrompt << '\n';
+  PrintWaitLines(text);
+  if (terminal_) out_ << "(Enter: " << kWaitStopButton << ")\n";
+  out_ << std::flush;
+}
+
+void ConsoleUi::SetWaitWindowText(const std::string& text) {
+  if (!wait_open_ || text == wait_text_) return;
+  wait_text_ = text;
+  if (!wait_visible_) return;
+  PrintWaitLines(text);
+  out_ << std::flush;
+}
+
+bool ConsoleUi::WaitWindowStopPressed() {
+  if (wait_pressed_ || !wait_open_ || !wait_visible_ || !terminal_) return wait_pressed_;
+  if (InputWaiting()) {
+    std::string line;
+    std::getline(in_, line);
+    wait_pressed_ = true;
+  }
+  return wait_pressed_;
+}
+
+void ConsoleUi::CloseWaitWindow() {
+  wait_open_ = false;
+  wait_visible_ = false;
+  wait_pressed_ = false;
+  wait_text_.clear();
+}
+
+bool ConsoleUi::InputWaiting() {
+  if (&in_ == &std::cin) {
+    pollfd entrada{0, POLLIN, 0};
+    return poll(&entrada, 1, 0) == 1 && (entrada.revents & (POLLIN | POLLHUP)) != 0;
+  }
+  return in_.rdbuf() != nullptr && in_.rdbuf()->in_avail() > 0;
+}
+
+void ConsoleUi::PrintWaitLines(const std::string& text) {
+  for (const auto& line : TextLines(text)) out_ << "  " << line << '\n';
+}
 
 }  // namespace ui

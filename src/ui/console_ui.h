@@ -39,13 +39,28 @@ class ConsoleUi final : public Ui {
     return timers_.Start(interval_ms, std::move(callback));
   }
   void StopTimer(int id) override { timers_.Stop(id); }
+  // A visible wait window prints its title, prompt and lines (again when they
+  // change); with a terminal, a line typed on it presses the button.
+  void OpenWaitWindow(const std::string& text, bool visible) override;
+  void SetWaitWindowText(const std::string& text) override;
+  bool WaitWindowStopPressed() override;
+  void CloseWaitWindow() override;
+  WindowInfo WaitWindowInfo() const override { return WaitWindowDesign(); }
 
  private:
+  // Whether a line can be read without blocking.
+  bool InputWaiting();
+  void PrintWaitLines(const std::string& text);
+
   TimerList timers_;
   std::istream& in_;
   std::ostream& out_;
   std::ostream& err_;
   bool terminal_;
+  bool wait_open_ = false;
+  bool wait_visible_ = false;
+  bool wait_pressed_ = false;
+  std::string wait_text_;
 };
 
 }  // namespace ui

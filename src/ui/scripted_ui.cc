@@ -36,4 +36,18 @@ int ScriptedUi::StartTimer(std::int64_t interval_ms, std::function<void()> callb
   return timers_.Start(interval_ms, std::move(callback));
 }
 
+void ScriptedUi::OpenWaitWindow(const std::string& text, bool visible) {
+  wait_open_ = true;
+  wait_visible_ = visible;
+  wait_stop_pressed_ = false;
+  wait_text_ = text;
+  ++wait_opened_count_;
+}
+
+void ScriptedUi::CloseWaitWindow() {
+  wait_open_ = false;
+  wait_visible_ = false;
+  wait_stop_pressed_ = false;
+}
+
 }  // namespace ui

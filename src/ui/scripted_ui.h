@@ -47,6 +47,17 @@ class ScriptedUi final : public Ui {
   int yield_count() const { return yield_count_; }
   bool has_timers() const { return !timers_.empty(); }
 
+  // The wait window as the code under test left it.
+  bool wait_window_open() const { return wait_open_; }
+  bool wait_window_visible() const { return wait_visible_; }
+  const std::string& wait_window_text() const { return wait_text_; }
+  int wait_windows_opened() const { return wait_opened_count_; }
+  // Presses "Parar de Aguardar" on the open wait window (ignored when none is
+  // open or it is hidden, as nobody could reach the button).
+  void PressWaitStop() {
+    if (wait_open_ && wait_visible_) wait_stop_pressed_ = true;
+  }
+
   // Ui
   void Yield() override;
   int ShowMessage(const MessageBox& box) override;
@@ -56,6 +67,11 @@ class ScriptedUi final : public Ui {
   void ShowStatus(const std::string& text) override { statuses_.push_back(text); }
   int StartTimer(std::int64_t interval_ms, std::function<void()> callback) override;
   void StopTimer(int id) override { timers_.Stop(id); }
+  void OpenWaitWindow(const std::string& text, bool visible) override;
+  void SetWaitWindowText(const std::string& text) override { wait_text_ = text; }
+  bool WaitWindowStopPressed() override { return wait_stop_pressed_; }
+  void CloseWaitWindow() override;
+  WindowInfo WaitWindowInfo() const override { return WaitWindowDesign(); }
 
  private:
   platform::Clock& clock_;
@@ -68,6 +84,11 @@ class ScriptedUi final : public Ui {
   std::vector<FatalError> fatal_errors_;
   std::vector<std::string> statuses_;
   int yield_count_ = 0;
+  bool wait_open_ = false;
+  bool wait_visible_ = false;
+  bool wait_stop_pressed_ = false;
+  int wait_opened_count_ = 0;
+  std::string wait_text_;
 };
 
 }  // namespace ui

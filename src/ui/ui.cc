@@ -1,5 +1,7 @@
 #include "ui/ui.h"
 
+#include <utility>
+
 namespace ui {
 namespace {
 
@@ -79,6 +81,22 @@ std::vector<ButtonChoice> ButtonChoices(const MessageBox& box) {
 }
 
 WindowInfo FatalErrorWindowDesign() { return {kFatalErrorTitle, 480, 260, 3}; }
+
+WindowInfo WaitWindowDesign() { return {kWaitTitle, 420, 240, 4}; }
+
+std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string::size_type start = 0;
+  while (start < text.size()) {
+    auto end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
 
 int DefaultAnswer(const MessageBox& box) {
   const std::vector<ButtonChoice> choices = ButtonChoices(box);

@@ -73,6 +73,18 @@ class Ui {
   // Returns its id (> 0).
   virtual int StartTimer(std::int64_t interval_ms, std::function<void()> callback) = 0;
   virtual void StopTimer(int id) = 0;
+
+  // The wait window: the processes being waited for (text, lines separated by
+  // CR LF) and a button that gives up waiting. It stays open while the caller
+  // yields and runs its own timer; one wait window at a time. Opened hidden
+  // it shows nothing, and its button can then never be pressed.
+  virtual void OpenWaitWindow(const std::string& text, bool visible) = 0;
+  virtual void SetWaitWindowText(const std::string& text) = 0;
+  // Whether the button was pressed (or the window closed) since it opened.
+  virtual bool WaitWindowStopPressed() = 0;
+  virtual void CloseWaitWindow() = 0;
+  // Size and controls of the wait window, for its crash marker.
+  virtual WindowInfo WaitWindowInfo() const = 0;
 };
 
 // Texts of the fatal-error window.
@@ -81,6 +93,17 @@ inline constexpr const char* kFatalErrorCloseButton = "Fechar a Aplicação";
 // The fatal-error window as designed: its title, fixed size and controls
 // (icon, text area, button). Backends without windows report it as well.
 WindowInfo FatalErrorWindowDesign();
+
+// Texts of the wait window.
+inline constexpr const char* kWaitTitle = "Por favor, aguarde.";
+inline constexpr const char* kWaitPrompt =
+    "É necessário aguardar que os processos abaixo sejam encerrados:";
+inline constexpr const char* kWaitStopButton = "Parar de Aguardar";
+// The wait window as designed: title, fixed size and controls (icon, prompt,
+// text area, button).
+WindowInfo WaitWindowDesign();
+// Lines of a CR LF (or LF) separated text; a final line break adds no line.
+std::vector<std::string> TextLines(const std::string& text);
 
 // Lines of a message text ("|" separated).
 std::vector<std::string> MessageLines(const std::string& text);

@@ -9,6 +9,7 @@
 
 #include "ui/qt/fatal_error_window.h"
 #include "ui/qt/message_box.h"
+#include "ui/qt/wait_window.h"
 
 namespace ui::qt {
 namespace {
@@ -24,6 +25,8 @@ QtUi::QtUi(platform::Clock& clock, std::ostream& status)
   driver_.setSingleShot(true);
   QObject::connect(&driver_, &QTimer::timeout, [this] { RunTimers(); });
 }
+
+QtUi::~QtUi() = default;
 
 void QtUi::Yield() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -61,6 +64,37 @@ int QtUi::StartTimer(std::int64_t interval_ms, std::function<void()> callback) {
 void QtUi::StopTimer(int id) {
   timers_.Stop(id);
   ArmDriver();
+}
+
+namespace {
+
+// The window shows plain lines; the text comes with CR LF between them.
+QString WaitText(const std::string& text) {
+  QStringList lines;
+  for (const auto& line : TextLines(text)) lines << QString::fromStdString(line);
+  return lines.join('\n');
+}
+
+}  // namespace
+
+void QtUi::OpenWaitWindow(const std::string& text, bool visible) {
+  wait_window_ = std::make_unique<WaitWindow>(WaitText(text), QApplication::activeWindow());
+  if (visible) {
+    wait_window_->show();
+    wait_window_->raise();
+  }
+}
+
+void QtUi::SetWaitWindowText(const std::string& text) {
+  if (wait_window_) wait_window_->SetText(WaitText(text));
+}
+
+bool QtUi::WaitWindowStopPressed() { return wait_window_ && wait_window_->stop_pressed(); }
+
+void QtUi::CloseWaitWindow() {
+  if (!wait_window_) return;
+  wait_window_->hide();
+  wait_window_.reset();
 }
 
 void QtUi::RunTimers() {

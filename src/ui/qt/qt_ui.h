@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "platform/clock.h"
@@ -15,12 +16,15 @@
 
 namespace ui::qt {
 
+class WaitWindow;
+
 class QtUi final : public Ui {
  public:
   // status receives the status lines (standard output in use).
   explicit QtUi(platform::Clock& clock, std::ostream& status = std::cout);
   QtUi(const QtUi&) = delete;
   QtUi& operator=(const QtUi&) = delete;
+  ~QtUi() override;
 
   void Yield() override;
   int ShowMessage(const MessageBox& box) override;
@@ -31,6 +35,13 @@ class QtUi final : public Ui {
   void ShowStatus(const std::string& text) override;
   int StartTimer(std::int64_t interval_ms, std::function<void()> callback) override;
   void StopTimer(int id) override;
+  // A hidden wait window is made but never shown; a visible one blocks the
+  // other windows while the caller yields.
+  void OpenWaitWindow(const std::string& text, bool visible) override;
+  void SetWaitWindowText(const std::string& text) override;
+  bool WaitWindowStopPressed() override;
+  void CloseWaitWindow() override;
+  WindowInfo WaitWindowInfo() const override { return WaitWindowDesign(); }
 
  private:
   // Timers are measured on the clock and run from Yield; the driver runs
@@ -42,6 +53,7 @@ class QtUi final : public Ui {
   std::ostream& status_;
   TimerList timers_;
   QTimer driver_;
+  std::unique_ptr<WaitWindow> wait_window_;
 };
 
 }  // namespace ui::qt
