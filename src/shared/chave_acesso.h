@@ -21,6 +21,7 @@ struct CampoChave {
 // trimmed and without letter case, accented or not) of an access key. A key
 // may carry the "*xml-" prefix of stored XML names. Keys shorter than 44
 // characters, or with letters, give blank or partial fields, never an error.
+// A blank key gives a blank value before the field name is looked at.
 CampoChave CampoFromChaveAcesso(std::string_view campo, std::string_view chave);
 
 // The stop message for an unknown field name.

@@ -146,6 +146,8 @@ std::string Instalacao::CaminhoPrograma() const {
   return glo_.CaminhoPrograma.empty() ? platform::ExecutablePath() : glo_.CaminhoPrograma;
 }
 
+void Instalacao::DefinePastaInicial() { glo_.PastaInicial = platform::CurrentDirectory(); }
+
 // --- A ----------------------------------------------------------------------
 
 void Instalacao::DefinePastaOriginal() {
