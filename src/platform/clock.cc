@@ -12,7 +12,7 @@ namespace {
 constexpr std::int32_t kHundredthsPerDay = 24 * 60 * 60 * 100;
 
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
+constexpr std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
   y -= m <= 2;
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
   const std::int64_t yoe = y - era * 400;
@@ -21,8 +21,9 @@ std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
   return era * 146097 + doe - 719468;
 }
 
-// 28 December 1800 is day 0.
-const std::int64_t kEpochOffset = DaysFromCivil(1800, 12, 28);
+// 28 December 1800 is day 0. A compile-time constant, so that constants of
+// other files computed at start-up never see it unset.
+constexpr std::int64_t kEpochOffset = DaysFromCivil(1800, 12, 28);
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
