@@ -217,7 +217,6 @@ bool Table::Open(OpenMode mode) {
 
   const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
-  if (rc == SQLITE_OK) rc = Configure(db_, password_);
   if (rc != SQLITE_OK) {
     FailSqlite(rc, "opening the file");
     CloseConnection();
@@ -225,12 +224,16 @@ bool Table::Open(OpenMode mode) {
   }
   mode_ = mode;
 
-  // A wrong password, or a file that is no database, shows only at the first read.
+  // A wrong password, or a file that is no database, shows only at the first
+  // statement that reads the file (setting the cache already does).
+  rc = Configure(db_, password_);
   sqlite3_stmt* statement = nullptr;
-  rc = sqlite3_prepare_v2(db_,
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_prepare_v2(db_,
                           "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
                           "('records', 'layout')",
-                          -1, &statement, nullptr);
+                            -1, &statement, nullptr);
+  }
   int tables = 0;
   if (rc == SQLITE_OK) {
     rc = sqlite3_step(statement);
@@ -240,6 +243,7 @@ bool Table::Open(OpenMode mode) {
     }
   }
   sqlite3_finalize(statement);
+  statement = nullptr;
   if ((rc & 0xFF) == SQLITE_NOTADB) {
     Fail(kInvalidDataFile, password_.empty()
                                ? "not a table file, or a file protected by a password"

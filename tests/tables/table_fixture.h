@@ -1,0 +1,98 @@
+// Small declarations and temporary folders for the table engine's tests.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tables/declaration.h"
+
+namespace tables::testing {
+
+// A folder of its own under the temporary folder, removed at the end.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tables-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+inline FieldDecl Field(std::string name, FieldType type, int size = 0, int places = 0) {
+  FieldDecl field;
+  field.name = std::move(name);
+  field.type = type;
+  field.size = size;
+  field.places = places;
+  return field;
+}
+
+inline KeyDecl Key(std::string name, std::vector<std::string> components) {
+  KeyDecl key;
+  key.name = std::move(name);
+  key.components = std::move(components);
+  return key;
+}
+
+// One field of every type and keys of every kind:
+// PK_ID primary unique, K_NOME DUP NOCASE, K_CNPJ unique OPT, K_TOTAL DUP.
+inline TableDecl SampleDecl() {
+  TableDecl decl;
+  decl.label = "TESTE";
+  decl.catalogue_name = "Teste.tps";
+  decl.file_name = "Teste.tps";
+  decl.fields = {
+      Field("TESTE:ID", FieldType::kLong),
+      Field("TESTE:NOME", FieldType::kString, 10),
+      Field("TESTE:FLAG", FieldType::kByte),
+      Field("TESTE:VALOR", FieldType::kReal),
+      Field("TESTE:TOTAL", FieldType::kDecimal, 21, 6),
+      Field("TESTE:DATA", FieldType::kDate),
+      Field("TESTE:HORA", FieldType::kTime),
+      Field("TESTE:EMIT:CNPJ", FieldType::kString, 14),
+      Field("TESTE:OBS", FieldType::kMemo, 20),
+      Field("TESTE:FOTO", FieldType::kBlob),
+  };
+  int offset = 0;
+  for (FieldDecl& field : decl.fields) {
+    if (field.type == FieldType::kMemo || field.type == FieldType::kBlob) continue;
+    field.offset = offset;
+    offset += FieldWidth(field);
+  }
+  decl.record_bytes = offset;
+  KeyDecl primary = Key("TESTE:PK_ID", {"TESTE:ID"});
+  primary.primary = true;
+  KeyDecl by_name = Key("TESTE:K_NOME", {"TESTE:NOME"});
+  by_name.dup = true;
+  by_name.nocase = true;
+  KeyDecl by_cnpj = Key("TESTE:K_CNPJ", {"TESTE:EMIT:CNPJ"});
+  by_cnpj.opt = true;
+  KeyDecl by_total = Key("TESTE:K_TOTAL", {"TESTE:TOTAL"});
+  by_total.dup = true;
+  decl.keys = {primary, by_name, by_cnpj, by_total};
+  return decl;
+}
+
+}  // namespace tables::testing
