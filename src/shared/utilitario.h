@@ -50,6 +50,10 @@ class Utilitario {
   std::string ExpandePastas(std::string_view path) const;
   bool ExisteArquivo(std::string_view path);   // file or folder
   bool CriaCaminho(std::string_view path);     // every missing level
+  // The levels CriaCaminho creates, the shortest first. The root is never a
+  // level ("C:\", "/"), nor the server and share of a network path
+  // ("\\srv\share\..." or "//srv/share/...").
+  static std::vector<std::string> NiveisDoCaminho(std::string_view path);
   bool PastaAcessivel(std::string_view folder);
   // Text after the last separator ("\" or "/"); text before it (empty when
   // there is none); lower-case text after the last "." of the file name.

@@ -226,9 +226,13 @@ platform::Status Utilitario::CopiaSegura(const std::string& source,
       return status;
     }
     status = platform::RenameFile(temporario, destination);
-    if (!status.ok()) {
+    platform::FileInfo info;
+    if (!status.ok() && platform::GetFileInfo(destination, &info).ok() && info.read_only) {
+      // A read-only destination is overwritten, as the Windows copy did
+      // after clearing its attribute; it stays read-only if that fails.
       (void)platform::ClearReadOnly(destination);
       status = platform::RenameFile(temporario, destination);
+      if (!status.ok()) (void)platform::SetReadOnly(destination);
     }
     if (!status.ok()) (void)platform::RemoveFile(temporario);
     return status;

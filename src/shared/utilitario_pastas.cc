@@ -24,27 +24,27 @@ constexpr double kMaximoCentesimos = 1e9;
 constexpr int kTentativasPastaAcessivel = 5;
 constexpr double kPausaPastaAcessivel = 0.5;
 
-// The levels of a folder path, the full path first. Cuts stop before the
-// root: "C:\" of a drive path, "/" of a rooted path, and for a network path
-// ("\\srv\share\..." or "//srv/share/...") the server and the share, which
-// cannot be created.
-std::vector<std::string> NiveisDoCaminho(const std::string& path) {
-  bool rede = path.size() >= 2 && texto::EhSeparador(path[0]) && texto::EhSeparador(path[1]);
-  bool unidade = path.size() >= 2 && path[1] == ':';
-  std::size_t primeiro_corte = (rede || unidade) ? 3 : 1;
+}  // namespace
+
+std::vector<std::string> Utilitario::NiveisDoCaminho(std::string_view path) {
+  // Cuts stop where the root begins: after "C:" of a drive path, "/" of a
+  // rooted path, and for a network path the server and the share, which
+  // cannot be created.
+  const bool rede =
+      path.size() >= 2 && texto::EhSeparador(path[0]) && texto::EhSeparador(path[1]);
+  const bool unidade = path.size() >= 2 && path[1] == ':';
+  const std::size_t primeiro_corte = (rede || unidade) ? 3 : 1;
   std::vector<std::string> niveis;
-  std::string atual = path;
-  for (;;) {
+  std::string atual(path);
+  while (!atual.empty()) {
     niveis.push_back(atual);
     std::size_t pos = texto::UltimoSeparador(atual);
     if (pos == std::string::npos || pos < primeiro_corte) break;
     atual.resize(pos);
   }
   if (rede) niveis.resize(niveis.size() > 2 ? niveis.size() - 2 : 0);
-  return niveis;
+  return std::vector<std::string>(niveis.rbegin(), niveis.rend());
 }
-
-}  // namespace
 
 Utilitario::Utilitario(Globais& glo, platform::Clock& clock, ui::Ui& ui)
     : glo_(glo), clock_(clock), ui_(ui) {}
@@ -166,12 +166,12 @@ bool Utilitario::CriaCaminho(std::string_view path) {
   bool todos_criados = true;
   std::string erro_nivel;
   std::string anterior;
-  for (auto nivel = niveis.rbegin(); nivel != niveis.rend(); ++nivel) {
-    if (!CriaNivelPasta(*nivel, anterior)) {
+  for (const std::string& nivel : niveis) {
+    if (!CriaNivelPasta(nivel, anterior)) {
       todos_criados = false;
       erro_nivel = ultimo_erro_;
     }
-    anterior = *nivel;
+    anterior = nivel;
   }
   DefineErro(todos_criados ? std::string() : erro_nivel);
   return todos_criados;
