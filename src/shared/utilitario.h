@@ -62,8 +62,13 @@ class Utilitario {
   static std::string Extensao(std::string_view path);
 
   // --- File operations --------------------------------------------------
+  // Runs a sh command line through a command file in the temp folder and
+  // polls its result for up to 30 s; true when it exited with code 0.
   bool ExecutaComando(std::string_view command);
   std::string UltimaSaida() const;  // at most 1999 characters
+  // A folder as destination receives the file under its own name; a source
+  // with "*" or "?" is CopiaArquivos. A failed copy leaves the old
+  // destination as it was.
   bool CopiaArquivo(std::string_view source, std::string_view destination);
   bool CopiaArquivos(std::string_view mask, std::string_view destination_folder);
   int UltimaContagem() const { return ultima_contagem_; }
@@ -92,6 +97,7 @@ class Utilitario {
                std::string_view custom_buttons, int default_button = 0);
   // Ends the program; never returns. Restores the start folder first.
   [[noreturn]] void Encerra(int exit_code, std::string_view message);
+  // Shows the fatal-error window (not in service mode), then Encerra.
   [[noreturn]] void ErroFatal(std::string_view message, int exit_code);
   static std::string Campo(std::string_view text, int n, std::string_view def = {});
   static void DefineCampo(std::string& text, int n, std::string_view value);
