@@ -1,0 +1,178 @@
+// Open modes between processes and within one process: never waiting, and
+// never losing SQLite's own locks when another open of the same file ends.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "table_fixture.h"
+#include "tables/table.h"
+
+namespace tables {
+namespace {
+
+using testing::SampleDecl;
+using testing::TempFolder;
+
+// A child process that runs a step when the parent says so and reports a
+// byte back.
+class Child {
+ public:
+  // open_step runs first and its result is reported; then the child waits
+  // for the parent's word to end.
+  explicit Child(std::function<char()> open_step) {
+    if (pipe(to_child_) != 0 || pipe(to_parent_) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      const char result = open_step();
+      (void)!write(to_parent_[1], &result, 1);
+      char word = 0;
+      (void)!read(to_child_[0], &word, 1);
+      _exit(0);
+    }
+  }
+  ~Child() { Finish(); }
+
+  // The child's report of its step ('y' or 'n', 0 when it died).
+  char Report() {
+    char result = 0;
+    if (read(to_parent_[0], &result, 1) != 1) return 0;
+    return result;
+  }
+
+  void Finish() {
+    if (pid_ <= 0) return;
+    const char word = 'x';
+    (void)!write(to_child_[1], &word, 1);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  int to_child_[2] = {-1, -1};
+  int to_parent_[2] = {-1, -1};
+  pid_t pid_ = -1;
+};
+
+class TableLockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = folder_.File("Teste.tps");
+    Table table;
+    table.Point(decl_, path_);
+    ASSERT_TRUE(table.Create());
+  }
+
+  // A child step that opens the file in mode and answers whether it could.
+  std::function<char()> OpenIn(OpenMode mode) {
+    return [this, mode] {
+      static Table table;  // stays open until the child ends
+      table.Point(decl_, path_);
+      return table.Open(mode) ? 'y' : 'n';
+    };
+  }
+
+  TempFolder folder_;
+  TableDecl decl_ = SampleDecl();
+  std::string path_;
+};
+
+TEST_F(TableLockTest, ExclusiveOpenFailsAtOnceWhileAnotherProcessHasTheFile) {
+  Child child(OpenIn(OpenMode::kShared));
+  ASSERT_EQ(child.Report(), 'y');
+
+  Table table;
+  table.Point(decl_, path_);
+  EXPECT_FALSE(table.Open(OpenMode::kExclusive));
+  EXPECT_EQ(table.error().number, kAccessDenied);
+  EXPECT_EQ(table.error().text, "Access Denied");
+  EXPECT_TRUE(table.Open(OpenMode::kShared)) << "two shared opens go together";
+  table.Close();
+
+  child.Finish();
+  EXPECT_TRUE(table.Open(OpenMode::kExclusive)) << table.error().driver_text;
+}
+
+TEST_F(TableLockTest, NoOpenSucceedsWhileAnotherProcessHasTheFileExclusively) {
+  Child child(OpenIn(OpenMode::kExclusive));
+  ASSERT_EQ(child.Report(), 'y');
+  Table table;
+  table.Point(decl_, path_);
+  for (OpenMode mode : {OpenMode::kSharedReadOnly, OpenMode::kShared, OpenMode::kExclusive}) {
+    EXPECT_FALSE(table.Open(mode));
+    EXPECT_EQ(table.error().number, kAccessDenied);
+  }
+}
+
+TEST_F(TableLockTest, SharedOpensInTwoProcessesBothWrite) {
+  Table table;
+  table.Point(decl_, path_);
+  ASSERT_TRUE(table.Open(OpenMode::kShared));
+  Child child([this] {
+    Table other;
+    other.Point(decl_, path_);
+    Record record(decl_);
+    if (!other.Open(OpenMode::kShared) || !record.SetInteger("TESTE:ID", 2)) return 'n';
+    return other.Add(record) ? 'y' : 'n';
+  });
+  EXPECT_EQ(child.Report(), 'y');
+  Record record(decl_);
+  ASSERT_TRUE(record.SetInteger("TESTE:ID", 1));
+  EXPECT_TRUE(table.Add(record)) << table.error().driver_text;
+  std::int64_t count = 0;
+  ASSERT_TRUE(table.Records(&count));
+  EXPECT_EQ(count, 2);
+}
+
+TEST_F(TableLockTest, OpensInOneProcessExcludeEachOtherToo) {
+  Table shared;
+  shared.Point(decl_, path_);
+  ASSERT_TRUE(shared.Open(OpenMode::kShared));
+  Table exclusive;
+  exclusive.Point(decl_, path_);
+  EXPECT_FALSE(exclusive.Open(OpenMode::kExclusive));
+  EXPECT_EQ(exclusive.error().number, kAccessDenied);
+  shared.Close();
+  EXPECT_TRUE(exclusive.Open(OpenMode::kExclusive)) << exclusive.error().driver_text;
+}
+
+TEST_F(TableLockTest, EndingOneOpenKeepsTheLocksOfAnotherOpenOfTheFile) {
+  // The first open holds a write transaction: SQLite's lock on the file.
+  Table writer;
+  writer.Point(decl_, path_);
+  ASSERT_TRUE(writer.Open(OpenMode::kShared));
+  ASSERT_TRUE(writer.BeginTransaction());
+  Record record(decl_);
+  ASSERT_TRUE(record.SetInteger("TESTE:ID", 1));
+  ASSERT_TRUE(writer.Add(record));
+
+  // Other opens of the same file in this process come and go.
+  {
+    Table reader;
+    reader.Point(decl_, path_);
+    ASSERT_TRUE(reader.Open(OpenMode::kShared));
+    ASSERT_TRUE(reader.Close());
+    Table refused;
+    refused.Point(decl_, path_);
+    ASSERT_FALSE(refused.Open(OpenMode::kExclusive));
+  }
+
+  // Another process must still find the file locked for writing.
+  Child child([this] {
+    Table other;
+    other.Point(decl_, path_);
+    Record record(decl_);
+    if (!other.Open(OpenMode::kShared) || !record.SetInteger("TESTE:ID", 2)) return 'o';
+    if (other.Add(record)) return 'y';
+    return other.error().number == kAccessDenied ? 'n' : 'e';
+  });
+  EXPECT_EQ(child.Report(), 'n') << "the writer's lock was lost";
+  child.Finish();
+  ASSERT_TRUE(writer.Commit()) << writer.error().driver_text;
+}
+
+}  // namespace
+}  // namespace tables
