@@ -16,27 +16,29 @@ namespace {
 using testing::SampleDecl;
 using testing::TempFolder;
 
-// A child process that runs a step when the parent says so and reports a
-// byte back.
+// A child process, forked before the test opens anything (a child must not
+// inherit SQLite's in-memory lock state of open connections), that runs a
+// step when told, reports a byte back and ends when told.
 class Child {
  public:
-  // open_step runs first and its result is reported; then the child waits
-  // for the parent's word to end.
-  explicit Child(std::function<char()> open_step) {
+  explicit Child(std::function<char()> step) {
     if (pipe(to_child_) != 0 || pipe(to_parent_) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
-      const char result = open_step();
-      (void)!write(to_parent_[1], &result, 1);
       char word = 0;
+      if (read(to_child_[0], &word, 1) != 1) _exit(1);
+      const char result = step();
+      (void)!write(to_parent_[1], &result, 1);
       (void)!read(to_child_[0], &word, 1);
       _exit(0);
     }
   }
   ~Child() { Finish(); }
 
-  // The child's report of its step ('y' or 'n', 0 when it died).
-  char Report() {
+  // Runs the step; its report ('y', 'n' ...; 0 when the child died).
+  char Run() {
+    const char word = 'g';
+    if (write(to_child_[1], &word, 1) != 1) return 0;
     char result = 0;
     if (read(to_parent_[0], &result, 1) != 1) return 0;
     return result;
@@ -45,6 +47,7 @@ class Child {
   void Finish() {
     if (pid_ <= 0) return;
     const char word = 'x';
+    (void)!write(to_child_[1], &word, 1);
     (void)!write(to_child_[1], &word, 1);
     int status = 0;
     waitpid(pid_, &status, 0);
@@ -82,7 +85,7 @@ class TableLockTest : public ::testing::Test {
 
 TEST_F(TableLockTest, ExclusiveOpenFailsAtOnceWhileAnotherProcessHasTheFile) {
   Child child(OpenIn(OpenMode::kShared));
-  ASSERT_EQ(child.Report(), 'y');
+  ASSERT_EQ(child.Run(), 'y');
 
   Table table;
   table.Point(decl_, path_);
@@ -98,7 +101,7 @@ TEST_F(TableLockTest, ExclusiveOpenFailsAtOnceWhileAnotherProcessHasTheFile) {
 
 TEST_F(TableLockTest, NoOpenSucceedsWhileAnotherProcessHasTheFileExclusively) {
   Child child(OpenIn(OpenMode::kExclusive));
-  ASSERT_EQ(child.Report(), 'y');
+  ASSERT_EQ(child.Run(), 'y');
   Table table;
   table.Point(decl_, path_);
   for (OpenMode mode : {OpenMode::kSharedReadOnly, OpenMode::kShared, OpenMode::kExclusive}) {
@@ -108,9 +111,6 @@ TEST_F(TableLockTest, NoOpenSucceedsWhileAnotherProcessHasTheFileExclusively) {
 }
 
 TEST_F(TableLockTest, SharedOpensInTwoProcessesBothWrite) {
-  Table table;
-  table.Point(decl_, path_);
-  ASSERT_TRUE(table.Open(OpenMode::kShared));
   Child child([this] {
     Table other;
     other.Point(decl_, path_);
@@ -118,7 +118,10 @@ TEST_F(TableLockTest, SharedOpensInTwoProcessesBothWrite) {
     if (!other.Open(OpenMode::kShared) || !record.SetInteger("TESTE:ID", 2)) return 'n';
     return other.Add(record) ? 'y' : 'n';
   });
-  EXPECT_EQ(child.Report(), 'y');
+  Table table;
+  table.Point(decl_, path_);
+  ASSERT_TRUE(table.Open(OpenMode::kShared));
+  EXPECT_EQ(child.Run(), 'y');
   Record record(decl_);
   ASSERT_TRUE(record.SetInteger("TESTE:ID", 1));
   EXPECT_TRUE(table.Add(record)) << table.error().driver_text;
@@ -140,6 +143,16 @@ TEST_F(TableLockTest, OpensInOneProcessExcludeEachOtherToo) {
 }
 
 TEST_F(TableLockTest, EndingOneOpenKeepsTheLocksOfAnotherOpenOfTheFile) {
+  // Another process, that tries to write while this one holds its lock.
+  Child child([this] {
+    Table other;
+    other.Point(decl_, path_);
+    Record record(decl_);
+    if (!other.Open(OpenMode::kShared) || !record.SetInteger("TESTE:ID", 2)) return 'o';
+    if (other.Add(record)) return 'y';
+    return other.error().number == kAccessDenied ? 'n' : 'e';
+  });
+
   // The first open holds a write transaction: SQLite's lock on the file.
   Table writer;
   writer.Point(decl_, path_);
@@ -161,15 +174,7 @@ TEST_F(TableLockTest, EndingOneOpenKeepsTheLocksOfAnotherOpenOfTheFile) {
   }
 
   // Another process must still find the file locked for writing.
-  Child child([this] {
-    Table other;
-    other.Point(decl_, path_);
-    Record record(decl_);
-    if (!other.Open(OpenMode::kShared) || !record.SetInteger("TESTE:ID", 2)) return 'o';
-    if (other.Add(record)) return 'y';
-    return other.error().number == kAccessDenied ? 'n' : 'e';
-  });
-  EXPECT_EQ(child.Report(), 'n') << "the writer's lock was lost";
+  EXPECT_EQ(child.Run(), 'n') << "the writer's lock was lost";
   child.Finish();
   ASSERT_TRUE(writer.Commit()) << writer.error().driver_text;
 }
