@@ -96,13 +96,40 @@ namespace {
 
 // Children started without waiting, reaped on demand so none stays a zombie.
 // Only these pids are waited for: other parts of the program (Qt, say) own
-// their own children.
+// their own children. The exit codes of the last children reaped are kept
+// for ChildExitCode.
+struct Ended {
+  int pid;
+  int exit_code;
+};
 std::mutex g_children_mutex;
 std::vector<int> g_children;
+std::vector<Ended> g_ended;
+constexpr size_t kEndedKept = 256;
+
+int ExitCodeOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 0;
+}
 
 void Track(int pid) {
   std::lock_guard<std::mutex> guard(g_children_mutex);
   g_children.push_back(pid);
+  g_ended.erase(std::remove_if(g_ended.begin(), g_ended.end(), [pid](const Ended& e) { return e.pid == pid; }),
+                g_ended.end());
+}
+
+// Reaps pid when it has ended (caller holds the mutex); true when it has.
+bool ReapLocked(int pid) {
+  int status = 0;
+  const pid_t rc = ::waitpid(pid, &status, WNOHANG);
+  if (rc == 0) return false;
+  if (rc == pid) {
+    if (g_ended.size() >= kEndedKept) g_ended.erase(g_ended.begin());
+    g_ended.push_back(Ended{pid, ExitCodeOf(status)});
+  }
+  return rc == pid || (rc < 0 && errno == ECHILD);
 }
 
 Status Spawn(std::string_view program, std::string_view command_line, const StartOptions& options,
@@ -145,6 +172,9 @@ Status Spawn(std::string_view program, std::string_view command_line, const Star
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attr);
   if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  // Like a Windows start without inherited handles: the child gets only the
+  // standard streams, never our table files or their locks.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   if (options.hidden) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -197,13 +227,7 @@ Status RunProcess(std::string_view program, std::string_view command_line,
   while ((rc = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
   }
   if (rc < 0) return Status::FromErrno(errno);
-  int code = 0;
-  if (WIFEXITED(status)) {
-    code = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    code = 128 + WTERMSIG(status);
-  }
-  if (exit_code) *exit_code = code;
+  if (exit_code) *exit_code = ExitCodeOf(status);
   return Status::Ok();
 }
 
@@ -213,9 +237,7 @@ bool ProcessAlive(int pid) {
     std::lock_guard<std::mutex> guard(g_children_mutex);
     auto it = std::find(g_children.begin(), g_children.end(), pid);
     if (it != g_children.end()) {
-      int status;
-      const pid_t rc = ::waitpid(pid, &status, WNOHANG);
-      if (rc == 0) return true;
+      if (!ReapLocked(pid)) return true;
       g_children.erase(it);
       return false;
     }
@@ -234,15 +256,25 @@ bool ProcessAlive(int pid) {
   return true;
 }
 
+bool ChildExitCode(int pid, int* exit_code) {
+  std::lock_guard<std::mutex> guard(g_children_mutex);
+  auto it = std::find(g_children.begin(), g_children.end(), pid);
+  if (it != g_children.end()) {
+    if (!ReapLocked(pid)) return false;
+    g_children.erase(it);
+  }
+  for (const Ended& e : g_ended) {
+    if (e.pid == pid) {
+      if (exit_code) *exit_code = e.exit_code;
+      return true;
+    }
+  }
+  return false;
+}
+
 void ReapChildren() {
   std::lock_guard<std::mutex> guard(g_children_mutex);
-  g_children.erase(std::remove_if(g_children.begin(), g_children.end(),
-                                  [](int pid) {
-                                    int status;
-                                    const pid_t rc = ::waitpid(pid, &status, WNOHANG);
-                                    return rc == pid || (rc < 0 && errno == ECHILD);
-                                  }),
-                   g_children.end());
+  g_children.erase(std::remove_if(g_children.begin(), g_children.end(), ReapLocked), g_children.end());
 }
 
 }  // namespace platform

@@ -40,5 +40,10 @@ Status RunProcess(std::string_view program, std::string_view command_line,
 bool ProcessAlive(int pid);
 // Reaps ended child processes started with StartProcess, so none linger.
 void ReapChildren();
+// For a child started with StartProcess: true once it has ended, with its
+// exit code (as RunProcess gives it); false while it runs, or for a pid that
+// is not such a child. Lets a caller wait for a program while it keeps its
+// event loop running. Codes of recently reaped children are remembered.
+bool ChildExitCode(int pid, int* exit_code);
 
 }  // namespace platform

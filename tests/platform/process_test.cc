@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -226,6 +227,51 @@ TEST_F(ProcessTest, StartedProcessGetsArgumentsAndFolder) {
   EXPECT_FALSE(ProcessAlive(pid));
   EXPECT_EQ(Read("out"), "one\ntwo three\n");
   EXPECT_EQ(Read("out.cwd"), tmp.path() + "\n");
+}
+
+TEST_F(ProcessTest, ExitCodeOfStartedChildWithoutBlocking) {
+  int pid = 0;
+  ::setenv("CODE", "42", 1);
+  ASSERT_TRUE(StartProcess(script, "", {}, &pid).ok());
+  WaitEnded(pid);
+  int code = -1;
+  ASSERT_TRUE(ChildExitCode(pid, &code));
+  EXPECT_EQ(code, 42);
+  EXPECT_FALSE(ProcEntryExists(pid));
+  // Still known after being reaped, and after a reap by another call.
+  code = -1;
+  EXPECT_TRUE(ChildExitCode(pid, &code));
+  EXPECT_EQ(code, 42);
+
+  ::unsetenv("CODE");
+  ASSERT_TRUE(StartProcess("/bin/sh", "-c \"kill -9 $$\"", {}, &pid).ok());
+  WaitEnded(pid);
+  ReapChildren();
+  ASSERT_TRUE(ChildExitCode(pid, &code));
+  EXPECT_EQ(code, 128 + SIGKILL);
+
+  ASSERT_TRUE(StartProcess("/bin/sleep", "30", {}, &pid).ok());
+  EXPECT_FALSE(ChildExitCode(pid, &code));
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  WaitEnded(pid);
+  EXPECT_TRUE(ChildExitCode(pid, &code));
+  EXPECT_FALSE(ChildExitCode(::getpid(), &code));  // not a child of ours
+}
+
+// Files this process holds open (table files with their locks, say) are not
+// passed on to the programs it starts.
+TEST_F(ProcessTest, ChildGetsOnlyTheStandardStreams) {
+  const std::string marker = tmp / "held-open.tps";
+  const int fd = ::open(marker.c_str(), O_RDWR | O_CREAT, 0644);  // no close-on-exec
+  ASSERT_GE(fd, 0);
+  int code = -1;
+  ASSERT_TRUE(RunProcess("/bin/sh", "-c \"for f in /proc/$$/fd/*; do readlink $f; done > '" + tmp.path() +
+                                        "/fds'; exit 0\"", {}, &code).ok());
+  ::close(fd);
+  EXPECT_EQ(code, 0);
+  const std::string fds = Read("fds");
+  EXPECT_FALSE(fds.empty());
+  EXPECT_EQ(fds.find("held-open.tps"), std::string::npos) << fds;
 }
 
 TEST(ProcessAliveTest, OtherProcesses) {
