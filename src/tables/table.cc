@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "tables/collations.h"
 #include "tables/owner_password.h"
 #include "tables/schema.h"
@@ -208,13 +209,15 @@ bool Table::Open(OpenMode mode) {
   if (decl_ == nullptr) return Fail(kFileNotFound, "no declaration is pointed at a file");
   if (db_ != nullptr) return Fail(kFileAlreadyOpen, "the file is already open");
 
+  // Other computers may have written the name in another case.
+  const std::string file = platform::ResolvePath(path_);
   struct stat info = {};
-  if (stat(path_.c_str(), &info) != 0) return Fail(NumberOfErrno(errno), SystemText(errno));
+  if (stat(file.c_str(), &info) != 0) return Fail(NumberOfErrno(errno), SystemText(errno));
   if (S_ISDIR(info.st_mode)) return Fail(kAccessDenied, "the path is a folder");
 
   const bool writable = mode != OpenMode::kSharedReadOnly;
   const int lock_error = lock_.Acquire(
-      path_, mode == OpenMode::kExclusive ? LockMode::kExclusive : LockMode::kShared, writable);
+      file, mode == OpenMode::kExclusive ? LockMode::kExclusive : LockMode::kShared, writable);
   if (lock_error == EAGAIN) {
     return Fail(kAccessDenied, mode == OpenMode::kExclusive
                                    ? "the file is open elsewhere; it cannot be opened exclusively"
@@ -223,7 +226,7 @@ bool Table::Open(OpenMode mode) {
   if (lock_error != 0) return Fail(NumberOfErrno(lock_error), SystemText(lock_error));
 
   const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
-  int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
+  int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     FailSqlite(rc, "opening the file");
     CloseConnection();
@@ -322,23 +325,24 @@ bool Table::Create(bool with_keys) {
   std::string why;
   if (!CheckDeclaration(*decl_, &why)) return Fail(kInvalidRecordDeclaration, why);
 
+  const std::string file = platform::ResolvePath(path_);
   struct stat info = {};
-  const std::string folder = FolderOf(path_);
+  const std::string folder = FolderOf(file);
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     return Fail(kPathNotFound, "the folder " + folder + " does not exist");
   }
   // An existing file is replaced only when nobody has it open.
   FileLock old_file;
-  if (stat(path_.c_str(), &info) == 0) {
+  if (stat(file.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) return Fail(kAccessDenied, "the path is a folder");
-    const int lock_error = old_file.Acquire(path_, LockMode::kExclusive, true);
+    const int lock_error = old_file.Acquire(file, LockMode::kExclusive, true);
     if (lock_error == EAGAIN) return Fail(kAccessDenied, "the file is open elsewhere");
     if (lock_error != 0) return Fail(NumberOfErrno(lock_error), SystemText(lock_error));
   }
 
   // Built beside the file and renamed over it, so that the name never holds
   // half a file.
-  const std::string building = path_ + ".new" + std::to_string(getpid());
+  const std::string building = file + ".new" + std::to_string(getpid());
   unlink(building.c_str());
   unlink((building + "-journal").c_str());
   sqlite3* db = nullptr;
@@ -374,13 +378,13 @@ bool Table::Create(bool with_keys) {
   }
   // A journal left by a crashed writer of the old file must not be played
   // back into the new one.
-  const std::string journal = path_ + "-journal";
+  const std::string journal = file + "-journal";
   if (unlink(journal.c_str()) != 0 && errno != ENOENT) {
     const int err = errno;
     unlink(building.c_str());
     return Fail(NumberOfErrno(err), "removing " + journal + ": " + SystemText(err));
   }
-  if (rename(building.c_str(), path_.c_str()) != 0) {
+  if (rename(building.c_str(), file.c_str()) != 0) {
     const int err = errno;
     unlink(building.c_str());
     return Fail(NumberOfErrno(err), SystemText(err));

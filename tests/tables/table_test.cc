@@ -288,6 +288,22 @@ TEST_F(TableTest, CreateReplacesAFileNobodyHasOpen) {
   EXPECT_EQ(table_.error().number, kAccessDenied);
 }
 
+TEST_F(TableTest, NamesWrittenInAnotherCaseFindTheFile) {
+  ASSERT_TRUE(table_.Open(OpenMode::kShared));
+  AddAll({Make(1, "a")});
+  ASSERT_TRUE(table_.Close());
+  Table other;
+  other.Point(decl_, folder_.File("TESTE.TPS"));
+  ASSERT_TRUE(other.Open(OpenMode::kShared)) << other.error().driver_text;
+  std::int64_t count = 0;
+  ASSERT_TRUE(other.Records(&count));
+  EXPECT_EQ(count, 1);
+  ASSERT_TRUE(other.Close());
+  ASSERT_TRUE(other.Create());  // replaces the file instead of adding a second one
+  EXPECT_TRUE(std::filesystem::exists(path_));
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("TESTE.TPS")));
+}
+
 TEST_F(TableTest, ProtectedFilesAreEncryptedAndPlainOnesAreNot) {
   EXPECT_NE(testing::ReadBytes(path_).substr(0, 15), "SQLite format 3");
 
