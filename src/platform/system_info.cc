@@ -47,7 +47,17 @@ std::string ExecutablePath() {
   for (;;) {
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (n < 0) return "";
-    if (static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<size_t>(n));
+    if (static_cast<size_t>(n) < buffer.size()) {
+      std::string path(buffer.data(), static_cast<size_t>(n));
+      // After the program file was replaced (an update installing a new copy)
+      // the link reads "path (deleted)"; the program's place is still path.
+      const std::string deleted = " (deleted)";
+      if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0 &&
+          ::access(path.c_str(), F_OK) != 0) {
+        path.resize(path.size() - deleted.size());
+      }
+      return path;
+    }
     buffer.resize(buffer.size() * 2);
   }
 }

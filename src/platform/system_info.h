@@ -10,7 +10,8 @@ std::string ComputerName();   // gethostname
 std::string UserName();       // login name of the process's user; empty when unknown
 // Value of an environment variable; empty when unset.
 std::string GetEnv(std::string_view name);
-// Full path of the running executable.
+// Full path of the running executable (the path it was started from, also
+// after its file was replaced on disk).
 std::string ExecutablePath();
 
 // Lower-case hexadecimal MD5 digest (32 digits) of the bytes.

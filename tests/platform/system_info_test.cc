@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
+#include "platform/process.h"
+#include "temp_folder.h"
 
 namespace platform {
 namespace {
@@ -57,11 +59,37 @@ TEST(SystemInfoTest, EnvironmentVariables) {
 }
 
 TEST(SystemInfoTest, ExecutablePathIsThisTestProgram) {
+  std::string name = "platform_tests";
+  if (GetEnv("PLATFORM_TEST_REPLACE_SELF") == "1") {
+    // Started by the test below from a copy: replace our own program file,
+    // as an update does, before asking for the path.
+    name = "copy_of_tests";
+    const std::string self = ExecutablePath();
+    ASSERT_TRUE(WriteFile(self + ".new", "new version").ok());
+    ASSERT_TRUE(RenameFile(self + ".new", self).ok());
+  }
   const std::string path = ExecutablePath();
   ASSERT_FALSE(path.empty());
   EXPECT_EQ(path.front(), '/');
-  EXPECT_EQ(path.substr(path.rfind('/') + 1), "platform_tests");
+  EXPECT_EQ(path.substr(path.rfind('/') + 1), name);
   EXPECT_TRUE(IsRegularFile(path));
+}
+
+TEST(SystemInfoTest, ExecutablePathAfterTheProgramFileWasReplaced) {
+  testing::TempFolder tmp;
+  const std::string copy = tmp / "copy_of_tests";
+  ASSERT_TRUE(CopyFile(ExecutablePath(), copy, false).ok());
+  ::setenv("PLATFORM_TEST_REPLACE_SELF", "1", 1);
+  StartOptions options;
+  options.hidden = true;
+  int code = -1;
+  const Status s = RunProcess(copy, "--gtest_filter=SystemInfoTest.ExecutablePathIsThisTestProgram", options, &code);
+  ::unsetenv("PLATFORM_TEST_REPLACE_SELF");
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  EXPECT_EQ(code, 0);
+  std::string contents;
+  ASSERT_TRUE(ReadFile(copy, &contents).ok());
+  EXPECT_EQ(contents, "new version");  // the child did replace itself
 }
 
 TEST(RandomIntTest, StaysInRangeAndReachesBothEnds) {
