@@ -59,9 +59,17 @@ std::string_view Trim(std::string_view s) {
   return s.substr(b, e - b + 1);
 }
 
+// The line without the UTF-8 byte order mark that Windows editors put at the
+// start of a file, and without surrounding blanks.
+std::string_view Content(const std::string& line) {
+  std::string_view t = line;
+  if (t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);
+  return Trim(t);
+}
+
 // Section name of a "[name]" line; false for other lines.
 bool SectionOf(const std::string& line, std::string* name) {
-  const std::string_view t = Trim(line);
+  const std::string_view t = Content(line);
   if (t.empty() || t.front() != '[') return false;
   const size_t close = t.find(']');
   const std::string_view inner = close == std::string_view::npos ? t.substr(1) : t.substr(1, close - 1);
@@ -71,7 +79,7 @@ bool SectionOf(const std::string& line, std::string* name) {
 
 // Key and value of a "key=value" line; false for comments and other lines.
 bool KeyOf(const std::string& line, std::string* key, std::string* value) {
-  const std::string_view t = Trim(line);
+  const std::string_view t = Content(line);
   if (t.empty() || t.front() == ';') return false;
   const size_t eq = t.find('=');
   if (eq == std::string_view::npos) return false;
@@ -290,7 +298,7 @@ Status IniWrite(std::string_view path, std::string_view section, std::string_vie
     if (FindKey(lines, header + 1, end, clean_key, &index, &old_value)) {
       // The key keeps the spelling it has in the file.
       const std::string& text = lines[index].text;
-      const std::string stored_key(Trim(std::string_view(text).substr(0, text.find('='))));
+      const std::string stored_key(Content(text.substr(0, text.find('='))));
       const std::string replacement = stored_key + "=" + clean_value;
       if (text == replacement) return false;
       lines[index].text = replacement;

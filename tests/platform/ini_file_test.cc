@@ -107,6 +107,14 @@ TEST_F(IniFileTest, WritesKeepOtherLinesByteForByte) {
   EXPECT_EQ(IniRead(file, "Empresa", "Cidade"), "São Paulo");
 }
 
+TEST_F(IniFileTest, ByteOrderMarkBeforeFirstSection) {
+  Write("\xEF\xBB\xBF[Banco]\r\nPasta=D:\\Dados\r\n");
+  EXPECT_EQ(IniRead(file, "banco", "pasta"), "D:\\Dados");
+  EXPECT_EQ(IniSections(file), std::vector<std::string>{"Banco"});
+  ASSERT_TRUE(IniWrite(file, "Banco", "Pasta", "E:\\Dados").ok());
+  EXPECT_EQ(Contents(), "\xEF\xBB\xBF[Banco]\r\nPasta=E:\\Dados\r\n");
+}
+
 TEST_F(IniFileTest, CreatesFileAndMatchesFileNameWithoutCase) {
   ASSERT_TRUE(IniWrite(file, "Versao", "Sistema", "Tabwarden Files").ok());
   EXPECT_EQ(Contents(), "[Versao]\r\nSistema=Tabwarden Files\r\n");
