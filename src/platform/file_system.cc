@@ -271,7 +271,7 @@ Status CopyFile(std::string_view source, std::string_view destination, bool over
   const std::string dst = ResolvePath(destination);
   const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return ErrorFor(errno, src);
-  struct stat sst;
+  struct stat sst = {};
   if (::fstat(in, &sst) != 0 || !S_ISREG(sst.st_mode)) {
     const int err = S_ISDIR(sst.st_mode) ? EISDIR : errno;
     ::close(in);

@@ -28,7 +28,11 @@ struct StartOptions {
 };
 
 // Starts program with the arguments of command_line (not including the
-// program itself) and returns at once. pid may be null.
+// program itself) and returns at once. pid may be null. A program given
+// without a folder is looked up in PATH. The child inherits the environment
+// and the standard streams, no other open file. A missing program is
+// kFileNotFound (kPathNotFound when its folder is missing), a file that may
+// not be run kAccessDenied, a working folder that is a file kDirectoryInvalid.
 Status StartProcess(std::string_view program, std::string_view command_line,
                     const StartOptions& options, int* pid);
 // Starts program and waits for it to end; exit_code is its exit code, or
