@@ -192,4 +192,82 @@ std::string SelectList(const TableDecl& decl) {
   return list;
 }
 
+namespace {
+
+// Key components with their collations, then the rowid: the order of a key.
+std::string KeyOrderTerms(const TableDecl& decl, const KeyDecl& key) {
+  std::string terms;
+  for (const std::string& component : key.components) {
+    const FieldDecl* field = decl.FindField(component);
+    if (field == nullptr) continue;
+    terms += KeyComponentSql(decl, key, *field) + ", ";
+  }
+  return terms + QuoteIdentifier(kRowidColumn);
+}
+
+}  // namespace
+
+std::string NextInFileOrderSql(const TableDecl& decl, bool after_position) {
+  const std::string rowid = QuoteIdentifier(kRowidColumn);
+  std::string sql = "SELECT " + SelectList(decl) + " FROM " + QuoteIdentifier(kRecordsTable);
+  if (after_position) sql += " WHERE " + rowid + " > ?1";
+  return sql + " ORDER BY " + rowid + " LIMIT 1";
+}
+
+std::string NextInKeyOrderSql(const TableDecl& decl, const KeyDecl& key, bool after_position) {
+  const std::string terms = KeyOrderTerms(decl, key);
+  std::string where = KeyPresenceSql(decl, key);
+  if (after_position) {
+    std::string parameters;
+    for (std::size_t i = 1; i <= key.components.size() + 1; ++i) {
+      parameters += (i > 1 ? ", ?" : "?") + std::to_string(i);
+    }
+    if (!where.empty()) where += " AND ";
+    where += "(" + terms + ") > (" + parameters + ")";
+  }
+  std::string sql = "SELECT " + SelectList(decl) + " FROM " + QuoteIdentifier(kRecordsTable);
+  if (!where.empty()) sql += " WHERE " + where;
+  return sql + " ORDER BY " + terms + " LIMIT 1";
+}
+
+std::string GetByKeySql(const TableDecl& decl, const KeyDecl& key) {
+  std::string where;
+  int parameter = 1;
+  for (const std::string& component : key.components) {
+    const FieldDecl* field = decl.FindField(component);
+    if (field == nullptr) continue;
+    if (!where.empty()) where += " AND ";
+    where += KeyComponentSql(decl, key, *field) + " = ?" + std::to_string(parameter++);
+  }
+  const std::string presence = KeyPresenceSql(decl, key);
+  if (!presence.empty()) where += " AND " + presence;
+  return "SELECT " + SelectList(decl) + " FROM " + QuoteIdentifier(kRecordsTable) + " WHERE " +
+         where + " ORDER BY " + QuoteIdentifier(kRowidColumn) + " LIMIT 1";
+}
+
+std::string InsertSql(const TableDecl& decl) {
+  std::string columns;
+  std::string parameters;
+  for (std::size_t i = 0; i < decl.fields.size(); ++i) {
+    if (i > 0) {
+      columns += ", ";
+      parameters += ", ";
+    }
+    columns += QuoteIdentifier(ColumnName(decl, decl.fields[i]));
+    parameters += "?" + std::to_string(i + 1);
+  }
+  return "INSERT INTO " + QuoteIdentifier(kRecordsTable) + " (" + columns + ") VALUES (" +
+         parameters + ")";
+}
+
+std::string UpdateSql(const TableDecl& decl) {
+  std::string assignments;
+  for (std::size_t i = 0; i < decl.fields.size(); ++i) {
+    if (i > 0) assignments += ", ";
+    assignments += QuoteIdentifier(ColumnName(decl, decl.fields[i])) + " = ?" + std::to_string(i + 1);
+  }
+  return "UPDATE " + QuoteIdentifier(kRecordsTable) + " SET " + assignments + " WHERE " +
+         QuoteIdentifier(kRowidColumn) + " = ?" + std::to_string(decl.fields.size() + 1);
+}
+
 }  // namespace tables

@@ -53,4 +53,18 @@ std::string KeyComponentSql(const TableDecl& decl, const KeyDecl& key, const Fie
 // Condition an OPT key puts on the records it holds; empty for other keys.
 std::string KeyPresenceSql(const TableDecl& decl, const KeyDecl& key);
 
+// Statements of the engine. Parameters are numbered: record values ?1..?n in
+// field order, key components ?1..?k in key order, positions after them.
+
+// Next record in file order; after_rowid: the position "_rec > ?1" applies.
+std::string NextInFileOrderSql(const TableDecl& decl, bool after_position);
+// Next record in key order; with a position, the key values ?1..?k and the
+// rowid ?k+1 of the last record read.
+std::string NextInKeyOrderSql(const TableDecl& decl, const KeyDecl& key, bool after_position);
+// First record (in file order) whose key components equal ?1..?k.
+std::string GetByKeySql(const TableDecl& decl, const KeyDecl& key);
+std::string InsertSql(const TableDecl& decl);
+// All fields ?1..?n of the record whose rowid is ?n+1.
+std::string UpdateSql(const TableDecl& decl);
+
 }  // namespace tables

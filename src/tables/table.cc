@@ -171,19 +171,21 @@ const KeyDecl* Table::FindKey(std::string_view key_name) {
   return nullptr;
 }
 
-sqlite3_stmt* Table::Prepare(const std::string& sql, int* rc) {
-  auto found = statements_.find(sql);
+sqlite3_stmt* Table::Prepare(const std::string& purpose, const std::function<std::string()>& build,
+                             int* rc) {
+  auto found = statements_.find(purpose);
   if (found != statements_.end()) {
     *rc = SQLITE_OK;
     return found->second;
   }
   sqlite3_stmt* statement = nullptr;
+  const std::string sql = build();
   *rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr);
   if (*rc != SQLITE_OK) {
     sqlite3_finalize(statement);
     return nullptr;
   }
-  statements_[sql] = statement;
+  statements_[purpose] = statement;
   return statement;
 }
 
@@ -449,7 +451,7 @@ bool Table::Records(std::int64_t* count) {
   error_ = TableError();
   if (!RequireOpen()) return false;
   int rc = SQLITE_OK;
-  Statement use(Prepare("SELECT count(*) FROM records", &rc));
+  Statement use(Prepare("count", [] { return std::string("SELECT count(*) FROM records"); }, &rc));
   if (use.statement == nullptr) return FailSqlite(rc, "counting the records");
   rc = sqlite3_step(use.statement);
   if (rc != SQLITE_ROW) return FailSqlite(sqlite3_extended_errcode(db_), "counting the records");
@@ -552,30 +554,14 @@ bool Table::SetOrder(std::string_view key_name) {
 bool Table::Next(Record* record) {
   error_ = TableError();
   if (!RequireOpen()) return false;
-  std::string sql = "SELECT " + SelectList(*decl_) + " FROM records";
-  const std::string rowid = QuoteIdentifier(kRowidColumn);
-  if (order_key_ == nullptr) {
-    if (order_started_) sql += " WHERE " + rowid + " > ?1";
-    sql += " ORDER BY " + rowid + " LIMIT 1";
-  } else {
-    std::string terms;
-    std::string parameters;
-    int parameter = 1;
-    for (const std::string& component : order_key_->components) {
-      terms += KeyComponentSql(*decl_, *order_key_, *decl_->FindField(component)) + ", ";
-      parameters += "?" + std::to_string(parameter++) + ", ";
-    }
-    terms += rowid;
-    parameters += "?" + std::to_string(parameter);
-    std::string where = KeyPresenceSql(*decl_, *order_key_);
-    if (order_started_) {
-      where += std::string(where.empty() ? "" : " AND ") + "(" + terms + ") > (" + parameters + ")";
-    }
-    if (!where.empty()) sql += " WHERE " + where;
-    sql += " ORDER BY " + terms + " LIMIT 1";
-  }
+  const KeyDecl* key = order_key_;
+  const bool after = order_started_;
+  const std::string purpose =
+      std::string(after ? "next after " : "first ") + (key == nullptr ? "" : key->name);
   int rc = SQLITE_OK;
-  Statement use(Prepare(sql, &rc));
+  Statement use(Prepare(purpose, [&] {
+    return key == nullptr ? NextInFileOrderSql(*decl_, after) : NextInKeyOrderSql(*decl_, *key, after);
+  }, &rc));
   if (use.statement == nullptr) return FailSqlite(rc, "reading the next record");
   if (order_started_) {
     if (order_key_ == nullptr) {
@@ -601,19 +587,8 @@ bool Table::Get(std::string_view key_name, Record* record) {
   if (!RequireOpen() || !RequireRecord(*record)) return false;
   const KeyDecl* key = FindKey(key_name);
   if (key == nullptr) return false;
-  std::string where;
-  int parameter = 1;
-  for (const std::string& component : key->components) {
-    if (!where.empty()) where += " AND ";
-    where += KeyComponentSql(*decl_, *key, *decl_->FindField(component)) + " = ?" +
-             std::to_string(parameter++);
-  }
-  const std::string presence = KeyPresenceSql(*decl_, *key);
-  if (!presence.empty()) where += " AND " + presence;
-  const std::string sql = "SELECT " + SelectList(*decl_) + " FROM records WHERE " + where +
-                          " ORDER BY " + QuoteIdentifier(kRowidColumn) + " LIMIT 1";
   int rc = SQLITE_OK;
-  Statement use(Prepare(sql, &rc));
+  Statement use(Prepare("get " + key->name, [&] { return GetByKeySql(*decl_, *key); }, &rc));
   if (use.statement == nullptr) return FailSqlite(rc, "getting a record by key");
   BindKeyValues(use.statement, *key, *record, 1);
   rc = StepRecord(use.statement, record);
@@ -626,18 +601,8 @@ bool Table::Get(std::string_view key_name, Record* record) {
 bool Table::Add(const Record& record) {
   error_ = TableError();
   if (!RequireWritable() || !RequireRecord(record)) return false;
-  std::string columns;
-  std::string parameters;
-  for (std::size_t i = 0; i < decl_->fields.size(); ++i) {
-    if (i > 0) {
-      columns += ", ";
-      parameters += ", ";
-    }
-    columns += QuoteIdentifier(ColumnName(*decl_, decl_->fields[i]));
-    parameters += "?" + std::to_string(i + 1);
-  }
   int rc = SQLITE_OK;
-  Statement use(Prepare("INSERT INTO records (" + columns + ") VALUES (" + parameters + ")", &rc));
+  Statement use(Prepare("insert", [&] { return InsertSql(*decl_); }, &rc));
   if (use.statement == nullptr) return FailSqlite(rc, "adding a record");
   BindValues(use.statement, record, 1);
   rc = sqlite3_step(use.statement);
@@ -650,18 +615,9 @@ bool Table::Put(const Record& record) {
   error_ = TableError();
   if (!RequireWritable() || !RequireRecord(record)) return false;
   if (current_ == 0) return Fail(kRecordNotAvailable, "no current record to write");
-  std::string assignments;
-  for (std::size_t i = 0; i < decl_->fields.size(); ++i) {
-    if (i > 0) assignments += ", ";
-    assignments += QuoteIdentifier(ColumnName(*decl_, decl_->fields[i])) + " = ?" +
-                   std::to_string(i + 1);
-  }
   const int rowid_parameter = static_cast<int>(decl_->fields.size()) + 1;
   int rc = SQLITE_OK;
-  Statement use(Prepare("UPDATE records SET " + assignments + " WHERE " +
-                            QuoteIdentifier(kRowidColumn) + " = ?" +
-                            std::to_string(rowid_parameter),
-                        &rc));
+  Statement use(Prepare("update", [&] { return UpdateSql(*decl_); }, &rc));
   if (use.statement == nullptr) return FailSqlite(rc, "writing a record");
   BindValues(use.statement, record, 1);
   sqlite3_bind_int64(use.statement, rowid_parameter, current_);
@@ -676,7 +632,9 @@ bool Table::Delete() {
   if (!RequireWritable()) return false;
   if (current_ == 0) return Fail(kRecordNotAvailable, "no current record to delete");
   int rc = SQLITE_OK;
-  Statement use(Prepare("DELETE FROM records WHERE " + QuoteIdentifier(kRowidColumn) + " = ?1", &rc));
+  Statement use(Prepare("delete", [] {
+    return "DELETE FROM records WHERE " + QuoteIdentifier(kRowidColumn) + " = ?1";
+  }, &rc));
   if (use.statement == nullptr) return FailSqlite(rc, "deleting a record");
   sqlite3_bind_int64(use.statement, 1, current_);
   rc = sqlite3_step(use.statement);
@@ -706,7 +664,9 @@ bool Table::LastRecordNumber(std::int64_t* number) {
   error_ = TableError();
   if (!RequireOpen()) return false;
   int rc = SQLITE_OK;
-  Statement use(Prepare("SELECT ifnull(max(" + QuoteIdentifier(kRowidColumn) + "), 0) FROM records", &rc));
+  Statement use(Prepare("last", [] {
+    return "SELECT ifnull(max(" + QuoteIdentifier(kRowidColumn) + "), 0) FROM records";
+  }, &rc));
   if (use.statement == nullptr) return FailSqlite(rc, "finding the last record");
   rc = sqlite3_step(use.statement);
   if (rc != SQLITE_ROW) return FailSqlite(sqlite3_extended_errcode(db_), "finding the last record");
@@ -718,9 +678,10 @@ bool Table::ReadRecordNumber(std::int64_t number, Record* record) {
   error_ = TableError();
   if (!RequireOpen()) return false;
   int rc = SQLITE_OK;
-  Statement use(Prepare("SELECT " + SelectList(*decl_) + " FROM records WHERE " +
-                            QuoteIdentifier(kRowidColumn) + " = ?1",
-                        &rc));
+  Statement use(Prepare("read number", [&] {
+    return "SELECT " + SelectList(*decl_) + " FROM records WHERE " + QuoteIdentifier(kRowidColumn) +
+           " = ?1";
+  }, &rc));
   if (use.statement == nullptr) return FailSqlite(rc, "reading a record by number");
   sqlite3_bind_int64(use.statement, 1, number);
   rc = StepRecord(use.statement, record);

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -121,7 +122,9 @@ class Table {
   bool RequireWritable();
   bool RequireRecord(const Record& record);
   const KeyDecl* FindKey(std::string_view key_name);
-  sqlite3_stmt* Prepare(const std::string& sql, int* rc);
+  // The statement prepared for purpose, built and prepared on first use.
+  sqlite3_stmt* Prepare(const std::string& purpose, const std::function<std::string()>& build,
+                        int* rc);
   bool Execute(const std::string& sql, std::string_view doing);
   void BindValues(sqlite3_stmt* statement, const Record& record, int first_parameter);
   void BindKeyValues(sqlite3_stmt* statement, const KeyDecl& key, const Record& record,
@@ -136,7 +139,7 @@ class Table {
   sqlite3* db_ = nullptr;
   FileLock lock_;
   OpenMode mode_ = OpenMode::kShared;
-  std::map<std::string, sqlite3_stmt*> statements_;  // prepared once per open
+  std::map<std::string, sqlite3_stmt*> statements_;  // by purpose, prepared once per open
   TableError error_;
   bool full_build_ = false;
 
