@@ -46,6 +46,10 @@ std::string BaseNameOf(const std::string& path) {
   return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
+// Hidden name prefix of a temporary file that stands in for name; short
+// enough that a long file name still leaves room for the rest.
+std::string TempPrefixFor(const std::string& name) { return "." + name.substr(0, 64) + "."; }
+
 bool DirExists(const std::string& path) {
   struct stat st;
   return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -355,7 +359,7 @@ Status RenameFile(std::string_view source, std::string_view destination) {
     // Another file system: copy next to the destination, then rename there.
     std::string temp;
     const std::string folder = ParentOf(dst);
-    Status s = CreateUniqueFile(folder.empty() ? "." : folder, "." + BaseNameOf(dst) + ".", ".tmp",
+    Status s = CreateUniqueFile(folder.empty() ? "." : folder, TempPrefixFor(BaseNameOf(dst)), ".tmp",
                                 0600, &temp, nullptr);
     if (!s.ok()) return s;
     s = CopyFile(src, temp, true);
@@ -425,7 +429,7 @@ Status WriteFileAtomic(std::string_view path, std::string_view contents) {
   }
   std::string temp;
   int fd = -1;
-  Status s = CreateUniqueFile(folder.empty() ? "." : folder, "." + BaseNameOf(r) + ".", ".tmp",
+  Status s = CreateUniqueFile(folder.empty() ? "." : folder, TempPrefixFor(BaseNameOf(r)), ".tmp",
                               0666, &temp, &fd);
   if (!s.ok()) return s;
   s = WriteAll(fd, contents);

@@ -239,7 +239,7 @@ Status UpdateFile(std::string_view path, bool create, Edit edit) {
     const std::string base = slash == std::string::npos ? folder : folder.substr(slash + 1);
     folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : folder.substr(0, slash));
     std::string temp;
-    Status s = MakeTempFile(folder, "." + base + ".", ".tmp", &temp);
+    Status s = MakeTempFile(folder, "." + base.substr(0, 64) + ".", ".tmp", &temp);
     if (!s.ok()) {
       ::close(fd);
       return s;

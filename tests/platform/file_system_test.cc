@@ -303,6 +303,15 @@ TEST(WriteFileAtomicTest, ReplacesWholeFileKeepsModeLeavesNoTemporaryFile) {
   EXPECT_EQ(NamesIn(tmp.path()), std::vector<std::string>{"Config.tps"});
 }
 
+TEST(WriteFileAtomicTest, LongestFileNameStillWorks) {
+  TempFolder tmp;
+  const std::string file = tmp / std::string(255, 'L');
+  ASSERT_TRUE(WriteFileAtomic(file, "one").ok());
+  const Status s = WriteFileAtomic(file, "two");
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  EXPECT_EQ(Slurp(file), "two");
+}
+
 // A reader in another process never sees a mix of two versions or a short file.
 TEST(WriteFileAtomicTest, ConcurrentReaderSeesOnlyWholeVersions) {
   TempFolder tmp;

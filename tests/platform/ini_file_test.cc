@@ -107,6 +107,12 @@ TEST_F(IniFileTest, WritesKeepOtherLinesByteForByte) {
   EXPECT_EQ(IniRead(file, "Empresa", "Cidade"), "São Paulo");
 }
 
+TEST_F(IniFileTest, LongestFileNameStillWorks) {
+  const std::string longest = tmp / std::string(255, 'i');
+  ASSERT_TRUE(IniWrite(longest, "S", "k", "v").ok());
+  EXPECT_EQ(IniRead(longest, "S", "k"), "v");
+}
+
 TEST_F(IniFileTest, ByteOrderMarkBeforeFirstSection) {
   Write("\xEF\xBB\xBF[Banco]\r\nPasta=D:\\Dados\r\n");
   EXPECT_EQ(IniRead(file, "banco", "pasta"), "D:\\Dados");
