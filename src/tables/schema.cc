@@ -223,6 +223,10 @@ std::string NextInKeyOrderSql(const TableDecl& decl, const KeyDecl& key, bool af
       parameters += (i > 1 ? ", ?" : "?") + std::to_string(i);
     }
     if (!where.empty()) where += " AND ";
+    // The first component's bound lets SQLite seek in the index instead of
+    // scanning it from the start at every read.
+    const FieldDecl* first = decl.FindField(key.components.front());
+    if (first != nullptr) where += KeyComponentSql(decl, key, *first) + " >= ?1 AND ";
     where += "(" + terms + ") > (" + parameters + ")";
   }
   std::string sql = "SELECT " + SelectList(decl) + " FROM " + QuoteIdentifier(kRecordsTable);
@@ -241,8 +245,10 @@ std::string GetByKeySql(const TableDecl& decl, const KeyDecl& key) {
   }
   const std::string presence = KeyPresenceSql(decl, key);
   if (!presence.empty()) where += " AND " + presence;
+  // Equal values stand in rowid order within the key: the key's own order
+  // finds the first of them without sorting.
   return "SELECT " + SelectList(decl) + " FROM " + QuoteIdentifier(kRecordsTable) + " WHERE " +
-         where + " ORDER BY " + QuoteIdentifier(kRowidColumn) + " LIMIT 1";
+         where + " ORDER BY " + KeyOrderTerms(decl, key) + " LIMIT 1";
 }
 
 std::string InsertSql(const TableDecl& decl) {
