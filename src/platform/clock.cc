@@ -114,9 +114,12 @@ std::string FormatTimeDashes(std::int32_t time_value) {
 }
 
 std::int32_t SystemClock::Today() {
-  const time_t now = ::time(nullptr);
+  // The same clock as Now(): time() may lag it by a tick, and at midnight
+  // the date and the time would disagree.
+  struct timespec ts;
+  ::clock_gettime(CLOCK_REALTIME, &ts);
   struct tm local;
-  if (!::localtime_r(&now, &local)) return 0;
+  if (!::localtime_r(&ts.tv_sec, &local)) return 0;
   return DayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 

@@ -115,10 +115,13 @@ TEST(FakeClockTest, MillisecondsBelowAHundredthAccumulate) {
 TEST(SystemClockTest, LocalDateAndTime) {
   SystemClock clock;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const time_t before = ::time(nullptr);
+    struct timespec ts;
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    const time_t before = ts.tv_sec;
     const std::int32_t today = clock.Today();
     const std::int32_t now = clock.Now();
-    const time_t after = ::time(nullptr);
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    const time_t after = ts.tv_sec;
     if (before != after) continue;  // a second boundary passed: read again
     struct tm local;
     ASSERT_NE(::localtime_r(&before, &local), nullptr);
