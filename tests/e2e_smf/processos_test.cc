@@ -1,0 +1,344 @@
+// Several real processes against one data folder: each runs the fixture
+// program smf_processo, which registers through the semaphore, sends
+// heartbeats and records its outcome. These tests take real seconds: the
+// semaphore's own pauses (3 s between attempts) are part of what is checked.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dictionary/declaracoes.h"
+#include "platform/file_system.h"
+#include "platform/ini_file.h"
+#include "shared/smf_fixture.h"
+#include "tables/record.h"
+#include "tables/table.h"
+
+extern char** environ;
+
+namespace shared {
+namespace {
+
+using platform::IniRead;
+using platform::PathExists;
+using Relogio = std::chrono::steady_clock;
+
+constexpr char kInterrompido[] =
+    "Processo interrompido pelo usuário. Interrompido por um processo geral: "
+    "manutenção das tabelas";
+
+// One run of the fixture program.
+struct Filho {
+  pid_t pid = -1;
+  std::string saida;  // its outcome file
+  int codigo = -1;    // exit code once it ended; 128 + signal when killed
+
+  std::string Resultado(const char* chave) const { return IniRead(saida, "Resultado", chave); }
+};
+
+class E2eSmfTest : public testing::SmfTest {
+ protected:
+  ~E2eSmfTest() override {
+    for (Filho& p : processos_) {
+      if (p.codigo < 0 && p.pid > 0) {
+        ::kill(p.pid, SIGKILL);
+        ::waitpid(p.pid, nullptr, 0);
+      }
+    }
+  }
+
+  // Starts the fixture with pc= and saida= added; its output goes to a log
+  // beside the outcome file.
+  Filho& Inicia(const std::string& rotulo, std::vector<std::string> args) {
+    Filho p;
+    p.saida = pasta / ("saida-" + rotulo + ".ini");
+    args.insert(args.begin(), {SMF_PROCESSO, "pc=" + pasta.path(), "saida=" + p.saida});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    const std::string log = pasta / ("log-" + rotulo + ".txt");
+    posix_spawn_file_actions_addopen(&acoes, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&acoes, 1, 2);
+    const int erro = posix_spawn(&p.pid, SMF_PROCESSO, &acoes, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acoes);
+    EXPECT_EQ(erro, 0) << "não iniciou " << SMF_PROCESSO;
+    processos_.push_back(p);
+    return processos_.back();
+  }
+
+  // Waits for the process to end; false (and the process killed) after timeout.
+  bool Termina(Filho& p, std::chrono::milliseconds limite = std::chrono::seconds(30)) {
+    const auto ate = Relogio::now() + limite;
+    while (Relogio::now() < ate) {
+      int status = 0;
+      if (::waitpid(p.pid, &status, WNOHANG) == p.pid) {
+        p.codigo = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(p.pid, SIGKILL);
+    ::waitpid(p.pid, nullptr, 0);
+    p.codigo = 999;
+    ADD_FAILURE() << p.saida << " não terminou";
+    return false;
+  }
+
+  bool Vivo(Filho& p) { return p.codigo < 0 && ::waitpid(p.pid, nullptr, WNOHANG) == 0; }
+
+  // Waits until the outcome file has the key (or the process ended).
+  bool Aguarda(const Filho& p, const char* chave,
+               std::chrono::milliseconds limite = std::chrono::seconds(30)) {
+    const auto ate = Relogio::now() + limite;
+    while (Relogio::now() < ate) {
+      if (!p.Resultado(chave).empty()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ADD_FAILURE() << p.saida << " sem " << chave;
+    return false;
+  }
+
+  static void Cria(const std::string& caminho) {
+    ASSERT_TRUE(platform::WriteFile(caminho, "").ok()) << caminho;
+  }
+
+  // Moves a row's heartbeat back to yesterday, as if its process died a day ago.
+  void EnvelheceLinha(const std::string& nome) {
+    tables::Table tabela;
+    tabela.Point(dictionary::DeclaracaoArqSmf(), Tabela());
+    ASSERT_TRUE(tabela.Open(tables::OpenMode::kShared));
+    tables::Record r(dictionary::DeclaracaoArqSmf());
+    ASSERT_TRUE(r.SetText("ARQSMF:SEMAFORO", nome));
+    ASSERT_TRUE(tabela.Get("ARQSMF:PK_SEMAFORO", &r));
+    ASSERT_TRUE(r.SetInteger("ARQSMF:DATASEMAFORO", r.Integer("ARQSMF:DATASEMAFORO") - 1));
+    ASSERT_TRUE(tabela.Put(r));
+  }
+
+  std::vector<Filho> processos_;
+};
+
+// Eight processes released at once onto a missing table: exactly one may
+// register under a name; the unique key, not the timing, decides.
+TEST_F(E2eSmfTest, EightProcessesRaceForOneNameAndExactlyOneRegisters) {
+  const struct {
+    const char* nome;
+    const char* descricao;
+    std::string recusa;
+  } casos[] = {
+      {"Geral", "Atualização do sistema",
+       "Existe(m) 1 processo(s) iniciado(s). É necessário aguardar que os mesmos sejam "
+       "encerrados antes de executar essa função do sistema"},
+      {"Importa Notas", "Importação", "Um processo semelhante está sendo executado por "},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    processos_.clear();
+    processos_.reserve(8);
+    const std::string rodada = std::string(caso.nome).substr(0, 1);
+    const std::string inicio = pasta / ("inicio-" + rodada);
+    const std::string fim = pasta / ("fim-" + rodada);
+    for (int i = 0; i < 8; ++i) {
+      const std::string rotulo = rodada + std::to_string(i);
+      Inicia(rotulo, {std::string("nome=") + caso.nome, std::string("descricao=") + caso.descricao,
+                      "pronto=" + (pasta / ("pronto-" + rotulo)), "inicio=" + inicio,
+                      "fim=" + fim});
+    }
+    for (int i = 0; i < 8; ++i) {
+      while (!PathExists(pasta / ("pronto-" + rodada + std::to_string(i)))) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+    const auto largada = Relogio::now();
+    Cria(inicio);
+    for (Filho& p : processos_) ASSERT_TRUE(Aguarda(p, "Inicializa"));
+    const auto decidido = Relogio::now();
+
+    int registrados = 0;
+    int repetiram = 0;  // lost an add (duplicate key or busy table) and tried again
+    Filho* vencedor = nullptr;
+    for (Filho& p : processos_) {
+      if (std::stoi("0" + p.Resultado("Ms")) >= 3000) ++repetiram;
+      if (p.Resultado("Inicializa") == "1") {
+        ++registrados;
+        vencedor = &p;
+        continue;
+      }
+      ASSERT_TRUE(Termina(p));
+      EXPECT_EQ(p.codigo, 1);
+      EXPECT_TRUE(p.Resultado("Erro").starts_with(caso.recusa)) << p.Resultado("Erro");
+    }
+    ASSERT_EQ(registrados, 1);
+    EXPECT_EQ(Linhas().size(), 1u);
+    std::printf("[ medida ] corrida de 8 processos (%s): %lld ms até todos decidirem, "
+                "%d tentaram de novo após uma inclusão recusada\n",
+                caso.nome,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           decidido - largada)
+                                           .count()),
+                repetiram);
+    Cria(fim);
+    ASSERT_TRUE(Termina(*vencedor));
+    EXPECT_EQ(vencedor->codigo, 0);
+    EXPECT_TRUE(Linhas().empty());
+    EXPECT_FALSE(PathExists(pasta / "mon/inativo.mon"));
+    EXPECT_TRUE(Crash().empty());
+  }
+}
+
+TEST_F(E2eSmfTest, GeneralProcessStopsThreeInterruptibleProcessesAndStartsWithinTenSeconds) {
+  const std::string fim = pasta / "fim";
+  processos_.reserve(4);
+  for (const char* nome : {"importa", "exporta", "envia"}) {
+    Inicia(nome, {std::string("nome=") + nome, "descricao=Tarefa", "pode=1", "fim=" + fim});
+  }
+  for (Filho& p : processos_) {
+    ASSERT_TRUE(Aguarda(p, "Inicializa"));
+    ASSERT_EQ(p.Resultado("Inicializa"), "1") << p.Resultado("Erro");
+  }
+  EXPECT_EQ(Linhas().size(), 3u);
+
+  const auto inicio = Relogio::now();
+  Filho& geral = Inicia("geral", {"nome=Geral", "descricao=Manutenção das Tabelas", "pode=1",
+                                     "fim=" + fim + "-geral"});
+  ASSERT_TRUE(Aguarda(geral, "Inicializa"));
+  const auto registrado = Relogio::now();
+  ASSERT_EQ(geral.Resultado("Inicializa"), "1") << geral.Resultado("Erro");
+  EXPECT_LT(registrado - inicio, std::chrono::seconds(10));
+  std::printf("[ medida ] processo geral registrado %lld ms depois de iniciar\n",
+              static_cast<long long>(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(registrado - inicio).count()));
+
+  for (int i = 0; i < 3; ++i) {
+    Filho& p = processos_[i];
+    ASSERT_TRUE(Termina(p));
+    EXPECT_EQ(p.codigo, 2);
+    EXPECT_EQ(p.Resultado("ErroAtualiza"), kInterrompido);
+  }
+  EXPECT_EQ(Nomes(), std::vector<std::string>{"geral"});
+  EXPECT_TRUE(Nomes(dados, "*.sto").empty());
+  Cria(fim + "-geral");
+  ASSERT_TRUE(Termina(geral));
+  EXPECT_EQ(geral.codigo, 0);
+}
+
+TEST_F(E2eSmfTest, OneNonInterruptibleProcessKeepsTheGeneralProcessOutAndNobodyIsAskedToStop) {
+  const std::string fim = pasta / "fim";
+  processos_.reserve(3);
+  Inicia("importa", {"nome=importa", "descricao=Tarefa", "pode=1", "fim=" + fim});
+  Inicia("backup", {"nome=backup", "descricao=Cópia", "pode=0", "fim=" + fim});
+  for (Filho& p : processos_) ASSERT_TRUE(Aguarda(p, "Inicializa"));
+
+  Filho& geral = Inicia("geral", {"nome=Geral", "descricao=Manutenção das Tabelas", "pode=1"});
+  ASSERT_TRUE(Termina(geral));
+  EXPECT_EQ(geral.codigo, 1);
+  EXPECT_EQ(geral.Resultado("Erro"),
+            "Existe(m) 2 processo(s) iniciado(s). É necessário aguardar que os mesmos sejam "
+            "encerrados antes de executar essa função do sistema");
+  EXPECT_TRUE(Nomes(dados, "*.sto").empty());
+  EXPECT_TRUE(Vivo(processos_[0]));
+  EXPECT_TRUE(Vivo(processos_[1]));
+
+  Cria(fim);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(Termina(processos_[i]));
+    EXPECT_EQ(processos_[i].codigo, 0);
+  }
+  EXPECT_TRUE(Linhas().empty());
+}
+
+TEST_F(E2eSmfTest, KilledProcessLeavesRowAndCrashMarkerUntilTheRowIsAbandoned) {
+  processos_.reserve(2);
+  Filho& morto = Inicia("morto", {"nome=importa", "descricao=Importação"});
+  ASSERT_TRUE(Aguarda(morto, "Inicializa"));
+  ASSERT_EQ(morto.Resultado("Inicializa"), "1");
+  ASSERT_EQ(::kill(morto.pid, SIGKILL), 0);
+  ASSERT_TRUE(Termina(morto));
+  EXPECT_EQ(morto.codigo, 128 + SIGKILL);
+
+  ASSERT_EQ(Nomes(), std::vector<std::string>{"importa"});
+  ASSERT_EQ(Crash().size(), 1u);
+  const std::string marcador = pasta / ("tmp/crash/" + Crash()[0]);
+  EXPECT_EQ(IniRead(marcador, "Crash", "Nome"), "importa");
+
+  // Still fresh: a new run of the same name is refused as a twin.
+  Filho& cedo = Inicia("cedo", {"nome=importa", "descricao=Importação"});
+  ASSERT_TRUE(Termina(cedo));
+  EXPECT_EQ(cedo.codigo, 1);
+  EXPECT_TRUE(cedo.Resultado("Erro").starts_with("Um processo semelhante ")) << cedo.Resultado("Erro");
+
+  // A day later its heartbeat is older than its time-out: the next run
+  // removes the row and registers; the marker stays as evidence.
+  EnvelheceLinha("importa");
+  const std::string fim = pasta / "fim";
+  Filho& novo = Inicia("novo", {"nome=importa", "descricao=Importação", "fim=" + fim});
+  ASSERT_TRUE(Aguarda(novo, "Inicializa"));
+  EXPECT_EQ(novo.Resultado("Inicializa"), "1") << novo.Resultado("Erro");
+  const auto linhas = Linhas();
+  ASSERT_EQ(linhas.size(), 1u);
+  EXPECT_EQ(linhas[0].data, platform::SystemClock().Today());
+  Cria(fim);
+  ASSERT_TRUE(Termina(novo));
+  EXPECT_EQ(Crash(), std::vector<std::string>{marcador.substr(marcador.rfind('/') + 1)});
+}
+
+TEST_F(E2eSmfTest, ShutdownSignalStopsEveryRunningProcessForGood) {
+  const std::string depois = pasta / "depois";
+  processos_.reserve(3);
+  for (const char* nome : {"importa", "exporta", "envia"}) {
+    Inicia(nome, {std::string("nome=") + nome, "descricao=Tarefa", "batida=20", "depois=" + depois});
+  }
+  for (Filho& p : processos_) {
+    ASSERT_TRUE(Aguarda(p, "Inicializa"));
+    ASSERT_EQ(p.Resultado("Inicializa"), "1") << p.Resultado("Erro");
+  }
+  Escreve(pasta / "mon/shutdown.mon", "[Monitor]\r\nComputador=SERVIDOR\r\n");
+  const std::string desligando = "O servidor da rede que abriga a base de dados em \"" +
+                                 pasta.path() + "\" está desligado ou tentando desligar (FATAL).";
+  for (Filho& p : processos_) {
+    ASSERT_TRUE(Aguarda(p, "Atualiza"));
+    EXPECT_EQ(p.Resultado("ErroAtualiza"), desligando);
+  }
+  ASSERT_TRUE(platform::RemoveFile(pasta / "mon/shutdown.mon").ok());
+  Cria(depois);
+  for (Filho& p : processos_) {
+    ASSERT_TRUE(Termina(p));
+    EXPECT_EQ(p.codigo, 2);
+    EXPECT_EQ(p.Resultado("AtualizaDepois"), "0");
+    EXPECT_EQ(p.Resultado("ErroDepois"), desligando);
+  }
+  EXPECT_TRUE(Linhas().empty());
+  EXPECT_TRUE(Crash().empty());
+}
+
+TEST_F(E2eSmfTest, DamagedTableIsThrownAwayRecreatedAndTheProcessRegisters) {
+  std::string aleatorio(16384, '\0');
+  std::FILE* fonte = std::fopen("/dev/urandom", "rb");
+  ASSERT_NE(fonte, nullptr);
+  ASSERT_EQ(std::fread(aleatorio.data(), 1, aleatorio.size(), fonte), aleatorio.size());
+  std::fclose(fonte);
+  Escreve(dados + "/ArqSmf.tps", aleatorio);
+
+  const std::string fim = pasta / "fim";
+  Filho& p = Inicia("p", {"nome=importa", "descricao=Importação", "fim=" + fim});
+  ASSERT_TRUE(Aguarda(p, "Inicializa"));
+  EXPECT_EQ(p.Resultado("Inicializa"), "1") << p.Resultado("Erro");
+  EXPECT_EQ(Nomes(), std::vector<std::string>{"importa"});
+  Cria(fim);
+  ASSERT_TRUE(Termina(p));
+  EXPECT_EQ(p.codigo, 0);
+  EXPECT_TRUE(Linhas().empty());
+}
+
+}  // namespace
+}  // namespace shared
