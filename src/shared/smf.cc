@@ -162,10 +162,15 @@ bool Smf::Inicializa() {
   for (std::int64_t tentativa = 1; tentativa <= tentativas && !parar_espera_; ++tentativa) {
     // The table is closed during the waits: no handle is kept across them.
     if (!AbreTabela()) break;
-    if (PodeIniciar()) {
+    const bool pode = PodeIniciar();
+    if (pode) {
       // A leftover request of an earlier run must not stop this one.
       RemoveArquivo(ArquivoParada());
-      if (Adiciona()) {
+    }
+    if (pode || leitura_falhou_) {
+      // A table that was busy or could not be read is tried again, as an add
+      // that failed: only a decision from what was read ends the attempts.
+      if (pode && Adiciona()) {
         registrado_ = true;
         if (EhGeral()) {
           (void)SinalizaMonitor(util_, monitor_textos::kSinalInativo);
@@ -175,7 +180,7 @@ bool Smf::Inicializa() {
         }
         break;
       }
-      Finaliza();  // nothing registered yet: only clears state
+      if (pode) Finaliza();  // nothing registered yet: only clears state
       FechaTabela();
       if (tentativa < tentativas) PassoEspera();
       util_.ui().Yield();

@@ -94,6 +94,8 @@ class Smf {
   void DescartaTabela(const std::string& caminho, std::uint64_t inode_falhou);
   void LimpaExpirados();
   bool PodeIniciar();
+  // PodeIniciar's refusal when the table could not be read: tried again.
+  bool FalhaLeitura();
   void InterrompeProcessos();
   bool Adiciona();
   // A row by name into registro_; false with the engine's error otherwise.
@@ -130,6 +132,7 @@ class Smf {
   std::string ultima_descricao_;
   bool interrompeu_outros_ = false;    // a general process saw all others vanish
   bool processo_semelhante_ = false;   // the blocking row has this process's name
+  bool leitura_falhou_ = false;        // PodeIniciar could not read the table (busy, damaged)
   bool parar_espera_ = false;          // the stop-waiting flag of Inicializa
   bool janela_aberta_ = false;         // the wait window is open (with its marker)
   std::string caminho_tabela_;         // PastaSemaforo + "/arqsmf.tps"

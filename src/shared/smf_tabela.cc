@@ -40,6 +40,12 @@ std::string ErroConsulta(const tables::TableError& erro) {
 
 }  // namespace
 
+bool Smf::FalhaLeitura() {
+  leitura_falhou_ = true;
+  DefineErro(ErroConsulta(tabela_.error()));
+  return false;
+}
+
 bool Smf::AbreTabela() {
   if (tabela_.is_open()) return true;
   const tables::TableDecl& declaracao = dictionary::DeclaracaoArqSmf();
@@ -121,6 +127,7 @@ bool Smf::PodeIniciar() {
   semaforos_fechados_.clear();
   interrompeu_outros_ = false;
   processo_semelhante_ = false;
+  leitura_falhou_ = false;
   erro_.clear();
 
   if (!EhGeral()) {
@@ -131,26 +138,17 @@ bool Smf::PodeIniciar() {
     };
     if (BuscaProcesso(t::kNomeGeral)) return recusa(t::kGeralExecutando);
     // A table that cannot be read is no proof that the general process is absent.
-    if (tabela_.error().number != tables::kRecordNotFound) {
-      DefineErro(ErroConsulta(tabela_.error()));
-      return false;
-    }
+    if (tabela_.error().number != tables::kRecordNotFound) return FalhaLeitura();
     if (BuscaProcesso(nome_)) {
       processo_semelhante_ = true;
       return recusa(t::kSemelhanteExecutando);
     }
-    if (tabela_.error().number != tables::kRecordNotFound) {
-      DefineErro(ErroConsulta(tabela_.error()));
-      return false;
-    }
+    if (tabela_.error().number != tables::kRecordNotFound) return FalhaLeitura();
     return true;
   }
 
   std::int64_t linhas = 0;
-  if (!tabela_.Records(&linhas)) {
-    DefineErro(ErroConsulta(tabela_.error()));
-    return false;
-  }
+  if (!tabela_.Records(&linhas)) return FalhaLeitura();
   if (linhas == 0) return true;
 
   std::int64_t total = 0;
