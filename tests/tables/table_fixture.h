@@ -57,7 +57,8 @@ inline KeyDecl Key(std::string name, std::vector<std::string> components) {
 }
 
 // One field of every type and keys of every kind:
-// PK_ID primary unique, K_NOME DUP NOCASE, K_CNPJ unique OPT, K_TOTAL DUP.
+// PK_ID primary unique, K_NOME DUP NOCASE, K_CNPJ unique OPT, K_TOTAL DUP,
+// K_QUANDO DUP over two components.
 inline TableDecl SampleDecl() {
   TableDecl decl;
   decl.label = "TESTE";
@@ -91,7 +92,9 @@ inline TableDecl SampleDecl() {
   by_cnpj.opt = true;
   KeyDecl by_total = Key("TESTE:K_TOTAL", {"TESTE:TOTAL"});
   by_total.dup = true;
-  decl.keys = {primary, by_name, by_cnpj, by_total};
+  KeyDecl by_moment = Key("TESTE:K_QUANDO", {"TESTE:DATA", "TESTE:HORA"});
+  by_moment.dup = true;
+  decl.keys = {primary, by_name, by_cnpj, by_total, by_moment};
   return decl;
 }
 

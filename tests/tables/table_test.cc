@@ -155,6 +155,32 @@ TEST_F(TableTest, DecimalKeyOrdersByValue) {
   EXPECT_EQ(wanted.Integer("TESTE:ID"), 2);
 }
 
+TEST_F(TableTest, KeyOfTwoComponentsOrdersByBothThenByFileOrder) {
+  ASSERT_TRUE(table_.Open(OpenMode::kShared));
+  const int moments[][2] = {{2, 5}, {1, 9}, {2, 1}, {1, 9}, {1, 3}, {3, 0}};
+  int id = 0;
+  for (const auto& moment : moments) {
+    ++id;
+    Record record = Make(id, "r" + std::to_string(id));
+    ASSERT_TRUE(record.SetInteger("TESTE:DATA", moment[0]));
+    ASSERT_TRUE(record.SetInteger("TESTE:HORA", moment[1]));
+    AddAll({record});
+  }
+  EXPECT_EQ(ReadAll("TESTE:K_QUANDO", "TESTE:NOME"),
+            (std::vector<std::string>{"r5", "r2", "r4", "r3", "r1", "r6"}));
+}
+
+TEST_F(TableTest, PutThatDuplicatesAUniqueKeyFailsAndKeepsTheRecord) {
+  ASSERT_TRUE(table_.Open(OpenMode::kShared));
+  AddAll({Make(1, "um"), Make(2, "dois")});
+  Record record = Make(2, "");
+  ASSERT_TRUE(table_.Get("TESTE:PK_ID", &record));
+  ASSERT_TRUE(record.SetInteger("TESTE:ID", 1));
+  EXPECT_FALSE(table_.Put(record));
+  EXPECT_EQ(table_.error().number, kDuplicateKey);
+  EXPECT_EQ(ReadAll("TESTE:PK_ID", "TESTE:NOME"), (std::vector<std::string>{"um", "dois"}));
+}
+
 TEST_F(TableTest, ReadingInOrderGoesOnAfterDeletingTheCurrentRecord) {
   // The duplicate sweep deletes records while it reads them in file order.
   ASSERT_TRUE(table_.Open(OpenMode::kShared));
