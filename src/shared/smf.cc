@@ -263,9 +263,14 @@ bool Smf::Atualiza() {
 
 void Smf::Finaliza() {
   const std::string erro = erro_;  // unregistering never hides why the process stopped
-  if (registrado_ && !nome_.empty() && AbreTabela()) {
-    if (BuscaProcesso(nome_)) (void)tabela_.Delete();
-    FechaTabela();
+  if (registrado_ && !nome_.empty()) {
+    if (AbreTabela()) {
+      if (BuscaProcesso(nome_)) (void)tabela_.Delete();
+      FechaTabela();
+    }
+    // Even when the table cannot be opened now: a row left behind goes as
+    // abandoned after its time-out, but a reserved database would stay
+    // reserved for every program until someone removed the signal by hand.
     RemoveArquivo(ArquivoParada());
     if (EhGeral()) RemoveArquivo(CaminhoSinal(util_.glo(), monitor_textos::kSinalInativo));
   }

@@ -225,6 +225,24 @@ TEST_F(SmfGeralTest, EmptyTableRegistersAndSignalsTheDatabaseAsReserved) {
   EXPECT_TRUE(Crash().empty());
 }
 
+TEST_F(SmfGeralTest, UnregisteringWithTheTableHeldElsewhereStillFreesTheDatabase) {
+  auto geral = Geral();
+  ASSERT_TRUE(geral->Inicializa()) << geral->Erro();
+  geral->SolicitaParada("x", "geral");
+  {
+    tables::Table exclusiva;
+    exclusiva.Point(dictionary::DeclaracaoArqSmf(), Tabela());
+    ASSERT_TRUE(exclusiva.Open(tables::OpenMode::kExclusive));
+    geral->Finaliza();
+  }
+  EXPECT_FALSE(PathExists(pasta / "mon/inativo.mon"));
+  EXPECT_FALSE(PathExists(dados + "/geral.sto"));
+  EXPECT_TRUE(Crash().empty());
+  EXPECT_EQ(geral->Erro(), "");  // unregistering reports nothing
+  // The row stays until it counts as abandoned.
+  EXPECT_EQ(Nomes(), std::vector<std::string>{"geral"});
+}
+
 TEST_F(SmfGeralTest, InterruptibleProcessesAreAskedToStopAndTheGeneralProcessStarts) {
   std::vector<std::unique_ptr<Smf>> outros;
   for (const char* nome : {"importa", "exporta", "envia"}) {
