@@ -416,7 +416,11 @@ Status AppendFile(std::string_view path, std::string_view contents) {
 
 Status WriteFileAtomic(std::string_view path, std::string_view contents) {
   if (HasNul(path)) return InvalidName();
-  const std::string r = ResolvePath(path);
+  std::string r = ResolvePath(path);
+  // A symbolic link is written where it points; the rename must not replace it.
+  struct stat link_st;
+  char real[PATH_MAX];
+  if (::lstat(r.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode) && ::realpath(r.c_str(), real)) r = real;
   struct stat st;
   const bool exists = ::stat(r.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return Status(kAccessDenied, strerror(EISDIR));

@@ -65,6 +65,7 @@ Status ReadFile(std::string_view path, std::string* contents);
 Status WriteFile(std::string_view path, std::string_view contents);
 // Writes the whole file through a temporary file in the same folder that is
 // flushed and renamed over the path, so readers see the old or the new file.
+// The file keeps its permissions; a symbolic link is written where it points.
 Status WriteFileAtomic(std::string_view path, std::string_view contents);
 // Appends to a file, creating it when missing.
 Status AppendFile(std::string_view path, std::string_view contents);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/file_system.h"
@@ -149,6 +151,15 @@ std::string OneLine(std::string_view value) {
 
 Status ErrnoStatus(int err) { return Status::FromErrno(err); }
 
+// A file that is a symbolic link is changed where the link points, so the
+// rename does not replace the link itself.
+std::string FollowLink(const std::string& path) {
+  struct stat st;
+  char real[PATH_MAX];
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::realpath(path.c_str(), real)) return real;
+  return path;
+}
+
 Status WriteAllFd(int fd, const std::string& data) {
   size_t done = 0;
   while (done < data.size()) {
@@ -170,7 +181,7 @@ Status UpdateFile(std::string_view path, bool create, Edit edit) {
     return Status(kInvalidName, "Invalid file name");
   }
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    const std::string resolved = ResolvePath(path);
+    const std::string resolved = FollowLink(ResolvePath(path));
     int fd = ::open(resolved.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
       if (!create) return Status::Ok();

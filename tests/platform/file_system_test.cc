@@ -303,6 +303,18 @@ TEST(WriteFileAtomicTest, ReplacesWholeFileKeepsModeLeavesNoTemporaryFile) {
   EXPECT_EQ(NamesIn(tmp.path()), std::vector<std::string>{"Config.tps"});
 }
 
+TEST(WriteFileAtomicTest, WritesThroughSymbolicLink) {
+  TempFolder tmp;
+  ASSERT_TRUE(MakeDirectory(tmp / "shared").ok());
+  ASSERT_TRUE(WriteFile(tmp / "shared/real.tps", "old").ok());
+  ASSERT_EQ(::symlink((tmp / "shared/real.tps").c_str(), (tmp / "link.tps").c_str()), 0);
+  ASSERT_TRUE(WriteFileAtomic(tmp / "link.tps", "new").ok());
+  struct stat st;
+  ASSERT_EQ(::lstat((tmp / "link.tps").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Slurp(tmp / "shared/real.tps"), "new");
+}
+
 TEST(WriteFileAtomicTest, LongestFileNameStillWorks) {
   TempFolder tmp;
   const std::string file = tmp / std::string(255, 'L');

@@ -107,6 +107,17 @@ TEST_F(IniFileTest, WritesKeepOtherLinesByteForByte) {
   EXPECT_EQ(IniRead(file, "Empresa", "Cidade"), "São Paulo");
 }
 
+TEST_F(IniFileTest, WritesThroughSymbolicLink) {
+  Write("[S]\r\nk=v\r\n");
+  const std::string link = tmp / "link.tps";
+  ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+  ASSERT_TRUE(IniWrite(link, "S", "k", "w").ok());
+  struct stat st;
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(IniRead(file, "S", "k"), "w");
+}
+
 TEST_F(IniFileTest, LongestFileNameStillWorks) {
   const std::string longest = tmp / std::string(255, 'i');
   ASSERT_TRUE(IniWrite(longest, "S", "k", "v").ok());
