@@ -541,10 +541,14 @@ Status ListDirectory(std::string_view folder, std::string_view mask, ListWhat wh
   }
   ::closedir(dir);
   // Sorted without regard to letter case, as the Windows listings read.
-  std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) {
-    const std::string fa = FoldCase(a.name), fb = FoldCase(b.name);
-    return fa != fb ? fa < fb : a.name < b.name;
+  std::vector<std::pair<std::string, DirEntry>> keyed;
+  keyed.reserve(found.size());
+  for (DirEntry& e : found) keyed.emplace_back(FoldCase(e.name), std::move(e));
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second.name < b.second.name;
   });
+  found.clear();
+  for (auto& k : keyed) found.push_back(std::move(k.second));
   if (entries) *entries = std::move(found);
   return Status::Ok();
 }
