@@ -185,6 +185,15 @@ TEST_F(FileErrorsTest, ReportsWindowsCodesWithSystemText) {
   EXPECT_EQ(NamesIn(tmp.path()), (std::vector<std::string>{"empty", "file.txt", "full"}));
 }
 
+// Refused by the kernel itself, for root too.
+TEST(FileAccessDenied, FolderInSysfs) {
+  struct statfs fs;
+  if (::statfs("/sys", &fs) != 0 || fs.f_type != SYSFS_MAGIC) GTEST_SKIP() << "no sysfs at /sys";
+  const Status s = MakeDirectory("/sys/platform-test-folder");
+  EXPECT_EQ(s.code(), kAccessDenied) << s.ToString();
+  EXPECT_FALSE(s.text().empty());
+}
+
 TEST_F(FileErrorsTest, PathQueriesOnBadInputAnswerFalse) {
   EXPECT_FALSE(PathExists(""));
   EXPECT_FALSE(PathExists(tmp / std::string(2000, 'n')));
