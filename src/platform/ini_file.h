@@ -22,6 +22,10 @@ namespace platform {
 std::string IniRead(std::string_view path, std::string_view section, std::string_view key,
                     std::string_view def = "");
 // Sets [section] key = value, creating the file or section when missing.
+// Line breaks in value become blanks (they would start new keys); a section
+// with "]" or a key with "=", a leading ";" or "[" or a line break is refused
+// with kInvalidParameter. A read-only file is kAccessDenied. Lines not
+// changed are written back byte for byte, whatever their encoding.
 Status IniWrite(std::string_view path, std::string_view section, std::string_view key,
                 std::string_view value);
 // Removes [section] key; removing what is not there succeeds.
