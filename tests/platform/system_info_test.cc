@@ -1,6 +1,7 @@
 #include "platform/system_info.h"
 
 #include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -47,6 +48,31 @@ TEST(SystemInfoTest, ComputerAndUserNames) {
   } else {
     EXPECT_EQ(UserName(), GetEnv("USER").empty() ? GetEnv("LOGNAME") : GetEnv("USER"));
   }
+}
+
+// A user without a password entry (as in containers) still has a name from
+// the environment. Needs root to become such a user.
+TEST(SystemInfoTest, UserNameWithoutPasswordEntryComesFromEnvironment) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to a user without an entry";
+  const uid_t nobody_known = 54321;
+  if (::getpwuid(nobody_known)) GTEST_SKIP() << "uid 54321 has an entry here";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setresuid(nobody_known, nobody_known, nobody_known) != 0) ::_exit(10);
+    ::setenv("USER", "usuario", 1);
+    ::setenv("LOGNAME", "outro", 1);
+    if (UserName() != "usuario") ::_exit(1);
+    ::unsetenv("USER");
+    if (UserName() != "outro") ::_exit(2);
+    ::unsetenv("LOGNAME");
+    if (!UserName().empty()) ::_exit(3);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "step that failed";
 }
 
 TEST(SystemInfoTest, EnvironmentVariables) {
