@@ -265,7 +265,15 @@ void Smf::Finaliza() {
   const std::string erro = erro_;  // unregistering never hides why the process stopped
   if (registrado_ && !nome_.empty()) {
     if (AbreTabela()) {
-      if (BuscaProcesso(nome_)) (void)tabela_.Delete();
+      // A busy table must not leave the row behind: other processes would
+      // be kept out until it counted as abandoned.
+      for (int tentativa = 1; tentativa <= kTentativasBatida; ++tentativa) {
+        if (BuscaProcesso(nome_) ? tabela_.Delete()
+                                 : tabela_.error().number == tables::kRecordNotFound) {
+          break;
+        }
+        if (tentativa < kTentativasBatida) util_.Espera(kPausaBatida);
+      }
       FechaTabela();
     }
     // Even when the table cannot be opened now: a row left behind goes as
@@ -289,7 +297,16 @@ std::string Smf::ArquivoParada(std::string_view nome) const {
 void Smf::SolicitaParada(std::string_view motivo, std::string_view nome) {
   const std::string_view processo = texto::Clip(nome);
   if (processo.empty() || !NomeValido(processo)) return;
-  (void)platform::IniWrite(ArquivoParada(processo), t::kSecaoParada, t::kChaveMotivo, motivo);
+  const std::string arquivo = ArquivoParada(processo);
+  if (platform::PathExists(arquivo)) {
+    (void)platform::IniWrite(arquivo, t::kSecaoParada, t::kChaveMotivo, motivo);
+    return;
+  }
+  // A new request appears whole: its process may look at it at any moment,
+  // and an INI write would show an empty file first.
+  (void)platform::WriteFileAtomic(arquivo, "[" + std::string(t::kSecaoParada) + "]\r\n" +
+                                               t::kChaveMotivo + "=" + std::string(motivo) +
+                                               "\r\n");
 }
 
 void Smf::GravaCrash() {

@@ -111,6 +111,14 @@ TEST_F(SmfAtributosTest, StopRequestFilesByNameAndNothingForBlankOrUnsafeNames) 
   smf->SolicitaParada("Interrompido por um processo geral: teste", "outro");
   EXPECT_EQ(platform::IniRead(dados + "/outro.sto", "Semaforo", "Motivo"),
             "Interrompido por um processo geral: teste");
+  EXPECT_EQ(Le(dados + "/outro.sto"),
+            "[Semaforo]\r\nMotivo=Interrompido por um processo geral: teste\r\n");
+  // A request already there keeps what else it holds.
+  Escreve(dados + "/outro.sto", "[Semaforo]\r\nMotivo=antigo\r\nOrigem=PC-09\r\n");
+  smf->SolicitaParada("novo", "outro");
+  EXPECT_EQ(platform::IniRead(dados + "/outro.sto", "Semaforo", "Motivo"), "novo");
+  EXPECT_EQ(platform::IniRead(dados + "/outro.sto", "Semaforo", "Origem"), "PC-09");
+
   smf->SolicitaParada("x", "   ");
   smf->SolicitaParada("x", "../fora");
   EXPECT_EQ(Nomes(dados), std::vector<std::string>{"outro.sto"});

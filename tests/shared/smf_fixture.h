@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -56,25 +58,31 @@ class SmfTest : public UtilitarioTest {
   std::string Tabela() const { return platform::ResolvePath(dados + "/arqsmf.tps"); }
 
   // Every row in file order; fails the test when the table cannot be read.
+  // Other processes may be writing it: a busy table is read again.
   std::vector<Linha> Linhas() const {
-    std::vector<Linha> linhas;
-    tables::Table tabela;
-    tabela.Point(dictionary::DeclaracaoArqSmf(), Tabela());
-    if (!tabela.Open(tables::OpenMode::kShared)) {
-      ADD_FAILURE() << "abrindo " << Tabela() << ": " << tabela.error().driver_text;
-      return linhas;
+    tables::TableError erro;
+    for (int tentativa = 0; tentativa < 50; ++tentativa) {
+      std::vector<Linha> linhas;
+      tables::Table tabela;
+      tabela.Point(dictionary::DeclaracaoArqSmf(), Tabela());
+      tables::Record r(dictionary::DeclaracaoArqSmf());
+      if (tabela.Open(tables::OpenMode::kShared) && tabela.SetOrder()) {
+        while (tabela.Next(&r)) {
+          linhas.push_back({r.Clipped("ARQSMF:SEMAFORO"),
+                            static_cast<std::int32_t>(r.Integer("ARQSMF:DATASEMAFORO")),
+                            static_cast<std::int32_t>(r.Integer("ARQSMF:HORA")),
+                            r.Clipped("ARQSMF:OBS"), r.Clipped("ARQSMF:USUARIO"),
+                            r.Integer("ARQSMF:TIMEOUT"),
+                            static_cast<int>(r.Integer("ARQSMF:PODEINTERROMPER"))});
+        }
+        if (tabela.error().number == tables::kRecordNotAvailable) return linhas;  // the end
+      }
+      erro = tabela.error();
+      if (erro.number != tables::kAccessDenied) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    tables::Record r(dictionary::DeclaracaoArqSmf());
-    EXPECT_TRUE(tabela.SetOrder());
-    while (tabela.Next(&r)) {
-      linhas.push_back({r.Clipped("ARQSMF:SEMAFORO"),
-                        static_cast<std::int32_t>(r.Integer("ARQSMF:DATASEMAFORO")),
-                        static_cast<std::int32_t>(r.Integer("ARQSMF:HORA")),
-                        r.Clipped("ARQSMF:OBS"), r.Clipped("ARQSMF:USUARIO"),
-                        r.Integer("ARQSMF:TIMEOUT"),
-                        static_cast<int>(r.Integer("ARQSMF:PODEINTERROMPER"))});
-    }
-    return linhas;
+    ADD_FAILURE() << "lendo " << Tabela() << ": " << erro.number << " " << erro.driver_text;
+    return {};
   }
 
   std::vector<std::string> Nomes() const {
