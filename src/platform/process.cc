@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -132,6 +133,27 @@ bool ReapLocked(int pid) {
   return rc == pid || (rc < 0 && errno == ECHILD);
 }
 
+// The file that PATH gives for a bare program name; empty when none.
+// Folders of PATH that this user may not read are passed over, so a missing
+// program is "not found" rather than the access error of some other folder.
+std::string FindInPath(const std::string& name) {
+  const char* env = std::getenv("PATH");
+  const std::string path = env ? env : "/usr/local/bin:/usr/bin:/bin";
+  size_t pos = 0;
+  for (;;) {
+    const size_t colon = path.find(':', pos);
+    std::string folder = path.substr(pos, colon == std::string::npos ? std::string::npos : colon - pos);
+    if (folder.empty()) folder = ".";
+    const std::string candidate = folder + "/" + name;
+    struct stat st;
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+    if (colon == std::string::npos) return "";
+    pos = colon + 1;
+  }
+}
+
 Status Spawn(std::string_view program, std::string_view command_line, const StartOptions& options,
              int* pid_out) {
   if (program.empty() || program.find('\0') != std::string_view::npos ||
@@ -139,8 +161,9 @@ Status Spawn(std::string_view program, std::string_view command_line, const Star
     return Status(kInvalidParameter, strerror(EINVAL));
   }
   const bool has_path = program.find('/') != std::string_view::npos;
-  const std::string resolved = has_path ? ResolvePath(program) : std::string(program);
-  if (has_path) {
+  const std::string resolved = has_path ? ResolvePath(program) : FindInPath(std::string(program));
+  if (resolved.empty()) return Status(kFileNotFound, strerror(ENOENT));
+  {
     struct stat st;
     if (::stat(resolved.c_str(), &st) != 0) {
       const int err = errno;
@@ -195,8 +218,7 @@ Status Spawn(std::string_view program, std::string_view command_line, const Star
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   pid_t pid = 0;
-  const int rc = has_path ? posix_spawn(&pid, resolved.c_str(), &actions, &attr, argv.data(), environ)
-                          : posix_spawnp(&pid, resolved.c_str(), &actions, &attr, argv.data(), environ);
+  const int rc = posix_spawn(&pid, resolved.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return Status::FromErrno(rc);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,11 @@ namespace {
 
 using testing::TempFolder;
 using Args = std::vector<std::string>;
+
+std::string GetEnvOr(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
 
 TEST(SplitCommandLineTest, MicrosoftRuntimeRules) {
   struct Case {
@@ -177,6 +183,24 @@ TEST_F(ProcessTest, ProgramsThatCannotStart) {
     EXPECT_FALSE(c.status.text().empty()) << c.what;
   }
   EXPECT_EQ(code, -1);
+}
+
+TEST_F(ProcessTest, BareNameIsLookedUpInPath) {
+  ASSERT_TRUE(MakeDirectory(tmp / "a").ok());
+  ASSERT_TRUE(MakeDirectory(tmp / "b").ok());
+  ASSERT_TRUE(WriteFile(tmp / "a/prog", "#!/bin/sh\nexit 3\n").ok());  // may not be run
+  ASSERT_TRUE(WriteFile(tmp / "b/prog", "#!/bin/sh\nexit 4\n").ok());
+  ASSERT_EQ(::chmod((tmp / "b/prog").c_str(), 0755), 0);
+  const std::string saved = GetEnvOr("PATH");
+  ::setenv("PATH", (tmp / "a").c_str(), 1);
+  int code = -1;
+  const Status only_unusable = RunProcess("prog", "", {}, &code);
+  ::setenv("PATH", (tmp / "a:" + tmp.path() + "/b").c_str(), 1);
+  const Status found = RunProcess("prog", "", {}, &code);
+  ::setenv("PATH", saved.c_str(), 1);
+  EXPECT_EQ(only_unusable.code(), kFileNotFound) << only_unusable.ToString();
+  ASSERT_TRUE(found.ok()) << found.ToString();
+  EXPECT_EQ(code, 4);
 }
 
 // Waits (without reaping) until pid has ended.
