@@ -181,7 +181,7 @@ TEST_F(E2eSmfTest, EightProcessesRaceForOneNameAndExactlyOneRegisters) {
     ASSERT_EQ(registrados, 1);
     EXPECT_EQ(Linhas().size(), 1u);
     std::printf("[ medida ] corrida de 8 processos (%s): %lld ms até todos decidirem, "
-                "%d tentaram de novo após uma inclusão recusada\n",
+                "%d tentaram de novo (inclusão recusada ou tabela ocupada)\n",
                 caso.nome,
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                            decidido - largada)

@@ -78,7 +78,8 @@ QString WaitText(const std::string& text) {
 }  // namespace
 
 void QtUi::OpenWaitWindow(const std::string& text, bool visible) {
-  wait_window_ = std::make_unique<WaitWindow>(WaitText(text), QApplication::activeWindow());
+  // No parent: the window is ours to delete, whatever happens to the others.
+  wait_window_ = std::make_unique<WaitWindow>(WaitText(text));
   if (visible) {
     wait_window_->show();
     wait_window_->raise();
