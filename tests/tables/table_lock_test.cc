@@ -1,5 +1,6 @@
 // Open modes between processes and within one process: never waiting, and
 // never losing SQLite's own locks when another open of the same file ends.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,9 +23,12 @@ using testing::TempFolder;
 class Child {
  public:
   explicit Child(std::function<char()> step) {
+    signal(SIGPIPE, SIG_IGN);  // telling a dead child to end must not end the test
     if (pipe(to_child_) != 0 || pipe(to_parent_) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
+      close(to_child_[1]);
+      close(to_parent_[0]);
       char word = 0;
       if (read(to_child_[0], &word, 1) != 1) _exit(1);
       const char result = step();
@@ -32,8 +36,15 @@ class Child {
       (void)!read(to_child_[0], &word, 1);
       _exit(0);
     }
+    // Only the child keeps these ends, so a child that dies is seen at once.
+    close(to_child_[0]);
+    close(to_parent_[1]);
   }
-  ~Child() { Finish(); }
+  ~Child() {
+    Finish();
+    close(to_child_[1]);
+    close(to_parent_[0]);
+  }
 
   // Runs the step; its report ('y', 'n' ...; 0 when the child died).
   char Run() {
@@ -177,6 +188,30 @@ TEST_F(TableLockTest, EndingOneOpenKeepsTheLocksOfAnotherOpenOfTheFile) {
   EXPECT_EQ(child.Run(), 'n') << "the writer's lock was lost";
   child.Finish();
   ASSERT_TRUE(writer.Commit()) << writer.error().driver_text;
+}
+
+TEST_F(TableLockTest, AWriterThatDiesInATransactionLeavesTheLastCommittedRecords) {
+  Child child([this] {
+    Table table;
+    table.Point(decl_, path_);
+    Record record(decl_);
+    if (!table.Open(OpenMode::kShared) || !table.Add(record)) return 'n';
+    if (!table.BeginTransaction()) return 'n';
+    for (int id = 1; id <= 50; ++id) {
+      if (!record.SetInteger("TESTE:ID", id) || !table.Add(record)) return 'n';
+    }
+    _exit(0);  // dies with the transaction open: no report
+  });
+  EXPECT_EQ(child.Run(), 0);
+  child.Finish();
+
+  Table table;
+  table.Point(decl_, path_);
+  ASSERT_TRUE(table.Open(OpenMode::kShared)) << table.error().driver_text;
+  std::int64_t count = 0;
+  ASSERT_TRUE(table.Records(&count)) << table.error().driver_text;
+  EXPECT_EQ(count, 1);
+  ASSERT_TRUE(table.CheckIntegrity()) << table.error().driver_text;
 }
 
 }  // namespace
