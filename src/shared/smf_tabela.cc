@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,12 @@ void Smf::CriaTabela(const std::string& caminho) {
       caminho + "." + std::to_string(platform::RandomInt(100000, 999999)) + ".novo";
   tables::Table nova;
   nova.Point(dictionary::DeclaracaoArqSmf(), novo);
-  if (nova.Create()) (void)::link(novo.c_str(), caminho.c_str());
+  if (nova.Create() && ::link(novo.c_str(), caminho.c_str()) != 0 && errno != EEXIST &&
+      !platform::PathExists(caminho)) {
+    // A file system without hard links: a rename, which in a narrow window
+    // could replace a table another process has just made.
+    (void)::rename(novo.c_str(), caminho.c_str());
+  }
   (void)::unlink(novo.c_str());
 }
 
