@@ -215,7 +215,7 @@ bool Table::Open(OpenMode mode) {
   const std::string file = platform::ResolvePath(path_);
   struct stat info = {};
   if (stat(file.c_str(), &info) != 0) return Fail(NumberOfErrno(errno), SystemText(errno));
-  if (S_ISDIR(info.st_mode)) return Fail(kAccessDenied, "the path is a folder");
+  if (!S_ISREG(info.st_mode)) return Fail(kAccessDenied, "the path is not a file");
 
   const bool writable = mode != OpenMode::kSharedReadOnly;
   const int lock_error = lock_.Acquire(
@@ -336,7 +336,7 @@ bool Table::Create(bool with_keys) {
   // An existing file is replaced only when nobody has it open.
   FileLock old_file;
   if (stat(file.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return Fail(kAccessDenied, "the path is a folder");
+    if (!S_ISREG(info.st_mode)) return Fail(kAccessDenied, "the path is not a file");
     const int lock_error = old_file.Acquire(file, LockMode::kExclusive, true);
     if (lock_error == EAGAIN) return Fail(kAccessDenied, "the file is open elsewhere");
     if (lock_error != 0) return Fail(NumberOfErrno(lock_error), SystemText(lock_error));

@@ -258,7 +258,7 @@ TEST_F(TableTest, OperationsOnAClosedOrAlreadyOpenFileFail) {
   EXPECT_EQ(table_.error().number, kInvalidParameter);
 }
 
-TEST_F(TableTest, MissingFileOrFolderIsError2Or3) {
+TEST_F(TableTest, MissingFileIsError2MissingFolder3AndAFolder5) {
   Table missing;
   missing.Point(decl_, folder_.File("Nada.tps"));
   EXPECT_FALSE(missing.Open(OpenMode::kShared));
@@ -269,6 +269,15 @@ TEST_F(TableTest, MissingFileOrFolderIsError2Or3) {
   missing.Point(decl_, folder_.File("sem/pasta/Nada.tps"));
   EXPECT_FALSE(missing.Create());
   EXPECT_EQ(missing.error().number, kPathNotFound);
+
+  // A folder under the table's name is neither opened nor replaced.
+  std::filesystem::create_directory(folder_.File("Pasta.tps"));
+  missing.Point(decl_, folder_.File("Pasta.tps"));
+  EXPECT_FALSE(missing.Open(OpenMode::kShared));
+  EXPECT_EQ(missing.error().number, kAccessDenied);
+  EXPECT_FALSE(missing.Create());
+  EXPECT_EQ(missing.error().number, kAccessDenied);
+  EXPECT_TRUE(std::filesystem::is_directory(folder_.File("Pasta.tps")));
 }
 
 TEST_F(TableTest, AnotherLayoutUnderTheNameIsError47) {
