@@ -1,5 +1,6 @@
 #include "tables/table.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -390,6 +391,12 @@ bool Table::Create(bool with_keys) {
     const int err = errno;
     unlink(building.c_str());
     return Fail(NumberOfErrno(err), SystemText(err));
+  }
+  // The new name must survive a power loss as the contents do.
+  const int folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd >= 0) {
+    fsync(folder_fd);
+    close(folder_fd);
   }
   return true;
 }
