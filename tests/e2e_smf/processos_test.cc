@@ -1,7 +1,7 @@
 // Several real processes against one data folder: each runs the fixture
 // program smf_processo, which registers through the semaphore, sends
 // heartbeats and records its outcome. These tests take real seconds: the
-// semaphore's own pauses (3 s between attempts) are part of what is checked.
+// semaphore's own pauses (3 s between attempts) belong to what is checked.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
