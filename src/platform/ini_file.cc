@@ -173,6 +173,30 @@ Status WriteAllFd(int fd, const std::string& data) {
   return Status::Ok();
 }
 
+// Writes data, flushed, to a new temporary file in the folder of path, with
+// the given permissions (a negative mode keeps those of a new file); its name
+// goes to *temp. Nothing is left behind on failure.
+Status WriteBeside(const std::string& path, const std::string& data, int mode,
+                   std::string* temp) {
+  const size_t slash = path.rfind('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  Status s = MakeTempFile(folder, "." + base.substr(0, 64) + ".", ".tmp", temp);
+  if (!s.ok()) return s;
+  const int fd = ::open(temp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) {
+    s = ErrnoStatus(errno);
+  } else {
+    s = WriteAllFd(fd, data);
+    if (mode >= 0) (void)::fchmod(fd, static_cast<mode_t>(mode));
+    if (s.ok() && ::fsync(fd) != 0) s = ErrnoStatus(errno);
+    if (::close(fd) != 0 && s.ok()) s = ErrnoStatus(errno);
+  }
+  if (!s.ok()) ::unlink(temp->c_str());
+  return s;
+}
+
 // Changes one file under the writers' lock: edit gets the current lines and
 // returns false when nothing is to be written.
 template <typename Edit>
@@ -185,6 +209,21 @@ Status UpdateFile(std::string_view path, bool create, Edit edit) {
     int fd = ::open(resolved.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
       if (!create) return Status::Ok();
+      // A new file appears whole: its contents are written under a temporary
+      // name and linked to the path, which fails when another writer made
+      // the file first (then its file is edited like any other).
+      std::vector<Line> lines;
+      if (!edit(lines)) return Status::Ok();
+      std::string temp;
+      if (WriteBeside(resolved, JoinLines(lines), -1, &temp).ok()) {
+        const int linked = ::link(temp.c_str(), resolved.c_str());
+        const int err = errno;
+        ::unlink(temp.c_str());
+        if (linked == 0) return Status::Ok();
+        if (err == EEXIST) continue;
+      }
+      // A file system without hard links: create the file to hold the lock
+      // and fill it below by rename, as for an existing file.
       fd = ::open(resolved.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd < 0 && errno == EEXIST) continue;  // another writer made it first
     }
@@ -242,29 +281,11 @@ Status UpdateFile(std::string_view path, bool create, Edit edit) {
       ::close(fd);
       return Status::Ok();
     }
-    const std::string out = JoinLines(lines);
     // New contents go to a temporary file in the same folder, flushed, then
     // renamed over the path: readers see the old file or the new one.
-    std::string folder = resolved;
-    const size_t slash = folder.rfind('/');
-    const std::string base = slash == std::string::npos ? folder : folder.substr(slash + 1);
-    folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : folder.substr(0, slash));
     std::string temp;
-    Status s = MakeTempFile(folder, "." + base.substr(0, 64) + ".", ".tmp", &temp);
-    if (!s.ok()) {
-      ::close(fd);
-      return s;
-    }
-    const int tfd = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (tfd < 0) {
-      s = ErrnoStatus(errno);
-    } else {
-      s = WriteAllFd(tfd, out);
-      (void)::fchmod(tfd, held.st_mode & 07777);
-      if (::geteuid() == 0) (void)::fchown(tfd, held.st_uid, held.st_gid);
-      if (s.ok() && ::fsync(tfd) != 0) s = ErrnoStatus(errno);
-      if (::close(tfd) != 0 && s.ok()) s = ErrnoStatus(errno);
-    }
+    Status s = WriteBeside(resolved, JoinLines(lines), static_cast<int>(held.st_mode & 07777), &temp);
+    if (s.ok() && ::geteuid() == 0) (void)::chown(temp.c_str(), held.st_uid, held.st_gid);
     if (s.ok() && ::rename(temp.c_str(), resolved.c_str()) != 0) s = ErrnoStatus(errno);
     if (!s.ok()) ::unlink(temp.c_str());
     ::close(fd);  // releases the lock, after the rename

@@ -267,5 +267,33 @@ TEST(IniConcurrencyTest, WritersRacingToCreateTheFileKeepBothKeys) {
   }
 }
 
+
+// A file being made is never seen empty: it appears with its first key.
+TEST(IniConcurrencyTest, NewFileAppearsWithItsContents) {
+  TempFolder tmp;
+  const std::string file = tmp / "LEIA-ME.txt";
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    bool ok = true;
+    for (int i = 0; i < 400; ++i) {
+      ok = IniWrite(file, "Aviso", "Linha1", "x").ok() && ok;
+      ::unlink(file.c_str());
+    }
+    ::_exit(ok ? 0 : 1);
+  }
+  int seen_empty = 0;
+  int status = 0;
+  while (::waitpid(writer, &status, WNOHANG) == 0) {
+    std::string data;
+    if (ReadFile(file, &data).ok() && data.empty()) ++seen_empty;
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(seen_empty, 0);
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(ListDirectory(tmp.path(), "*", ListWhat::kFilesAndFolders, &entries).ok());
+  EXPECT_TRUE(entries.empty());  // no temporary files left
+}
+
 }  // namespace
 }  // namespace platform
