@@ -109,6 +109,45 @@ void ConsoleUi::CloseWaitWindow() {
   wait_text_.clear();
 }
 
+void ConsoleUi::OpenOutdatedWindow(const std::string& title,
+                                   const std::vector<std::string>& prompts) {
+  outdated_open_ = true;
+  outdated_answer_ = 0;
+  out_ << '\n' << "[" << title << "]\n";
+  for (const auto& prompt : prompts) out_ << prompt << '\n';
+  if (terminal_) {
+    out_ << "  1) " << kOutdatedYesButton << '\n' << "  2) " << kOutdatedNoButton << '\n'
+         << "Opção [1]: ";
+  }
+  out_ << std::flush;
+}
+
+int ConsoleUi::OutdatedWindowAnswer() {
+  if (outdated_answer_ != 0 || !outdated_open_ || !terminal_ || !InputWaiting()) {
+    return outdated_answer_;
+  }
+  std::string line;
+  if (!std::getline(in_, line)) {
+    // Nobody can type any more: as if the window were closed.
+    outdated_answer_ = kButtonNo;
+    return outdated_answer_;
+  }
+  const std::string answer = Trim(line);
+  if (answer.empty() || answer == "1") {
+    outdated_answer_ = kButtonYes;
+  } else if (answer == "2") {
+    outdated_answer_ = kButtonNo;
+  } else {
+    out_ << "Opção inválida: digite 1 ou 2.\nOpção [1]: " << std::flush;
+  }
+  return outdated_answer_;
+}
+
+void ConsoleUi::CloseOutdatedWindow() {
+  outdated_open_ = false;
+  outdated_answer_ = 0;
+}
+
 bool ConsoleUi::InputWaiting() {
   if (&in_ == &std::cin) {
     pollfd entrada{0, POLLIN, 0};

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/clock.h"
 #include "ui/timers.h"
@@ -46,6 +47,13 @@ class ConsoleUi final : public Ui {
   bool WaitWindowStopPressed() override;
   void CloseWaitWindow() override;
   WindowInfo WaitWindowInfo() const override { return WaitWindowDesign(); }
+  // Prints the title, prompts and numbered buttons; with a terminal, a line
+  // typed on it chooses ("1" or Enter: "Sim", "2": "Não"). Without one no
+  // button is ever pressed.
+  void OpenOutdatedWindow(const std::string& title,
+                          const std::vector<std::string>& prompts) override;
+  int OutdatedWindowAnswer() override;
+  void CloseOutdatedWindow() override;
 
  private:
   // Whether a line can be read without blocking.
@@ -61,6 +69,8 @@ class ConsoleUi final : public Ui {
   bool wait_visible_ = false;
   bool wait_pressed_ = false;
   std::string wait_text_;
+  bool outdated_open_ = false;
+  int outdated_answer_ = 0;
 };
 
 }  // namespace ui

@@ -50,4 +50,18 @@ void ScriptedUi::CloseWaitWindow() {
   wait_stop_pressed_ = false;
 }
 
+void ScriptedUi::OpenOutdatedWindow(const std::string& title,
+                                    const std::vector<std::string>& prompts) {
+  outdated_open_ = true;
+  outdated_answer_ = 0;
+  outdated_title_ = title;
+  outdated_prompts_ = prompts;
+  ++outdated_opened_count_;
+}
+
+void ScriptedUi::CloseOutdatedWindow() {
+  outdated_open_ = false;
+  outdated_answer_ = 0;
+}
+
 }  // namespace ui

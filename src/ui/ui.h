@@ -85,6 +85,16 @@ class Ui {
   virtual void CloseWaitWindow() = 0;
   // Size and controls of the wait window, for its crash marker.
   virtual WindowInfo WaitWindowInfo() const = 0;
+
+  // The out-of-date window: a title, its prompts (one paragraph each) and the
+  // buttons "Sim" and "Não". It stays open while the caller yields, so the
+  // caller's timers can close it; one at a time.
+  virtual void OpenOutdatedWindow(const std::string& title,
+                                  const std::vector<std::string>& prompts) = 0;
+  // The button pressed since it opened: kButtonYes, kButtonNo (closing the
+  // window counts as "Não"), or 0 while none was.
+  virtual int OutdatedWindowAnswer() = 0;
+  virtual void CloseOutdatedWindow() = 0;
 };
 
 // Texts of the fatal-error window.
@@ -102,6 +112,10 @@ inline constexpr const char* kWaitStopButton = "Parar de Aguardar";
 // The wait window as designed: title, fixed size and controls (icon, prompt,
 // text area, button).
 WindowInfo WaitWindowDesign();
+// Buttons of the out-of-date window.
+inline constexpr const char* kOutdatedYesButton = "Sim";
+inline constexpr const char* kOutdatedNoButton = "Não";
+
 // Lines of a CR LF (or LF) separated text; a final line break adds no line.
 std::vector<std::string> TextLines(const std::string& text);
 

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "ui/timers.h"
@@ -16,6 +17,7 @@
 
 namespace ui::qt {
 
+class OutdatedWindow;
 class WaitWindow;
 
 class QtUi final : public Ui {
@@ -42,6 +44,10 @@ class QtUi final : public Ui {
   bool WaitWindowStopPressed() override;
   void CloseWaitWindow() override;
   WindowInfo WaitWindowInfo() const override { return WaitWindowDesign(); }
+  void OpenOutdatedWindow(const std::string& title,
+                          const std::vector<std::string>& prompts) override;
+  int OutdatedWindowAnswer() override;
+  void CloseOutdatedWindow() override;
 
  private:
   // Timers are measured on the clock and run from Yield; the driver runs
@@ -54,6 +60,7 @@ class QtUi final : public Ui {
   TimerList timers_;
   QTimer driver_;
   std::unique_ptr<WaitWindow> wait_window_;
+  std::unique_ptr<OutdatedWindow> outdated_window_;
 };
 
 }  // namespace ui::qt

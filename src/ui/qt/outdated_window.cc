@@ -1,0 +1,59 @@
+#include "ui/qt/outdated_window.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "ui/ui.h"
+
+namespace ui::qt {
+namespace {
+
+constexpr int kPromptWidth = 460;
+
+}  // namespace
+
+OutdatedWindow::OutdatedWindow(const QString& title, const QStringList& prompts, QWidget* parent)
+    : QDialog(parent) {
+  setWindowTitle(title);
+  const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  setWindowIcon(warning);
+  setWindowModality(Qt::ApplicationModal);
+
+  auto* icon = new QLabel(this);
+  icon->setPixmap(warning.pixmap(48, 48));
+  icon->setAlignment(Qt::AlignTop);
+  auto* texts = new QVBoxLayout;
+  for (const QString& prompt : prompts) {
+    auto* label = new QLabel(prompt, this);
+    label->setWordWrap(true);
+    label->setMinimumWidth(kPromptWidth);
+    texts->addWidget(label);
+  }
+
+  auto* yes = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
+                              QString::fromUtf8(kOutdatedYesButton), this);
+  auto* no = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton),
+                             QString::fromUtf8(kOutdatedNoButton), this);
+  connect(yes, &QPushButton::clicked, this, [this] { answer_ = kButtonYes; });
+  connect(no, &QPushButton::clicked, this, [this] { answer_ = kButtonNo; });
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(icon);
+  top->addLayout(texts, 1);
+  auto* bottom = new QHBoxLayout;
+  bottom->addStretch(1);
+  bottom->addWidget(yes);
+  bottom->addWidget(no);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top, 1);
+  layout->addLayout(bottom);
+}
+
+void OutdatedWindow::reject() {
+  if (answer_ == 0) answer_ = kButtonNo;
+}
+
+}  // namespace ui::qt
