@@ -211,7 +211,41 @@ bool Table::Open(OpenMode mode) {
   error_ = TableError();
   if (decl_ == nullptr) return Fail(kFileNotFound, "no declaration is pointed at a file");
   if (db_ != nullptr) return Fail(kFileAlreadyOpen, "the file is already open");
+  std::string label;
+  std::string signature;
+  int format = 0;
+  if (!OpenFile(mode, &label, &signature, &format)) return false;
+  if (Upper(label) != Upper(decl_->label)) {
+    Fail(kInvalidRecordDeclaration,
+         "the file holds the table " + label + ", not " + decl_->label);
+    CloseConnection();
+    return false;
+  }
+  if (signature != LayoutSignature(*decl_) || format != kLayoutFormat) {
+    Fail(kInvalidRecordDeclaration,
+         "the fields or keys of the file differ from the declaration of " + decl_->label);
+    CloseConnection();
+    return false;
+  }
+  return true;
+}
 
+bool Table::ReadStoredLabel(const std::string& path, const std::string& password,
+                            std::string* label, TableError* error) {
+  // Only the path and password matter to OpenFile; no layout is compared.
+  static const TableDecl kAnyDeclaration;
+  Table table;
+  table.Point(kAnyDeclaration, path);
+  table.SetPassword(password);
+  std::string signature;
+  int format = 0;
+  const bool ok = table.OpenFile(OpenMode::kSharedReadOnly, label, &signature, &format);
+  *error = table.error_;
+  table.Close();
+  return ok;
+}
+
+bool Table::OpenFile(OpenMode mode, std::string* label, std::string* signature, int* format) {
   // Other computers may have written the name in another case.
   const std::string file = platform::ResolvePath(path_);
   struct stat info = {};
@@ -277,15 +311,12 @@ bool Table::Open(OpenMode mode) {
 
   rc = sqlite3_prepare_v2(db_, "SELECT label, signature, format FROM layout", -1, &statement,
                           nullptr);
-  std::string label;
-  std::string signature;
-  int format = 0;
   if (rc == SQLITE_OK) {
     rc = sqlite3_step(statement);
     if (rc == SQLITE_ROW) {
-      label = ColumnText(statement, 0);
-      signature = ColumnText(statement, 1);
-      format = sqlite3_column_int(statement, 2);
+      *label = ColumnText(statement, 0);
+      *signature = ColumnText(statement, 1);
+      *format = sqlite3_column_int(statement, 2);
       rc = SQLITE_OK;
     } else if (rc == SQLITE_DONE) {
       rc = SQLITE_OK;
@@ -294,18 +325,6 @@ bool Table::Open(OpenMode mode) {
   sqlite3_finalize(statement);
   if (rc != SQLITE_OK) {
     FailSqlite(sqlite3_extended_errcode(db_), "reading the record layout");
-    CloseConnection();
-    return false;
-  }
-  if (Upper(label) != Upper(decl_->label)) {
-    Fail(kInvalidRecordDeclaration,
-         "the file holds the table " + label + ", not " + decl_->label);
-    CloseConnection();
-    return false;
-  }
-  if (signature != LayoutSignature(*decl_) || format != kLayoutFormat) {
-    Fail(kInvalidRecordDeclaration,
-         "the fields or keys of the file differ from the declaration of " + decl_->label);
     CloseConnection();
     return false;
   }
@@ -414,13 +433,19 @@ bool Table::Send(std::string_view instruction) {
   return Fail(kInvalidParameter, "unknown instruction \"" + std::string(instruction) + "\"");
 }
 
-bool Table::BuildKeys() {
+bool Table::BuildKeys() { return RebuildKeys(/*with_keys=*/true); }
+
+bool Table::DropKeys() { return RebuildKeys(/*with_keys=*/false); }
+
+bool Table::RebuildKeys(bool with_keys) {
   error_ = TableError();
   if (!RequireOpen()) return false;
   if (mode_ != OpenMode::kExclusive) {
     return Fail(kAccessDenied, "keys are built only with the file open exclusively");
   }
-  if (!Execute("BEGIN IMMEDIATE", "starting the key build")) return false;
+  // A savepoint, so that a caller's transaction (a load that drops the keys
+  // first) can take the key change back with its records.
+  if (!Execute("SAVEPOINT key_build", "starting the key build")) return false;
   // Statements of the old indexes would hold on to dropped schema.
   for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
   statements_.clear();
@@ -442,16 +467,16 @@ bool Table::BuildKeys() {
     ok = Execute("DROP INDEX " + QuoteIdentifier(name), "dropping the key " + name);
   }
   for (const KeyDecl& key : decl_->keys) {
-    if (!ok) break;
+    if (!ok || !with_keys) break;
     ok = Execute(CreateIndexSql(*decl_, key), "building the key " + key.name);
   }
   if (!ok) {
     const TableError failure = error_;
-    ExecuteOn(db_, "ROLLBACK");
+    ExecuteOn(db_, "ROLLBACK TO key_build; RELEASE key_build");
     error_ = failure;
     return false;
   }
-  return Execute("COMMIT", "ending the key build");
+  return Execute("RELEASE key_build", "ending the key build");
 }
 
 bool Table::Records(std::int64_t* count) {

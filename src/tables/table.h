@@ -56,6 +56,12 @@ class Table {
   // for a wrong password or a file that is no table file, 47 when it holds
   // another layout, 90 for damage or file-system errors.
   [[nodiscard]] bool Open(OpenMode mode);
+  // Reads the label of the declaration a table file was made from, without
+  // knowing it beforehand: how a file is recognised by its contents. Errors
+  // as Open's (2, 5, 36, 90), in *error.
+  [[nodiscard]] static bool ReadStoredLabel(const std::string& path, const std::string& password,
+                                            std::string* label, TableError* error);
+
   // Closes the file; true when it was not open.
   bool Close();
 
@@ -71,7 +77,12 @@ class Table {
 
   // Rebuilds every key of the file opened exclusively: 40 when records share
   // the value of a unique key (the file keeps its records and earlier keys).
+  // Inside a transaction the change is part of it.
   [[nodiscard]] bool BuildKeys();
+  // Removes every key of the file opened exclusively, so that a bulk load
+  // adds records without maintaining them (nor refusing repeated values);
+  // BuildKeys puts them back.
+  [[nodiscard]] bool DropKeys();
 
   // Number of records.
   [[nodiscard]] bool Records(std::int64_t* count);
@@ -116,6 +127,9 @@ class Table {
  private:
   struct Statement;
 
+  // Opens the file and reads the layout it stores, without comparing it.
+  bool OpenFile(OpenMode mode, std::string* label, std::string* signature, int* format);
+  bool RebuildKeys(bool with_keys);
   bool Fail(int number, std::string driver_text);
   bool FailSqlite(int rc, std::string_view doing);
   bool RequireOpen();

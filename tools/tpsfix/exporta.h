@@ -1,0 +1,21 @@
+// Records of a table as CSV: a header with the field names (without the
+// table's label: "EMIT:CNPJ"), then one line per record in file order.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "tables/table.h"
+
+namespace tpsfix {
+
+// Field name as the CSV header shows it: the full name without "LABEL:".
+std::string NomeColuna(const tables::TableDecl& decl, const tables::FieldDecl& campo);
+
+// Writes every record of tabela (open) to saida; *registros counts them.
+// False with *erro when a record cannot be read or the output fails.
+bool Exporta(tables::Table* tabela, std::ostream& saida, std::int64_t* registros,
+             std::string* erro);
+
+}  // namespace tpsfix

@@ -1,0 +1,83 @@
+#include "tpsfix/info.h"
+
+#include "tables/table.h"
+#include "tpsfix/exporta.h"
+#include "tpsfix/mensagens.h"
+
+namespace tpsfix {
+namespace {
+
+std::string Tipo(const tables::FieldDecl& campo) {
+  switch (campo.type) {
+    case tables::FieldType::kString: return "STRING(" + std::to_string(campo.size) + ")";
+    case tables::FieldType::kByte: return "BYTE";
+    case tables::FieldType::kLong: return "LONG";
+    case tables::FieldType::kReal: return "REAL";
+    case tables::FieldType::kDecimal:
+      return "DECIMAL(" + std::to_string(campo.size) + "," + std::to_string(campo.places) + ")";
+    case tables::FieldType::kDate: return "DATE";
+    case tables::FieldType::kTime: return "TIME";
+    case tables::FieldType::kMemo: return "MEMO(" + std::to_string(campo.size) + ")";
+    case tables::FieldType::kBlob: return "BLOB";
+  }
+  return "?";
+}
+
+}  // namespace
+
+std::string DescreveDeclaracao(const tables::TableDecl& decl) {
+  std::string texto = "Declaração: " + decl.label;
+  if (!decl.catalogue_name.empty()) texto += " (catálogo: " + decl.catalogue_name + ")";
+  texto += "\n";
+  if (!decl.description.empty()) texto += "Descrição: " + decl.description + "\n";
+  texto += "Registro: " + std::to_string(decl.record_bytes) + " bytes; senha do proprietário: " +
+           (decl.password ? "sim" : "não") + "\n";
+  texto += "Campos (" + std::to_string(decl.fields.size()) + "):\n";
+  for (const tables::FieldDecl& campo : decl.fields) {
+    texto += "  " + NomeColuna(decl, campo) + " " + Tipo(campo);
+    if (campo.offset >= 0) texto += " @" + std::to_string(campo.offset);
+    texto += "\n";
+  }
+  texto += "Chaves (" + std::to_string(decl.keys.size()) + "):\n";
+  for (const tables::KeyDecl& chave : decl.keys) {
+    texto += "  " + chave.name + " (";
+    for (std::size_t i = 0; i < chave.components.size(); ++i) {
+      texto += (i > 0 ? ", " : "") + chave.components[i];
+    }
+    texto += ")";
+    if (chave.primary) texto += " PRIMARY";
+    if (chave.dup) texto += " DUP";
+    if (chave.nocase) texto += " NOCASE";
+    if (chave.opt) texto += " OPT";
+    if (!chave.description.empty()) texto += " \"" + chave.description + "\"";
+    texto += "\n";
+  }
+  return texto;
+}
+
+bool MostraInfo(const std::string& caminho, const tables::TableDecl& decl,
+                const std::string& senha, std::ostream& saida, std::string* erro) {
+  saida << "Arquivo: " << caminho << "\n" << DescreveDeclaracao(decl);
+  tables::Table tabela;
+  tabela.Point(decl, caminho);
+  tabela.SetPassword(senha);
+  if (!tabela.Open(tables::OpenMode::kSharedReadOnly)) {
+    *erro = "não foi possível abrir " + caminho + ": " + DescreveErro(tabela.error());
+    return false;
+  }
+  std::int64_t registros = 0;
+  if (tabela.Records(&registros)) {
+    saida << "Registros: " << registros << "\n";
+  } else {
+    saida << "Registros: não foi possível contar\n";
+  }
+  if (!tabela.CheckIntegrity()) {
+    saida << "Integridade: danificado\n";
+    *erro = caminho + " está danificado: " + DescreveErro(tabela.error());
+    return false;
+  }
+  saida << "Integridade: ok\n";
+  return true;
+}
+
+}  // namespace tpsfix

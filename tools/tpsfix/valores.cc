@@ -1,0 +1,268 @@
+#include "tpsfix/valores.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/clock.h"
+#include "tables/field_value.h"
+
+namespace tpsfix {
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+std::string DoisDigitos(int n) {
+  char texto[8];
+  std::snprintf(texto, sizeof texto, "%02d", n);
+  return texto;
+}
+
+std::string TextoData(std::int64_t dia) {
+  if (dia <= 0) return std::string();
+  return platform::FormatDateIso(static_cast<std::int32_t>(dia));
+}
+
+std::string TextoHora(std::int64_t valor) {
+  if (valor <= 0) return std::string();
+  const std::int64_t centesimos = valor - 1;
+  std::string texto = DoisDigitos(static_cast<int>(centesimos / 360000)) + ":" +
+                      DoisDigitos(static_cast<int>(centesimos / 6000 % 60)) + ":" +
+                      DoisDigitos(static_cast<int>(centesimos / 100 % 60));
+  if (centesimos % 100 != 0) texto += "." + DoisDigitos(static_cast<int>(centesimos % 100));
+  return texto;
+}
+
+// Digits only, exactly quantos of them.
+bool LeDigitos(std::string_view texto, std::size_t quantos, int* valor) {
+  if (texto.size() != quantos) return false;
+  int numero = 0;
+  for (char c : texto) {
+    if (c < '0' || c > '9') return false;
+    numero = numero * 10 + (c - '0');
+  }
+  *valor = numero;
+  return true;
+}
+
+// "yyyy-mm-dd" or "dd/mm/yyyy": its day number, 0 when it does not exist.
+bool LeData(std::string_view texto, std::int64_t* dia, std::string* erro) {
+  int ano = 0, mes = 0, dia_mes = 0;
+  bool forma = false;
+  if (texto.size() == 10 && texto[4] == '-' && texto[7] == '-') {
+    forma = LeDigitos(texto.substr(0, 4), 4, &ano) && LeDigitos(texto.substr(5, 2), 2, &mes) &&
+            LeDigitos(texto.substr(8, 2), 2, &dia_mes);
+  } else if (texto.size() == 10 && texto[2] == '/' && texto[5] == '/') {
+    forma = LeDigitos(texto.substr(0, 2), 2, &dia_mes) && LeDigitos(texto.substr(3, 2), 2, &mes) &&
+            LeDigitos(texto.substr(6, 4), 4, &ano);
+  }
+  if (!forma) {
+    *erro = "data em formato inválido (use aaaa-mm-dd): \"" + std::string(texto) + "\"";
+    return false;
+  }
+  *dia = platform::DayNumber(ano, mes, dia_mes);
+  if (*dia <= 0) {
+    *erro = "data inexistente: " + std::string(texto);
+    return false;
+  }
+  return true;
+}
+
+// "hh:mm", "hh:mm:ss" or "hh:mm:ss.cc": its time value.
+bool LeHora(std::string_view texto, std::int64_t* valor, std::string* erro) {
+  int horas = 0, minutos = 0, segundos = 0, centesimos = 0;
+  bool forma = texto.size() >= 5 && texto[2] == ':' && LeDigitos(texto.substr(0, 2), 2, &horas) &&
+               LeDigitos(texto.substr(3, 2), 2, &minutos);
+  if (forma && texto.size() > 5) {
+    forma = texto.size() >= 8 && texto[5] == ':' && LeDigitos(texto.substr(6, 2), 2, &segundos);
+    if (forma && texto.size() > 8) {
+      forma = texto.size() == 11 && texto[8] == '.' && LeDigitos(texto.substr(9, 2), 2, &centesimos);
+    }
+  }
+  if (!forma) {
+    *erro = "hora em formato inválido (use hh:mm:ss): \"" + std::string(texto) + "\"";
+    return false;
+  }
+  if (horas > 23 || minutos > 59 || segundos > 59) {
+    *erro = "hora inexistente: " + std::string(texto);
+    return false;
+  }
+  *valor = platform::TimeValue(horas, minutos, segundos, centesimos);
+  return true;
+}
+
+int ValorHex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool Utf8Valido(std::string_view texto) {
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    const auto c = static_cast<unsigned char>(texto[i]);
+    int seguintes = 0;
+    std::uint32_t ponto = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      seguintes = 1;
+      ponto = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      seguintes = 2;
+      ponto = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      seguintes = 3;
+      ponto = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + seguintes >= texto.size()) return false;  // cut short
+    for (int k = 1; k <= seguintes; ++k) {
+      const auto d = static_cast<unsigned char>(texto[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      ponto = (ponto << 6) | (d & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond Unicode.
+    static constexpr std::uint32_t kMenor[] = {0, 0x80, 0x800, 0x10000};
+    if (ponto < kMenor[seguintes] || ponto > 0x10FFFF || (ponto >= 0xD800 && ponto <= 0xDFFF)) {
+      return false;
+    }
+    i += seguintes + 1;
+  }
+  return true;
+}
+
+std::string TextoDoCampo(const tables::Record& record, int indice) {
+  const tables::FieldDecl& campo = record.decl()->fields[indice];
+  switch (campo.type) {
+    case tables::FieldType::kString:
+      return std::string(tables::StripTrailingBlanks(record.TextAt(indice)));
+    case tables::FieldType::kDate:
+      return TextoData(record.IntegerAt(indice));
+    case tables::FieldType::kTime:
+      return TextoHora(record.IntegerAt(indice));
+    case tables::FieldType::kReal: {
+      char texto[64];
+      const auto fim = std::to_chars(texto, texto + sizeof texto, record.RealAt(indice));
+      return std::string(texto, fim.ptr);
+    }
+    case tables::FieldType::kBlob: {
+      const std::string bytes = record.TextAt(indice);
+      std::string texto;
+      texto.reserve(bytes.size() * 2);
+      for (unsigned char c : bytes) {
+        texto += kHex[c >> 4];
+        texto += kHex[c & 0x0F];
+      }
+      return texto;
+    }
+    default:
+      return record.TextAt(indice);
+  }
+}
+
+bool DefineCampoDoTexto(tables::Record* record, int indice, std::string_view texto,
+                        std::string* erro) {
+  const tables::FieldDecl& campo = record->decl()->fields[indice];
+  bool ok = true;
+  switch (campo.type) {
+    case tables::FieldType::kString:
+    case tables::FieldType::kMemo: {
+      if (!Utf8Valido(texto)) {
+        *erro = "texto que não é UTF-8";
+        return false;
+      }
+      const std::string_view sem_brancos =
+          campo.type == tables::FieldType::kString ? tables::StripTrailingBlanks(texto) : texto;
+      const int caracteres = tables::CountCharacters(sem_brancos);
+      if (campo.size > 0 && caracteres > campo.size) {
+        *erro = "texto mais longo que o campo (" + std::to_string(caracteres) +
+                " caracteres; cabem " + std::to_string(campo.size) + ")";
+        return false;
+      }
+      ok = record->SetTextAt(indice, sem_brancos);
+      break;
+    }
+    case tables::FieldType::kByte:
+    case tables::FieldType::kLong: {
+      std::int64_t numero = 0;
+      if (!tables::ParseInteger(texto, &numero)) {
+        *erro = "não é um número inteiro: \"" + std::string(texto) + "\"";
+        return false;
+      }
+      const bool byte = campo.type == tables::FieldType::kByte;
+      const std::int64_t minimo = byte ? 0 : INT32_MIN;
+      const std::int64_t maximo = byte ? 255 : INT32_MAX;
+      if (numero < minimo || numero > maximo) {
+        *erro = std::string("número fora do intervalo de um ") + (byte ? "BYTE" : "LONG") + " (" +
+                std::to_string(minimo) + " a " + std::to_string(maximo) + "): " +
+                std::string(texto);
+        return false;
+      }
+      ok = record->SetIntegerAt(indice, numero);
+      break;
+    }
+    case tables::FieldType::kReal: {
+      const std::string copia(texto);
+      char* fim = nullptr;
+      const double numero = std::strtod(copia.c_str(), &fim);
+      if (copia.empty() || fim != copia.c_str() + copia.size() || !std::isfinite(numero)) {
+        *erro = "não é um número: \"" + copia + "\"";
+        return false;
+      }
+      ok = record->SetRealAt(indice, numero);
+      break;
+    }
+    case tables::FieldType::kDecimal: {
+      std::string canonico;
+      std::string porque;
+      if (!tables::ParseDecimal(texto.empty() ? std::string_view("0") : texto, campo.size,
+                                campo.places, &canonico, &porque)) {
+        *erro = "decimal inválido \"" + std::string(texto) + "\": " + porque;
+        return false;
+      }
+      ok = record->SetTextAt(indice, canonico);
+      break;
+    }
+    case tables::FieldType::kDate: {
+      std::int64_t dia = 0;
+      if (!texto.empty() && !LeData(texto, &dia, erro)) return false;
+      ok = record->SetIntegerAt(indice, dia);
+      break;
+    }
+    case tables::FieldType::kTime: {
+      std::int64_t valor = 0;
+      if (!texto.empty() && !LeHora(texto, &valor, erro)) return false;
+      ok = record->SetIntegerAt(indice, valor);
+      break;
+    }
+    case tables::FieldType::kBlob: {
+      if (texto.size() % 2 != 0) {
+        *erro = "hexadecimal com número ímpar de dígitos";
+        return false;
+      }
+      std::string bytes(texto.size() / 2, '\0');
+      for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int alto = ValorHex(texto[2 * i]);
+        const int baixo = ValorHex(texto[2 * i + 1]);
+        if (alto < 0 || baixo < 0) {
+          *erro = "não é hexadecimal: \"" + std::string(texto.substr(2 * i, 2)) + "\"";
+          return false;
+        }
+        bytes[i] = static_cast<char>(alto * 16 + baixo);
+      }
+      ok = record->SetTextAt(indice, bytes);
+      break;
+    }
+  }
+  if (!ok) *erro = record->error();
+  return ok;
+}
+
+}  // namespace tpsfix

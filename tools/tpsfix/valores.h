@@ -1,0 +1,29 @@
+// Field values as text, the way the table tool exports and imports them:
+// STRING and MEMO as their text without trailing blanks, BYTE and LONG in
+// decimal, REAL in the shortest form that reads back the same, DECIMAL in
+// its exact form ("-12.50"), DATE as yyyy-mm-dd, TIME as hh:mm:ss or
+// hh:mm:ss.cc (hundredths), BLOB in hexadecimal; an empty DATE or TIME is 0
+// (none).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tables/record.h"
+
+namespace tpsfix {
+
+// Text of the field at indice of record.
+std::string TextoDoCampo(const tables::Record& record, int indice);
+
+// Sets the field at indice from its text. Nothing is cut or wrapped: text
+// longer than the field, a number out of the field's range, a date or time
+// that does not exist, bytes that are not UTF-8 give false and *erro in
+// Portuguese (without the field's name, which the caller adds).
+bool DefineCampoDoTexto(tables::Record* record, int indice, std::string_view texto,
+                        std::string* erro);
+
+// True when text is well-formed UTF-8.
+bool Utf8Valido(std::string_view texto);
+
+}  // namespace tpsfix
