@@ -22,6 +22,8 @@ class TempFolder {
     if (path_.empty()) return;
     // Read-only files and folders must not stop the clean-up.
     ::nftw(path_.c_str(), [](const char* p, const struct stat* st, int, struct FTW*) {
+      // chmod follows a symbolic link: the file it names may lie outside.
+      if (S_ISLNK(st->st_mode)) return 0;
       if (S_ISDIR(st->st_mode)) ::chmod(p, 0700); else ::chmod(p, 0600);
       return 0;
     }, 16, FTW_PHYS);
