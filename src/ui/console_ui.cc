@@ -148,6 +148,33 @@ void ConsoleUi::CloseOutdatedWindow() {
   outdated_answer_ = 0;
 }
 
+int ConsoleUi::ShowSubfolderWarning(const SubfolderWarning& warning) {
+  if (!terminal_) return kSubfolderContinue;
+  MessageBox box;
+  box.caption = kSubfolderTitle;
+  for (const char* prompt : kSubfolderPrompts) box.text += std::string(prompt) + "||";
+  box.text += std::string(kSubfolderCurrentGroup) + ":|  " + warning.current_folder + "|  " +
+              BytesText(warning.current_bytes) + "||" + kSubfolderParentGroup + ":|  " +
+              warning.parent_folder + "|  " + BytesText(warning.parent_bytes);
+  for (const char* button : kSubfolderButtons) {
+    if (!box.custom_buttons.empty()) box.custom_buttons += "|";
+    box.custom_buttons += button;
+  }
+  box.default_button = kSubfolderContinue;
+  return ShowMessage(box);
+}
+
+std::string ConsoleUi::PickFolder(const std::string& title) {
+  if (!terminal_) return "";
+  out_ << '\n' << title << "\nPasta (Enter cancela): " << std::flush;
+  std::string line;
+  if (!std::getline(in_, line)) {
+    out_ << '\n';
+    return "";
+  }
+  return Trim(line);
+}
+
 bool ConsoleUi::InputWaiting() {
   if (&in_ == &std::cin) {
     pollfd entrada{0, POLLIN, 0};

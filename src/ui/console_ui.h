@@ -54,6 +54,12 @@ class ConsoleUi final : public Ui {
                           const std::vector<std::string>& prompts) override;
   int OutdatedWindowAnswer() override;
   void CloseOutdatedWindow() override;
+  // With a terminal: the texts, both installations and the numbered buttons,
+  // asked like a message box. Without one: "Continuar", nothing shown.
+  int ShowSubfolderWarning(const SubfolderWarning& warning) override;
+  // With a terminal: the title and a line to type the folder on (an empty
+  // line cancels). Without one: cancelled.
+  std::string PickFolder(const std::string& title) override;
 
  private:
   // Whether a line can be read without blocking.

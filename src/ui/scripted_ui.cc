@@ -64,4 +64,20 @@ void ScriptedUi::CloseOutdatedWindow() {
   outdated_answer_ = 0;
 }
 
+int ScriptedUi::ShowSubfolderWarning(const SubfolderWarning& warning) {
+  subfolder_warnings_.push_back(warning);
+  if (subfolder_choices_.empty()) return kSubfolderContinue;
+  const int choice = subfolder_choices_.front();
+  subfolder_choices_.pop_front();
+  return choice;
+}
+
+std::string ScriptedUi::PickFolder(const std::string& title) {
+  folder_pickers_.push_back(title);
+  if (folders_.empty()) return "";
+  std::string folder = std::move(folders_.front());
+  folders_.pop_front();
+  return folder;
+}
+
 }  // namespace ui

@@ -69,6 +69,16 @@ class ScriptedUi final : public Ui {
     if (outdated_open_) outdated_answer_ = button;
   }
 
+  // The button the next subfolder warning windows press (SubfolderChoice), in
+  // order; with the queue empty "Continuar".
+  void QueueSubfolderChoice(int choice) { subfolder_choices_.push_back(choice); }
+  const std::vector<SubfolderWarning>& subfolder_warnings() const { return subfolder_warnings_; }
+  // The folders the next folder pickers return, in order ("" cancels); with
+  // the queue empty a picker is cancelled.
+  void QueueFolder(std::string folder) { folders_.push_back(std::move(folder)); }
+  // Titles of the folder pickers shown.
+  const std::vector<std::string>& folder_pickers() const { return folder_pickers_; }
+
   // Ui
   void Yield() override;
   int ShowMessage(const MessageBox& box) override;
@@ -87,6 +97,8 @@ class ScriptedUi final : public Ui {
                           const std::vector<std::string>& prompts) override;
   int OutdatedWindowAnswer() override { return outdated_answer_; }
   void CloseOutdatedWindow() override;
+  int ShowSubfolderWarning(const SubfolderWarning& warning) override;
+  std::string PickFolder(const std::string& title) override;
 
  private:
   platform::Clock& clock_;
@@ -109,6 +121,10 @@ class ScriptedUi final : public Ui {
   int outdated_opened_count_ = 0;
   std::string outdated_title_;
   std::vector<std::string> outdated_prompts_;
+  std::deque<int> subfolder_choices_;
+  std::vector<SubfolderWarning> subfolder_warnings_;
+  std::deque<std::string> folders_;
+  std::vector<std::string> folder_pickers_;
 };
 
 }  // namespace ui

@@ -84,6 +84,12 @@ WindowInfo FatalErrorWindowDesign() { return {kFatalErrorTitle, 480, 260, 3}; }
 
 WindowInfo WaitWindowDesign() { return {kWaitTitle, 420, 240, 4}; }
 
+std::string BytesText(std::uint64_t bytes) {
+  std::string digits = std::to_string(bytes);
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, ".");
+  return digits + " bytes";
+}
+
 std::vector<std::string> TextLines(const std::string& text) {
   std::vector<std::string> lines;
   std::string::size_type start = 0;

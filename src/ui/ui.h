@@ -44,6 +44,21 @@ struct WindowInfo {
   int control_count = 0;
 };
 
+// What the subfolder warning window shows of the two installations.
+struct SubfolderWarning {
+  std::string current_folder;
+  std::uint64_t current_bytes = 0;  // database size of the current installation
+  std::string parent_folder;
+  std::uint64_t parent_bytes = 0;   // database size of the installation above
+};
+
+// The buttons of the subfolder warning window, numbered as shown.
+enum SubfolderChoice : int {
+  kSubfolderStop = 1,      // "Interromper"
+  kSubfolderContinue = 2,  // "Continuar"
+  kSubfolderDontWarn = 3,  // "Não avise mais"
+};
+
 class Ui {
  public:
   virtual ~Ui() = default;
@@ -95,6 +110,15 @@ class Ui {
   // window counts as "Não"), or 0 while none was.
   virtual int OutdatedWindowAnswer() = 0;
   virtual void CloseOutdatedWindow() = 0;
+
+  // The subfolder warning window (texts below): the current installation and
+  // the one in the folder above, each with its database size; the buttons
+  // "Interromper", "Continuar" and "Não avise mais". Returns the
+  // SubfolderChoice; closing the window counts as "Continuar".
+  virtual int ShowSubfolderWarning(const SubfolderWarning& warning) = 0;
+
+  // A folder picker under title; the folder chosen, or "" when cancelled.
+  virtual std::string PickFolder(const std::string& title) = 0;
 };
 
 // Texts of the fatal-error window.
@@ -115,6 +139,35 @@ WindowInfo WaitWindowDesign();
 // Buttons of the out-of-date window.
 inline constexpr const char* kOutdatedYesButton = "Sim";
 inline constexpr const char* kOutdatedNoButton = "Não";
+
+// Texts of the subfolder warning window.
+inline constexpr const char* kSubfolderTitle = "Atenção";
+inline constexpr const char* kSubfolderPrompts[] = {
+    "Aparentemente esse sistema foi reinstalado incorretamente numa subpasta, dentro da pasta "
+    "onde havia sido instalado anteriormente.",
+    "Se isso realmente aconteceu, as informações da instalação anterior não serão levadas para "
+    "esta instalação e permanecerão sem uso naquela pasta.",
+    "Analise abaixo as pastas dessa instalação e a pasta superior e, em chegando à conclusão de "
+    "que realmente esta instalação foi feita na pasta incorreta, desinstale-a agora mesmo e "
+    "reinstale o sistema novamente, na pasta correta.",
+    "Preste atenção ao fato de que as informações registradas na base de dados dessa "
+    "instalação, se houverem, também não serão exportadas para a pasta de nível superior no "
+    "caso de você decidir por reinstalar o sistema.",
+    "Portanto, qualquer que seja a sua decisão, faça-a com cautela.",
+};
+inline constexpr const char* kSubfolderCurrentGroup = "Instalação atual";
+inline constexpr const char* kSubfolderParentGroup = "Instalação no nível superior (anterior)";
+// Buttons left to right with their tips, in SubfolderChoice order.
+inline constexpr const char* kSubfolderButtons[] = {"Interromper", "Continuar",
+                                                     "Não avise mais"};
+inline constexpr const char* kSubfolderTips[] = {
+    "Interrompe agora a execução desse sistema",
+    "Continua a execução na instalação atual",
+    "Continua a execução na instalação atual e não avisa mais",
+};
+// A size as the window shows it: "." between thousands, no decimals, then
+// " bytes" ("1.234.567 bytes").
+std::string BytesText(std::uint64_t bytes);
 
 // Lines of a CR LF (or LF) separated text; a final line break adds no line.
 std::vector<std::string> TextLines(const std::string& text);

@@ -1,6 +1,7 @@
 #include "ui/qt/qt_ui.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,7 @@
 #include "ui/qt/fatal_error_window.h"
 #include "ui/qt/message_box.h"
 #include "ui/qt/outdated_window.h"
+#include "ui/qt/subfolder_window.h"
 #include "ui/qt/wait_window.h"
 
 namespace ui::qt {
@@ -115,6 +117,18 @@ void QtUi::CloseOutdatedWindow() {
   if (!outdated_window_) return;
   outdated_window_->hide();
   outdated_window_.reset();
+}
+
+int QtUi::ShowSubfolderWarning(const SubfolderWarning& warning) {
+  SubfolderWindow window(warning, QApplication::activeWindow());
+  window.exec();
+  return window.choice();
+}
+
+std::string QtUi::PickFolder(const std::string& title) {
+  return QFileDialog::getExistingDirectory(QApplication::activeWindow(),
+                                           QString::fromStdString(title))
+      .toStdString();
 }
 
 void QtUi::RunTimers() {

@@ -48,6 +48,8 @@ class QtUi final : public Ui {
                           const std::vector<std::string>& prompts) override;
   int OutdatedWindowAnswer() override;
   void CloseOutdatedWindow() override;
+  int ShowSubfolderWarning(const SubfolderWarning& warning) override;
+  std::string PickFolder(const std::string& title) override;
 
  private:
   // Timers are measured on the clock and run from Yield; the driver runs
