@@ -1,0 +1,153 @@
+// Export and import through CSV: a table goes out and comes back the same,
+// and a CSV that does not fit stops with its line and field and changes
+// nothing in the table.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "dictionary/declaracoes.h"
+#include "platform/file_system.h"
+#include "tables/owner_password.h"
+#include "tpsfix/exporta.h"
+#include "tpsfix/importa.h"
+#include "tpsfix_fixture.h"
+
+namespace tpsfix {
+namespace {
+
+using testing::CriaNFe;
+using testing::ReadBytes;
+using testing::Registros;
+using testing::TempFolder;
+
+const tables::TableDecl& NFe() { return dictionary::DeclaracaoNFe(); }
+
+std::string ExportaTexto(const std::string& caminho) {
+  tables::Table tabela;
+  tabela.Point(NFe(), caminho);
+  EXPECT_TRUE(tabela.Open(tables::OpenMode::kSharedReadOnly));
+  std::ostringstream saida;
+  std::int64_t registros = 0;
+  std::string erro;
+  EXPECT_TRUE(Exporta(&tabela, saida, &registros, &erro)) << erro;
+  return saida.str();
+}
+
+// Replaces the value of one column in one line of a CSV text (no quoting).
+std::string TrocaCampo(const std::string& csv, int linha, int coluna, const std::string& valor) {
+  std::istringstream entrada(csv);
+  std::string resultado;
+  std::string texto;
+  for (int n = 1; std::getline(entrada, texto); ++n) {
+    if (n == linha) {
+      std::size_t inicio = 0;
+      for (int c = 0; c < coluna; ++c) inicio = texto.find(',', inicio) + 1;
+      const std::size_t fim = texto.find(',', inicio);
+      texto = texto.substr(0, inicio) + valor + texto.substr(fim);
+    }
+    resultado += texto + "\n";
+  }
+  return resultado;
+}
+
+class ImportaExportaTest : public ::testing::Test {
+ protected:
+  TempFolder pasta_;
+  std::string origem_ = pasta_.File("NFe.tps");
+};
+
+TEST_F(ImportaExportaTest, ATableGoesOutAndComesBackTheSame) {
+  CriaNFe(origem_, 40);
+  const std::string csv = ExportaTexto(origem_);
+  EXPECT_EQ(csv.substr(0, csv.find(',')), "CHAVEACESSO");
+
+  const std::string copia = pasta_.File("copia.tps");
+  std::istringstream entrada(csv);
+  ResultadoImportacao resultado;
+  std::string erro;
+  ASSERT_TRUE(Importa(copia, NFe(), tables::CurrentOwnerPassword(), entrada, false, &resultado,
+                      &erro))
+      << erro;
+  EXPECT_TRUE(resultado.criado);
+  EXPECT_EQ(resultado.registros, 40);
+  EXPECT_EQ(Registros(NFe(), copia, "NFE:CHAVEACESSO"),
+            Registros(NFe(), origem_, "NFE:CHAVEACESSO"));
+}
+
+TEST_F(ImportaExportaTest, ACsvThatDoesNotFitChangesNothingAndNamesLineAndField) {
+  CriaNFe(origem_, 5);
+  const std::string csv = ExportaTexto(origem_);
+  const std::string destino = pasta_.File("destino.tps");
+  CriaNFe(destino, 3, /*semente=*/99);
+  const std::string bytes_antes = ReadBytes(destino);
+  // Columns: 0 CHAVEACESSO, 4 INDPAG STRING(1), 7 NNF LONG, 8 DEMI DATE.
+  const std::string cabecalho = csv.substr(0, csv.find('\n') + 1);
+  struct Caso {
+    std::string texto;
+    const char* trecho;
+  };
+  const Caso casos[] = {
+      {TrocaCampo(csv, 1, 4, "XINDPAG"), "coluna desconhecida"},
+      {TrocaCampo(csv, 1, 4, "CNF"), "coluna repetida"},
+      {cabecalho.substr(0, cabecalho.rfind(',')) + "\r\n", "faltam colunas da tabela NFE: INFCPL"},
+      {TrocaCampo(csv, 4, 4, "12"), "linha 4, campo INDPAG: texto mais longo"},
+      {TrocaCampo(csv, 3, 7, "99999999999"), "linha 3, campo NNF: número fora do intervalo"},
+      {TrocaCampo(csv, 5, 8, "2026-02-30"), "linha 5, campo DEMI: data inexistente"},
+      {csv + "1,2,3\r\n", "linha 7: 3 campos"},
+      {csv + csv.substr(csv.find('\n') + 1), "linha 7: repete o valor de uma chave única"},
+      {"", "vazio"},
+  };
+  for (const Caso& c : casos) {
+    std::istringstream entrada(c.texto);
+    ResultadoImportacao resultado;
+    std::string erro;
+    EXPECT_FALSE(Importa(destino, NFe(), tables::CurrentOwnerPassword(), entrada, false,
+                         &resultado, &erro))
+        << c.trecho;
+    EXPECT_NE(erro.find(c.trecho), std::string::npos) << erro;
+    EXPECT_EQ(ReadBytes(destino), bytes_antes) << c.trecho << ": the table was changed";
+    EXPECT_FALSE(platform::PathExists(destino + "-journal")) << c.trecho;
+  }
+  // The same faults in a load without keys roll the removal of the keys back.
+  std::istringstream entrada(TrocaCampo(csv, 4, 4, "12"));
+  ResultadoImportacao resultado;
+  std::string erro;
+  EXPECT_FALSE(Importa(destino, NFe(), tables::CurrentOwnerPassword(), entrada, true, &resultado,
+                       &erro));
+  EXPECT_EQ(ReadBytes(destino), bytes_antes);
+}
+
+TEST_F(ImportaExportaTest, AFailedImportIntoANewFileLeavesNoFile) {
+  CriaNFe(origem_, 3);
+  const std::string novo = pasta_.File("novo.tps");
+  std::istringstream entrada(TrocaCampo(ExportaTexto(origem_), 2, 8, "2026-13-01"));
+  ResultadoImportacao resultado;
+  std::string erro;
+  EXPECT_FALSE(Importa(novo, NFe(), tables::CurrentOwnerPassword(), entrada, false, &resultado,
+                       &erro));
+  EXPECT_FALSE(platform::PathExists(novo));
+}
+
+TEST_F(ImportaExportaTest, ALoadWithoutKeysLetsRepeatedValuesInUntilTheKeysAreBuilt) {
+  CriaNFe(origem_, 10);
+  const std::string csv = ExportaTexto(origem_);
+  std::istringstream entrada(csv);
+  ResultadoImportacao resultado;
+  std::string erro;
+  ASSERT_TRUE(Importa(origem_, NFe(), tables::CurrentOwnerPassword(), entrada,
+                      /*sem_chaves=*/true, &resultado, &erro))
+      << erro;
+  EXPECT_EQ(resultado.registros, 10);
+
+  tables::Table tabela;
+  tabela.Point(NFe(), origem_);
+  ASSERT_TRUE(tabela.Open(tables::OpenMode::kExclusive));
+  std::int64_t registros = 0;
+  ASSERT_TRUE(tabela.Records(&registros));
+  EXPECT_EQ(registros, 20);
+  EXPECT_FALSE(tabela.BuildKeys());
+  EXPECT_EQ(tabela.error().number, tables::kDuplicateKey);
+}
+
+}  // namespace
+}  // namespace tpsfix

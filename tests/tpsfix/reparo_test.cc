@@ -1,0 +1,265 @@
+// The repair: what it salvages from damaged files, what it leaves out, and
+// that it never writes over the origin or leaves half a destination.
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+#include "dictionary/declaracoes.h"
+#include "platform/file_system.h"
+#include "tables/owner_password.h"
+#include "tpsfix/importa.h"
+#include "tpsfix/exporta.h"
+#include "tpsfix/reparo.h"
+#include "tpsfix_fixture.h"
+
+namespace tpsfix {
+namespace {
+
+using testing::CriaNFe;
+using testing::DanificaPagina;
+using testing::kPagina;
+using testing::ReadBytes;
+using testing::Registros;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+const tables::TableDecl& NFe() { return dictionary::DeclaracaoNFe(); }
+
+class ReparoTest : public ::testing::Test {
+ protected:
+  // The example file the maintenance creates before it starts the tool.
+  void CriaExemplo(const tables::TableDecl& decl) {
+    tables::Table tabela;
+    tabela.Point(decl, exemplo_);
+    ASSERT_TRUE(tabela.Create()) << tabela.error().driver_text;
+  }
+
+  OpcoesReparo Opcoes() const {
+    const std::string senha = tables::CurrentOwnerPassword();
+    OpcoesReparo o;
+    o.origem = {origem_, senha};
+    o.destino = {destino_, senha};
+    o.exemplo = {exemplo_, senha};
+    o.reconstroi_chaves = true;
+    return o;
+  }
+
+  TempFolder pasta_;
+  std::string origem_ = pasta_.File("NFe.tps");
+  std::string destino_ = pasta_.File("NFe.tps.tpr");
+  std::string exemplo_ = pasta_.File("NFe.tps.tpe");
+};
+
+TEST_F(ReparoTest, ADamagedPageLosesOnlyTheRecordsOnIt) {
+  const int kRegistros = 3000;
+  CriaNFe(origem_, kRegistros);
+  const auto originais = Registros(NFe(), origem_, "NFE:CHAVEACESSO");
+  ASSERT_EQ(originais.size(), static_cast<std::size_t>(kRegistros));
+  const std::size_t paginas = ReadBytes(origem_).size() / kPagina;
+  ASSERT_GT(paginas, 100u);
+  DanificaPagina(origem_, paginas / 2);
+  const std::string danificado = ReadBytes(origem_);
+  CriaExemplo(NFe());
+
+  ResultadoReparo r;
+  std::string erro;
+  ASSERT_TRUE(Repara(Opcoes(), &r, &erro)) << erro;
+  EXPECT_EQ(r.declaracao, &NFe());
+  EXPECT_EQ(ReadBytes(origem_), danificado) << "the origin was written to";
+
+  const auto salvos = Registros(NFe(), destino_, "NFE:CHAVEACESSO");
+  EXPECT_EQ(static_cast<std::int64_t>(salvos.size()), r.gravados);
+  EXPECT_EQ(r.lidos, r.gravados);
+  EXPECT_EQ(r.repetidos, 0);
+  // The records lost are those of one page: a short run of record numbers
+  // (the NNF of these documents), every other one is there unchanged.
+  std::vector<std::int64_t> perdidos;
+  for (const auto& [chave, record] : originais) {
+    const auto achado = salvos.find(chave);
+    if (achado == salvos.end()) {
+      perdidos.push_back(record.Integer("NFE:NNF"));
+    } else {
+      EXPECT_EQ(achado->second, record) << chave;
+    }
+  }
+  ASSERT_FALSE(perdidos.empty());
+  std::sort(perdidos.begin(), perdidos.end());
+  EXPECT_LT(perdidos.size(), 12u) << "more than one page's records were lost";
+  EXPECT_EQ(perdidos.back() - perdidos.front() + 1, static_cast<std::int64_t>(perdidos.size()))
+      << "the lost records are not one page's run";
+  EXPECT_EQ(r.ilegiveis, static_cast<std::int64_t>(perdidos.size()));
+
+  // The destination is a whole table with its keys.
+  tables::Table tabela;
+  tabela.Point(NFe(), destino_);
+  ASSERT_TRUE(tabela.Open(tables::OpenMode::kExclusive));
+  EXPECT_TRUE(tabela.CheckIntegrity()) << tabela.error().driver_text;
+  tables::Record procura(NFe());
+  ASSERT_TRUE(procura.SetText("NFE:CHAVEACESSO", salvos.begin()->first));
+  EXPECT_TRUE(tabela.Get("NFE:PK_CHAVEACESSO", &procura)) << tabela.error().driver_text;
+  EXPECT_FALSE(platform::PathExists(exemplo_ + ".tpsfix"));
+}
+
+TEST_F(ReparoTest, APlainTableWithLongMemosLosesOnlyTheDamagedRecords) {
+  // Email.tps has no password; its long texts spill over into pages of
+  // their own, so a damaged page may hold the rest of a single record.
+  const tables::TableDecl& email = dictionary::DeclaracaoEmail();
+  origem_ = pasta_.File("Email.tps");
+  destino_ = pasta_.File("Email.tps.tpr");
+  exemplo_ = pasta_.File("Email.tps.tpe");
+  {
+    tables::Table tabela;
+    tabela.Point(email, origem_);
+    ASSERT_TRUE(tabela.Create());
+    ASSERT_TRUE(tabela.Open(tables::OpenMode::kExclusive));
+    ASSERT_TRUE(tabela.BeginTransaction());
+    tables::Record record(email);
+    for (int n = 1; n <= 600; ++n) {
+      record.Clear();
+      ASSERT_TRUE(record.SetInteger("EMAIL:IDREMETENTE", n));
+      ASSERT_TRUE(record.SetText("EMAIL:ASSUNTO", "NF-e " + std::to_string(n)));
+      ASSERT_TRUE(record.SetText("EMAIL:TEXTO", std::string(3000 + n, 'a' + n % 26)));
+      ASSERT_TRUE(tabela.Add(record));
+    }
+    ASSERT_TRUE(tabela.Commit());
+  }
+  const auto originais = Registros(email, origem_);
+  DanificaPagina(origem_, ReadBytes(origem_).size() / kPagina / 2);
+  CriaExemplo(email);
+
+  ResultadoReparo r;
+  std::string erro;
+  ASSERT_TRUE(Repara(Opcoes(), &r, &erro)) << erro;  // the owner password is ignored: plain file
+  const auto salvos = Registros(email, destino_);
+  EXPECT_GT(salvos.size(), originais.size() - 12);
+  EXPECT_LT(salvos.size(), originais.size() + 1);
+  std::size_t iguais = 0;
+  for (const auto& [numero, record] : salvos) {
+    // Numbers start again from 1 in the destination: compare by content.
+    for (const auto& [n, original] : originais) {
+      if (original.Integer("EMAIL:IDREMETENTE") == record.Integer("EMAIL:IDREMETENTE")) {
+        EXPECT_EQ(record, original);
+        ++iguais;
+      }
+    }
+  }
+  EXPECT_EQ(iguais, salvos.size());
+}
+
+TEST_F(ReparoTest, ARecordRepeatingAUniqueKeyIsLeftOutAndCounted) {
+  CriaNFe(origem_, 30);
+  // A load without keys lets 10 repeated access keys in.
+  std::ostringstream csv;
+  {
+    tables::Table tabela;
+    tabela.Point(NFe(), origem_);
+    ASSERT_TRUE(tabela.Open(tables::OpenMode::kSharedReadOnly));
+    std::int64_t n = 0;
+    std::string erro;
+    ASSERT_TRUE(Exporta(&tabela, csv, &n, &erro)) << erro;
+  }
+  std::string texto = csv.str();
+  std::size_t fim = 0;
+  for (int linha = 0; linha <= 10; ++linha) fim = texto.find('\n', fim) + 1;
+  std::istringstream dez(texto.substr(0, fim));
+  ResultadoImportacao carga;
+  std::string erro;
+  ASSERT_TRUE(Importa(origem_, NFe(), tables::CurrentOwnerPassword(), dez, true, &carga, &erro))
+      << erro;
+  ASSERT_EQ(carga.registros, 10);
+  CriaExemplo(NFe());
+
+  ResultadoReparo r;
+  ASSERT_TRUE(Repara(Opcoes(), &r, &erro)) << erro;
+  EXPECT_EQ(r.lidos, 40);
+  EXPECT_EQ(r.gravados, 30);
+  EXPECT_EQ(r.repetidos, 10);
+  EXPECT_EQ(r.perdidos(), 10);
+  // The first of each value in file order is the one kept.
+  const auto salvos = Registros(NFe(), destino_);
+  for (const auto& [numero, record] : salvos) {
+    EXPECT_LE(std::stoi(numero), 30) << record.Clipped("NFE:CHAVEACESSO");
+  }
+}
+
+TEST_F(ReparoTest, OriginsThatCannotBeReadFailWithoutWritingAnything) {
+  // A database of another program.
+  const std::string estranho = pasta_.File("estranho.db");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(estranho.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t (x); INSERT INTO t VALUES (1)", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  // A table of another declaration under the name.
+  const std::string outra = pasta_.File("Prod.tps");
+  {
+    tables::Table tabela;
+    tabela.Point(dictionary::DeclaracaoProd(), outra);
+    ASSERT_TRUE(tabela.Create());
+  }
+  // A table file cut in the middle (the engine refuses a file shorter than
+  // its header says).
+  CriaNFe(origem_, 2000);
+  const std::string inteiro = ReadBytes(origem_);
+  std::mt19937 aleatorio(3);
+  std::string aleatorios(3 * kPagina, '\0');
+  for (char& c : aleatorios) c = static_cast<char>(aleatorio());
+
+  struct Caso {
+    const char* o_que;
+    std::string bytes;
+    const char* trecho;
+  };
+  const Caso casos[] = {
+      {"0 bytes", "", "erro 36"},
+      {"random bytes", aleatorios, "erro 36"},
+      {"another program's database", ReadBytes(estranho), "erro 36"},
+      {"another table", ReadBytes(outra), "erro 47"},
+      {"cut in the middle", inteiro.substr(0, inteiro.size() / 2 / kPagina * kPagina),
+       "Data corruption"},
+  };
+  CriaExemplo(NFe());
+  WriteBytes(destino_, "repaired earlier");  // an old destination stays as it was
+  for (const Caso& c : casos) {
+    WriteBytes(origem_, c.bytes);
+    ResultadoReparo r;
+    std::string erro;
+    EXPECT_FALSE(Repara(Opcoes(), &r, &erro)) << c.o_que;
+    EXPECT_NE(erro.find(c.trecho), std::string::npos) << c.o_que << ": " << erro;
+    EXPECT_EQ(ReadBytes(origem_), c.bytes) << c.o_que;
+    EXPECT_EQ(ReadBytes(destino_), "repaired earlier") << c.o_que;
+    std::vector<platform::DirEntry> restos;
+    ASSERT_TRUE(platform::ListDirectory(pasta_.path(), "*.tpsfix*", platform::ListWhat::kFilesOnly,
+                                        &restos).ok());
+    EXPECT_TRUE(restos.empty()) << c.o_que << ": " << restos.front().name;
+  }
+}
+
+TEST_F(ReparoTest, RefusesAMissingExampleAndADestinationThatIsTheOrigin) {
+  CriaNFe(origem_, 5);
+  const std::string bytes = ReadBytes(origem_);
+  ResultadoReparo r;
+  std::string erro;
+  EXPECT_FALSE(Repara(Opcoes(), &r, &erro));
+  EXPECT_NE(erro.find("exemplo"), std::string::npos) << erro;
+
+  CriaExemplo(NFe());
+  OpcoesReparo sobre_origem = Opcoes();
+  sobre_origem.destino.caminho = origem_;
+  EXPECT_FALSE(Repara(sobre_origem, &r, &erro));
+  EXPECT_NE(erro.find("não pode ser a origem"), std::string::npos) << erro;
+  EXPECT_EQ(ReadBytes(origem_), bytes);
+
+  OpcoesReparo senha_errada = Opcoes();
+  senha_errada.origem.senha = tables::EarlierOwnerPassword();
+  EXPECT_FALSE(Repara(senha_errada, &r, &erro));
+  EXPECT_NE(erro.find("erro 36"), std::string::npos) << erro;
+  EXPECT_FALSE(platform::PathExists(destino_));
+}
+
+}  // namespace
+}  // namespace tpsfix
