@@ -32,13 +32,13 @@ namespace shared {
 // Starts a program of the family by system code with these parameters,
 // waiting for it to end when espera is true (the component launcher). It
 // reports its own failures; nothing comes back.
-using Lancador =
+using LancaPrograma =
     std::function<void(std::string_view sistema, std::string_view parametros, bool espera)>;
 
 class Conversoes {
  public:
   // executar: the command-line parameter "executar" of the running program.
-  Conversoes(Globais& glo, Utilitario& util, Lancador lanca, std::string executar = {});
+  Conversoes(Globais& glo, Utilitario& util, LancaPrograma lanca, std::string executar = {});
 
   // Data folder + "CtrlCnv.tps".
   std::string ArquivoControle() const;
@@ -93,6 +93,11 @@ class Conversoes {
   // when muda failed (it gave its own message).
   bool Percorre(int numero, tables::Table& tabela,
                 const std::function<Passo(tables::Record&)>& muda);
+  // A conversion of one table: without the table it is marked done when
+  // feita_sem_tabela, else it waits; otherwise every record goes through
+  // muda, the table is committed and the conversion marked done.
+  bool ConverteTabela(int numero, const tables::TableDecl& decl, bool feita_sem_tabela,
+                      const std::function<Passo(tables::Table&, tables::Record&)>& muda);
   // Sets a text field, refusing (with a message) a value longer than the
   // field: the engine would cut it.
   bool DefineTexto(int numero, const tables::Table& tabela, tables::Record& registro,
@@ -122,7 +127,7 @@ class Conversoes {
 
   Globais& glo_;
   Utilitario& util_;
-  Lancador lanca_;
+  LancaPrograma lanca_;
   std::string executar_;
   int log_ = 0;  // number of the log "sistema"; 0 until the first message
   std::vector<std::string> mensagens_;

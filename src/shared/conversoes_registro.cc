@@ -51,7 +51,7 @@ std::int32_t DiaDeNumero(std::string_view texto) {
 
 }  // namespace
 
-Conversoes::Conversoes(Globais& glo, Utilitario& util, Lancador lanca, std::string executar)
+Conversoes::Conversoes(Globais& glo, Utilitario& util, LancaPrograma lanca, std::string executar)
     : glo_(glo), util_(util), lanca_(std::move(lanca)), executar_(std::move(executar)) {}
 
 std::string Conversoes::ArquivoControle() const { return CaminhoDados(t::kArquivoControle); }

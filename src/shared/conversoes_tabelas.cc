@@ -68,15 +68,22 @@ std::int64_t NumeroDoCampo(std::string_view texto, int n, std::string_view def) 
 
 }  // namespace
 
+bool Conversoes::ConverteTabela(int numero, const tables::TableDecl& decl, bool feita_sem_tabela,
+                                const std::function<Passo(Tabela&, Registro&)>& muda) {
+  const std::string caminho = CaminhoDados(decl.file_name);
+  if (!platform::PathExists(caminho)) return feita_sem_tabela ? MarcaFeita(numero) : true;
+  Tabela tabela;
+  Desfaz desfaz(tabela);
+  if (!AbreTabela(numero, tabela, decl, caminho)) return false;
+  const bool ok =
+      Percorre(numero, tabela, [&](Registro& registro) { return muda(tabela, registro); });
+  return ok && ConfirmaTabela(numero, tabela) && MarcaFeita(numero);
+}
+
 // Certificate references move from EXTRA1 into EXTRA4.
 bool Conversoes::Conversao15() {
-  const tables::TableDecl& decl = dictionary::DeclaracaoConfigCNPJ();
-  const std::string caminho = CaminhoDados(decl.file_name);
-  if (!platform::PathExists(caminho)) return MarcaFeita(15);
-  Tabela cnpj;
-  Desfaz desfaz(cnpj);
-  if (!AbreTabela(15, cnpj, decl, caminho)) return false;
-  const bool ok = Percorre(15, cnpj, [&](Registro& registro) {
+  return ConverteTabela(15, dictionary::DeclaracaoConfigCNPJ(), true,
+                        [&](Tabela& cnpj, Registro& registro) {
     const std::string extra1 = registro.Clipped(kCnpjExtra1);
     // A record already moved keeps its reference: two computers starting
     // together may both make this conversion.
@@ -87,7 +94,6 @@ bool Conversoes::Conversao15() {
     }
     return Passo::kGrava;
   });
-  return ok && ConfirmaTabela(15, cnpj) && MarcaFeita(15);
 }
 
 // The per-company mark EXTRA3 = "1" moves to the certificate the company
@@ -152,14 +158,9 @@ bool Conversoes::MarcaCertificado(Tabela& certificados, std::string_view referen
 // Companies with a certificate reference get BYTE3 = 1.
 bool Conversoes::Conversao14() {
   const tables::TableDecl& decl = dictionary::DeclaracaoConfigCNPJ();
-  const std::string caminho = CaminhoDados(decl.file_name);
-  if (!platform::PathExists(caminho)) return MarcaFeita(14);
   // The references it tests are in EXTRA4 only once 15 is made.
-  if (!Feita(15)) return true;
-  Tabela cnpj;
-  Desfaz desfaz(cnpj);
-  if (!AbreTabela(14, cnpj, decl, caminho)) return false;
-  const bool ok = Percorre(14, cnpj, [&](Registro& registro) {
+  if (!Feita(15) && platform::PathExists(CaminhoDados(decl.file_name))) return true;
+  return ConverteTabela(14, decl, true, [&](Tabela& cnpj, Registro& registro) {
     if (EmBranco(registro.Clipped(kCnpjExtra4)) || registro.Integer(kCnpjByte3) == 1) {
       return Passo::kMantem;
     }
@@ -169,18 +170,12 @@ bool Conversoes::Conversao14() {
     }
     return Passo::kGrava;
   });
-  return ok && ConfirmaTabela(14, cnpj) && MarcaFeita(14);
 }
 
 // The simplified DANFE configurations get their new names.
 bool Conversoes::Conversao17() {
-  const tables::TableDecl& decl = dictionary::DeclaracaoConfig();
-  const std::string caminho = CaminhoDados(decl.file_name);
-  if (!platform::PathExists(caminho)) return MarcaFeita(17);
-  Tabela config;
-  Desfaz desfaz(config);
-  if (!AbreTabela(17, config, decl, caminho)) return false;
-  const bool ok = Percorre(17, config, [&](Registro& registro) {
+  return ConverteTabela(17, dictionary::DeclaracaoConfig(), true,
+                        [&](Tabela& config, Registro& registro) {
     const std::string nome = registro.Clipped(kConfigNome);
     std::string_view novo;
     if (nome == t::kDanfeSimplificado) novo = t::kDanfeSimplificadoNovo;
@@ -188,7 +183,6 @@ bool Conversoes::Conversao17() {
     if (novo.empty()) return Passo::kMantem;
     return DefineTexto(17, config, registro, kConfigNome, novo) ? Passo::kGrava : Passo::kFalhou;
   });
-  return ok && ConfirmaTabela(17, config) && MarcaFeita(17);
 }
 
 // Export configurations get a name when they have none, and the
@@ -240,14 +234,10 @@ bool Conversoes::CopiaEmail(Tabela& emails, const Registro& exportacao) {
 
 // Pieces 8 and 9 of EXTRA3 move into pieces 3 and 4 of EXTRA5; pieces 6 to
 // 11 of EXTRA3 and the dates and times of EXTRA5 (1, 2, 5, 6) are cleared.
+// Without the table it waits.
 bool Conversoes::Conversao21() {
-  const tables::TableDecl& decl = dictionary::DeclaracaoConfigCNPJ();
-  const std::string caminho = CaminhoDados(decl.file_name);
-  if (!platform::PathExists(caminho)) return true;
-  Tabela cnpj;
-  Desfaz desfaz(cnpj);
-  if (!AbreTabela(21, cnpj, decl, caminho)) return false;
-  const bool ok = Percorre(21, cnpj, [&](Registro& registro) {
+  return ConverteTabela(21, dictionary::DeclaracaoConfigCNPJ(), false,
+                        [&](Tabela& cnpj, Registro& registro) {
     const std::string extra3_antes = registro.Clipped(kCnpjExtra3);
     const std::string extra5_antes = registro.Clipped(kCnpjExtra5);
     const std::int64_t peca8 = NumeroDoCampo(extra3_antes, 8, "1");
@@ -265,7 +255,6 @@ bool Conversoes::Conversao21() {
     }
     return Passo::kGrava;
   });
-  return ok && ConfirmaTabela(21, cnpj) && MarcaFeita(21);
 }
 
 }  // namespace shared
