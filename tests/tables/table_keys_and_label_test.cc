@@ -1,0 +1,94 @@
+// Removing keys for a bulk load (and taking that back with the load), and
+// reading the label a file stores without knowing its declaration.
+#include <gtest/gtest.h>
+
+#include "table_fixture.h"
+#include "tables/owner_password.h"
+#include "tables/table.h"
+
+namespace tables {
+namespace {
+
+using testing::SampleDecl;
+using testing::TempFolder;
+
+class KeysAndLabelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = folder_.File("Teste.tps");
+    table_.Point(decl_, path_);
+    ASSERT_TRUE(table_.Create()) << table_.error().driver_text;
+    ASSERT_TRUE(table_.Open(OpenMode::kExclusive));
+    ASSERT_TRUE(table_.Add(Make(1)));
+  }
+
+  Record Make(int id) {
+    Record record(decl_);
+    EXPECT_TRUE(record.SetInteger("TESTE:ID", id));
+    return record;
+  }
+
+  TempFolder folder_;
+  TableDecl decl_ = SampleDecl();
+  std::string path_;
+  Table table_;
+};
+
+TEST_F(KeysAndLabelTest, DroppedKeysLetRepeatedValuesInUntilTheyAreBuilt) {
+  ASSERT_TRUE(table_.DropKeys()) << table_.error().driver_text;
+  EXPECT_TRUE(table_.Add(Make(1))) << table_.error().driver_text;
+  EXPECT_FALSE(table_.BuildKeys());
+  EXPECT_EQ(table_.error().number, kDuplicateKey);
+}
+
+TEST_F(KeysAndLabelTest, DroppingKeysInsideATransactionIsTakenBackWithIt) {
+  ASSERT_TRUE(table_.BeginTransaction());
+  ASSERT_TRUE(table_.DropKeys()) << table_.error().driver_text;
+  ASSERT_TRUE(table_.Add(Make(1)));
+  ASSERT_TRUE(table_.Rollback());
+  EXPECT_FALSE(table_.Add(Make(1)));
+  EXPECT_EQ(table_.error().number, kDuplicateKey) << "the keys did not come back";
+
+  // A failed build inside a transaction leaves the transaction usable.
+  ASSERT_TRUE(table_.BeginTransaction());
+  ASSERT_TRUE(table_.DropKeys());
+  ASSERT_TRUE(table_.Add(Make(1)));
+  EXPECT_FALSE(table_.BuildKeys());
+  EXPECT_EQ(table_.error().number, kDuplicateKey);
+  ASSERT_TRUE(table_.Add(Make(2))) << table_.error().driver_text;
+  ASSERT_TRUE(table_.Commit()) << table_.error().driver_text;
+  std::int64_t count = 0;
+  ASSERT_TRUE(table_.Records(&count));
+  EXPECT_EQ(count, 3);
+}
+
+TEST_F(KeysAndLabelTest, TheStoredLabelIsReadWithoutADeclaration) {
+  table_.Close();
+  std::string label;
+  TableError error;
+  ASSERT_TRUE(Table::ReadStoredLabel(path_, CurrentOwnerPassword(), &label, &error))
+      << error.driver_text;
+  EXPECT_EQ(label, "TESTE");
+  EXPECT_TRUE(error.ok());
+
+  struct Case {
+    std::string path;
+    std::string password;
+    int number;
+  };
+  const std::string random = folder_.File("random.tps");
+  testing::WriteBytes(random, std::string(8192, '\x5A'));
+  const Case cases[] = {
+      {path_, EarlierOwnerPassword(), kInvalidDataFile},
+      {path_, "", kInvalidDataFile},
+      {random, CurrentOwnerPassword(), kInvalidDataFile},
+      {folder_.File("missing.tps"), CurrentOwnerPassword(), kFileNotFound},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(Table::ReadStoredLabel(c.path, c.password, &label, &error)) << c.path;
+    EXPECT_EQ(error.number, c.number) << c.path << ": " << error.driver_text;
+  }
+}
+
+}  // namespace
+}  // namespace tables
