@@ -358,6 +358,19 @@ Status IniDeleteKey(std::string_view path, std::string_view section, std::string
   });
 }
 
+Status IniDeleteSection(std::string_view path, std::string_view section) {
+  return UpdateFile(path, false, [&](std::vector<Line>& lines) {
+    size_t header, end;
+    bool removed = false;
+    while (FindSection(lines, section, &header, &end)) {
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(header),
+                  lines.begin() + static_cast<std::ptrdiff_t>(end));
+      removed = true;
+    }
+    return removed;
+  });
+}
+
 std::vector<std::string> IniKeys(std::string_view path, std::string_view section) {
   const std::vector<Line> lines = LoadLines(path);
   std::vector<std::string> keys;

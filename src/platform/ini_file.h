@@ -30,6 +30,9 @@ Status IniWrite(std::string_view path, std::string_view section, std::string_vie
                 std::string_view value);
 // Removes [section] key; removing what is not there succeeds.
 Status IniDeleteKey(std::string_view path, std::string_view section, std::string_view key);
+// Removes [section] with all its keys, every occurrence of it; removing
+// what is not there succeeds.
+Status IniDeleteSection(std::string_view path, std::string_view section);
 // Key names of a section in file order (first occurrence of each).
 std::vector<std::string> IniKeys(std::string_view path, std::string_view section);
 // Section names in file order (first occurrence of each).

@@ -98,6 +98,16 @@ TEST_F(IniFileTest, WriteReplacesInPlaceAppendsToSectionOrAddsSection) {
   EXPECT_FALSE(PathExists(tmp / "none.tps"));
 }
 
+TEST_F(IniFileTest, DeleteSectionRemovesEveryOccurrenceWithItsKeys) {
+  Write("[Versao]\r\nSistema=001\r\n[globalmachine]\r\nuid=x\r\n[VERSAO]\r\ny=2\r\n");
+  ASSERT_TRUE(IniDeleteSection(file, "versao").ok());
+  EXPECT_EQ(Contents(), "[globalmachine]\r\nuid=x\r\n");
+  ASSERT_TRUE(IniDeleteSection(file, "DataVersao").ok());
+  EXPECT_EQ(Contents(), "[globalmachine]\r\nuid=x\r\n");
+  ASSERT_TRUE(IniDeleteSection(tmp / "none.tps", "a").ok());
+  EXPECT_FALSE(PathExists(tmp / "none.tps"));
+}
+
 TEST_F(IniFileTest, WritesKeepOtherLinesByteForByte) {
   // LF endings, a Windows-1252 line and no final break stay as they were.
   Write("[Empresa]\nNome=Jos\xe9 Concei\xe7\xe3o\nCidade=S\xe3o Paulo");
