@@ -35,6 +35,10 @@ bool ConfiguracaoGeral::CriaSeAusente() {
   const std::string caminho = Caminho();
   if (util_.ExisteArquivo(caminho)) return true;
   glo_.BaseNova = true;
+  // A new database tree may not have its data folder yet (the daily check
+  // makes the tree later); without the table the next start would take the
+  // database for new once more.
+  if (!util_.ExisteArquivo(glo_.PastaDados)) util_.CriaCaminho(glo_.PastaDados);
   tables::Table tabela;
   tabela.Point(dictionary::DeclaracaoConfigG(), caminho);
   if (tabela.Create()) return true;

@@ -17,7 +17,8 @@ class ConfiguracaoGeral {
   // Data folder + "ConfigG.tps".
   std::string Caminho() const;
 
-  // When the table is missing: sets Globais::BaseNova and creates it empty.
+  // When the table is missing: sets Globais::BaseNova and creates it empty
+  // (with the data folder when that is missing too).
   // False when it had to be created and could not be (the last error says
   // why); the database still counts as new then.
   bool CriaSeAusente();

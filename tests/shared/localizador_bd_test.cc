@@ -219,10 +219,7 @@ TEST_F(LocalizadorBDTest, NewFolderIsWrittenIntoTheFirstRecord) {
 
 class ConfiguracaoGeralTest : public testing::InstalacaoFixture {
  protected:
-  ConfiguracaoGeralTest() {
-    glo_.PastaDados = tmp_ / "Dados";
-    CriaPastas(glo_.PastaDados);
-  }
+  ConfiguracaoGeralTest() { glo_.PastaDados = tmp_ / "Dados"; }
   // The records of ConfigG as group/var/content.
   std::vector<std::string> Registros() {
     const auto& decl = dictionary::DeclaracaoConfigG();
@@ -241,6 +238,7 @@ class ConfiguracaoGeralTest : public testing::InstalacaoFixture {
   }
 };
 
+// The data folder of a new database tree does not exist yet.
 TEST_F(ConfiguracaoGeralTest, NewDatabaseGetsTheTableAndTheMonitorSettingOnce) {
   ConfiguracaoGeral cg(glo_, util_);
   ASSERT_TRUE(cg.CriaSeAusente());
@@ -263,6 +261,7 @@ TEST_F(ConfiguracaoGeralTest, ExistingDatabaseOrQuorvistIsOnlyRead) {
     const char* sistema;
     bool base_nova;
   } casos[] = {{"Tabwarden Files", false}, {"Quorvist3", true}};
+  CriaPastas(glo_.PastaDados);
   for (const auto& caso : casos) {
     const std::string caminho = JoinPath(glo_.PastaDados, "ConfigG.tps");
     (void)platform::RemoveFile(caminho);
