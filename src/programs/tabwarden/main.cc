@@ -1,80 +1,58 @@
 // Tabwarden: checks an installation at start-up and maintains its tables.
-// This entry point runs the installation part of the start-up without a
-// window and reports the folders it settled on.
-#include <cstdio>
+// This entry point picks the windows or the console, wires the real machine
+// and the start-up steps of the shared modules, and runs the program.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
-#include "platform/file_system.h"
+#include "platform/system_services.h"
 #include "shared/globais.h"
-#include "shared/instalacao.h"
 #include "shared/utilitario.h"
+#include "tabwarden/inicializacao.h"
+#include "tabwarden/linha_comando.h"
+#include "tabwarden/programa.h"
 #include "ui/console_ui.h"
+
+#ifdef TABWARDEN_QT
+#include <QApplication>
+
+#include "ui/qt/qt_ui.h"
+#endif
 
 namespace {
 
-// name=value pairs; a "/" switch or a bare word is kept with an empty value.
-shared::ParametrosLinha LeParametros(int argc, char** argv, std::string* linha) {
-  shared::ParametrosLinha parametros;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (!linha->empty()) *linha += ' ';
-    *linha += arg;
-    const auto igual = arg.find('=');
-    if (igual == std::string::npos) {
-      parametros[arg] = "";
-    } else {
-      parametros[arg.substr(0, igual)] = arg.substr(igual + 1);
-    }
-  }
-  return parametros;
+// The steps other modules of the installation carry out.
+tabwarden::EtapasExternas Etapas(shared::Globais& glo, shared::Utilitario& util,
+                                 const tabwarden::LinhaDeComando& linha) {
+  (void)glo;
+  (void)util;
+  (void)linha;
+  return {};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const tabwarden::LinhaDeComando linha =
+      tabwarden::LeLinhaDeComando(std::vector<std::string>(argv + 1, argv + argc));
   platform::SystemClock clock;
-  ui::ConsoleUi console(clock);
+  platform::RealSystemServices servicos;
   shared::Globais glo;
-  glo.Sistema = "Tabwarden Files";
-  glo.Versao = 1;
-  glo.Release = 1;
-  glo.Compilacao = 3;
-  glo.DataCompilacao = platform::DayNumber(2019, 12, 18);
   glo.CaminhoPrograma = argv[0];
-  shared::ParametrosLinha parametros = LeParametros(argc, argv, &glo.Parametros);
-  const auto svc = parametros.find("svc");
-  glo.ModoServico = svc != parametros.end() && svc->second == "1";
 
-  shared::Utilitario util(glo, clock, console);
-  shared::Instalacao instalacao(glo, util, parametros);
-
-  instalacao.DefinePastaInicial();
-  instalacao.DefinePastaOriginal();
-  if (shared::Instalacao::PastaProibida(glo.PastaOriginal)) {
-    instalacao.ParadaFatal("O sistema não pode ser executado a partir da pasta " +
-                           glo.PastaOriginal);
+  std::unique_ptr<ui::Ui> ui;
+#ifdef TABWARDEN_QT
+  std::unique_ptr<QApplication> app;
+  if (tabwarden::UsaJanelas(linha, tabwarden::TelaPresente())) {
+    app = std::make_unique<QApplication>(argc, argv);
+    ui = std::make_unique<ui::qt::QtUi>(clock);
   }
-  instalacao.DefinePastaBase();
-  instalacao.DefinePastaConfiguracao();
-  instalacao.DefinePastaDados();
-  instalacao.DefineNomes();
-  instalacao.DefinePastaLocal();
-  instalacao.DefinePastaTemp();
-  instalacao.GravaAviso();
-  instalacao.LocalizaComponentes();
-  const bool verificou = instalacao.VerificacaoDiaria();
-  instalacao.DefineArquivosTabelas();
-  instalacao.DefineIdInstalacao();
+#endif
+  if (!ui) ui = std::make_unique<ui::ConsoleUi>(clock);
 
-  console.ShowStatus("Pasta do sistema:       " + glo.PastaOriginal);
-  console.ShowStatus("Pasta de configuração:  " + glo.PastaConfiguracao);
-  console.ShowStatus("Pasta de dados:         " + glo.PastaDados);
-  console.ShowStatus("Pasta local:            " + glo.PastaLocal);
-  console.ShowStatus("Pasta temporária:       " + glo.PastaTemp);
-  console.ShowStatus("Computador / usuário:   " + glo.NomeComputador + " / " + glo.NomeUsuario);
-  console.ShowStatus("Identificação:          " + glo.IdInstalacao);
-  console.ShowStatus(verificou ? "Verificação diária feita agora."
-                               : "Verificação diária já feita hoje.");
-  util.Encerra(0, "");
+  shared::Utilitario util(glo, clock, *ui);
+  tabwarden::Programa programa(glo, util, linha, tabwarden::AcoesReais(servicos),
+                               Etapas(glo, util, linha));
+  programa.Executa();
 }

@@ -1,0 +1,258 @@
+#include "tabwarden/inicializacao.h"
+
+#include <array>
+#include <vector>
+#include <string_view>
+#include <utility>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/ini_file.h"
+#include "platform/process.h"
+#include "shared/configuracao_geral.h"
+#include "shared/limpa_texto.h"
+#include "shared/localizador_bd.h"
+#include "tabwarden/pasta_pendente.h"
+#include "tabwarden/tamanho_base.h"
+#include "tabwarden/textos_inicializacao.h"
+
+namespace tabwarden {
+namespace {
+
+// Answers of the database folder dialog, numbered as its buttons.
+enum RespostaPasta : int { kTentar = 1, kCriarPasta = 2, kAlterarPasta = 3, kSair = 4 };
+enum RespostaReinicio : int { kReiniciarAgora = 1 };
+
+// Tables whose names the start-up needs before all names are set.
+constexpr std::array<std::string_view, 5> kTabelasIniciais{
+    "ConfigI.tps", "CtrlCnv.tps", "Config.tps", "ConfigG.tps", "Contato.tps"};
+
+constexpr std::string_view kSistemaQuorvist = "QUORVIST3";
+
+void Roda(const std::function<void()>& etapa) {
+  if (etapa) etapa();
+}
+
+}  // namespace
+
+AcoesSistema AcoesReais(platform::SystemServices& servicos) {
+  AcoesSistema acoes;
+  acoes.reinicia = [&servicos] { return servicos.Reboot(); };
+  acoes.reinicia_por_comando = [] {
+    int pid = 0;
+    platform::StartOptions opcoes;
+    opcoes.hidden = true;
+    return platform::StartProcess("shutdown", "-r now", opcoes, &pid);
+  };
+  acoes.inicia_programa = [](const std::string& programa) {
+    int pid = 0;
+    return platform::StartProcess(programa, "", platform::StartOptions{}, &pid);
+  };
+  return acoes;
+}
+
+Inicializacao::Inicializacao(shared::Globais& glo, shared::Utilitario& util,
+                             const LinhaDeComando& linha, AcoesSistema acoes,
+                             EtapasExternas etapas)
+    : glo_(glo),
+      util_(util),
+      linha_(linha),
+      acoes_(std::move(acoes)),
+      etapas_(std::move(etapas)),
+      instalacao_(glo, util, linha.parametros) {}
+
+bool Inicializacao::SemDialogos() const { return glo_.ModoServico || !util_.ui().CanAsk(); }
+
+void Inicializacao::Executa() {
+  instalacao_.DefinePastaInicial();
+  instalacao_.DefinePastaOriginal();
+  VerificaProgramData();
+  ResolvePastaConfiguracao();
+  instalacao_.DefineNomes();
+  instalacao_.DefinePastaLocal();
+  (void)instalacao_.ArquivoConfigLocal();
+  AvisaSubpasta();
+  GarantePastaAcessivel();
+
+  PastaPendente(glo_, util_).Entrega();
+  instalacao_.GravaAviso();
+
+  instalacao_.DefinePastaDados();
+  for (std::string_view tabela : kTabelasIniciais) {
+    glo_.ArquivosTabelas[std::string(tabela)] = platform::JoinPath(glo_.PastaDados, tabela);
+  }
+  shared::ConfiguracaoGeral configuracao_geral(glo_, util_);
+  configuracao_geral.CriaSeAusente();
+  instalacao_.DefinePastaTemp();
+  instalacao_.LocalizaComponentes();
+  configuracao_geral.GaranteMonitorPastaLocal();
+  LimpaSinaisQuorvist();
+
+  // The daily check also moves an older per-installation local settings file.
+  mudou_ = instalacao_.VerificacaoDiaria();
+  Roda(etapas_.guarda_versao);
+  if (glo_.BaseNova) Roda(etapas_.marca_conversoes_base_nova);
+  if (mudou_) Roda(etapas_.conversoes_anteriores);
+  instalacao_.DefineArquivosTabelas();
+  if (mudou_) Roda(etapas_.registra_versao);
+  instalacao_.DefineIdInstalacao();
+  if (mudou_) Roda(etapas_.executa_conversoes);
+  if (nao_avisar_mais_) {
+    (void)platform::IniWrite(instalacao_.ArquivoConfigLocal(), textos::kSecaoAvisos,
+                             textos::kChaveNaoAvisar, "1");
+  }
+}
+
+void Inicializacao::VerificaProgramData() {
+  if (!shared::Instalacao::PastaProibida(glo_.PastaOriginal)) return;
+  const std::string mensagem = textos::kProgramData + glo_.PastaOriginal;
+  if (SemDialogos()) instalacao_.ParadaFatal(mensagem);
+  util_.MostraMensagem(mensagem, textos::kAtencao, ui::Icon::kExclamation);
+  const std::string desinstalador =
+      platform::JoinPath(glo_.PastaOriginal, textos::kDesinstalador);
+  if (util_.ExisteArquivo(desinstalador) && acoes_.inicia_programa) {
+    (void)acoes_.inicia_programa(platform::ResolvePath(desinstalador));
+  }
+  util_.Encerra(1, "");
+}
+
+void Inicializacao::ResolvePastaConfiguracao() {
+  instalacao_.DefinePastaBase();
+  instalacao_.DefinePastaConfiguracao();
+  shared::LocalizadorBD(instalacao_, util_).AplicaPasta();
+}
+
+void Inicializacao::AvisaSubpasta() {
+  if (SemDialogos()) return;
+  const std::string superior = shared::Utilitario::PastaDoArquivo(glo_.PastaOriginal);
+  if (superior.empty() ||
+      !util_.ExisteArquivo(platform::JoinPath(superior, "dados/configg.tps"))) {
+    return;
+  }
+  if (shared::Apara(platform::IniRead(instalacao_.ArquivoConfigLocal(), textos::kSecaoAvisos,
+                                      textos::kChaveNaoAvisar)) == "1") {
+    return;
+  }
+  const int ano = platform::CivilFromDayNumber(util_.clock().Today()).year;
+  ui::SubfolderWarning aviso;
+  aviso.current_folder = glo_.PastaOriginal;
+  aviso.current_bytes = TamanhoBase(glo_.PastaOriginal, ano);
+  aviso.parent_folder = superior;
+  aviso.parent_bytes = TamanhoBase(superior, ano);
+  switch (util_.ui().ShowSubfolderWarning(aviso)) {
+    case ui::kSubfolderStop:
+      util_.Encerra(0, "");
+    case ui::kSubfolderDontWarn:
+      nao_avisar_mais_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void Inicializacao::GarantePastaAcessivel() {
+  while (!util_.PastaAcessivel(glo_.PastaConfiguracao)) {
+    const std::string& pasta = glo_.PastaConfiguracao;
+    if (SemDialogos()) {
+      instalacao_.ParadaFatal(textos::kPastaInacessivelInicio + pasta +
+                              textos::kPastaInacessivelFim);
+    }
+    if (linha_.Numero("first") == 1) Reinicia();
+    const int resposta =
+        util_.Pergunta(textos::kPastaNaoLocalizada + pasta + textos::kPastaNaoLocalizadaFim,
+                       textos::kAtencao, ui::Icon::kQuestion, textos::kBotoesPasta);
+    switch (resposta) {
+      case kTentar:
+        break;
+      case kCriarPasta:
+        util_.CriaCaminho(pasta);
+        if (!util_.ExisteArquivo(pasta)) {
+          util_.MostraMensagem(textos::kNaoCriouPasta + pasta + textos::kErro + util_.UltimoErro(),
+                               textos::kAtencao, ui::Icon::kExclamation);
+        }
+        break;
+      case kAlterarPasta:
+        AlteraPasta();
+        break;
+      default:
+        // "Sair", or a dialog nobody could answer.
+        SaiComDocumento();
+    }
+  }
+}
+
+void Inicializacao::Reinicia() {
+  const int agora = util_.MostraMensagem(textos::kPerguntaReiniciar, textos::kInstalacao,
+                                         ui::Icon::kQuestion, ui::kButtonYes | ui::kButtonNo,
+                                         ui::kButtonNo);
+  bool pediu = false;
+  if (agora == ui::kButtonYes &&
+      util_.Pergunta(textos::kSalveDocumentos, textos::kReiniciar, ui::Icon::kQuestion,
+                     textos::kBotoesReiniciar, 2) == kReiniciarAgora) {
+    pediu = true;
+    platform::Status status = acoes_.reinicia ? acoes_.reinicia() : platform::Status(
+                                                                        platform::kNotSupported, "");
+    if (!status.ok() && acoes_.reinicia_por_comando) status = acoes_.reinicia_por_comando();
+    if (!status.ok()) {
+      util_.MostraMensagem(textos::kReinicioFalhouInicio + std::to_string(status.code()) +
+                               textos::kReinicioFalhouFim,
+                           textos::kAtencao, ui::Icon::kExclamation);
+    }
+  }
+  if (!pediu) {
+    util_.MostraMensagem(textos::kReinicieManualmente, textos::kReiniciar,
+                         ui::Icon::kInformation);
+  }
+  util_.Encerra(0, "");
+}
+
+void Inicializacao::AlteraPasta() {
+  const std::string escolhida(shared::Apara(util_.ui().PickFolder(textos::kSelecionePasta)));
+  if (escolhida.empty()) return;
+  const std::string pasta = shared::SemSeparadorFinal(escolhida);
+  std::string erro;
+  if (!shared::LocalizadorBD(instalacao_, util_).GravaNovaPasta(pasta, &erro)) {
+    util_.MostraMensagem(textos::kNaoSalvouPasta + erro, textos::kAtencao,
+                         ui::Icon::kExclamation);
+    return;
+  }
+  glo_.PastaConfiguracao = pasta;
+  util_.MostraMensagem(textos::kPastaConfigurada + pasta, textos::kAtencao,
+                       ui::Icon::kInformation);
+}
+
+void Inicializacao::SaiComDocumento() {
+  const std::string& documento = linha_.documento;
+  if (!documento.empty() && util_.ExisteArquivo(documento) &&
+      !PastaPendente::Destino(documento).empty()) {
+    if (PastaPendente(glo_, util_).Estaciona(documento)) {
+      util_.MostraMensagem(textos::kArquivoEstacionadoInicio + documento +
+                               textos::kArquivoEstacionadoFim,
+                           textos::kAtencao, ui::Icon::kExclamation);
+    } else {
+      util_.MostraMensagem(textos::kArquivoEstacionadoInicio + documento +
+                               textos::kArquivoNaoEstacionado + textos::kErro +
+                               util_.UltimoErro(),
+                           textos::kAtencao, ui::Icon::kExclamation);
+    }
+  }
+  util_.Encerra(0, "");
+}
+
+void Inicializacao::LimpaSinaisQuorvist() {
+  if (shared::Maiusculas(shared::Apara(glo_.Sistema)) != kSistemaQuorvist) return;
+  std::vector<std::string> pastas{glo_.PastaOriginal};
+  if (shared::Minusculas(glo_.PastaConfiguracao) != shared::Minusculas(glo_.PastaOriginal)) {
+    pastas.push_back(glo_.PastaConfiguracao);
+  }
+  const bool sem_monitor = glo_.Componentes["merimon.exe"].empty();
+  for (const std::string& pasta : pastas) {
+    const std::string mon = platform::JoinPath(pasta, "mon");
+    const std::string shutdown = platform::JoinPath(mon, "shutdown.mon");
+    if (util_.ExisteArquivo(shutdown)) util_.ExcluiArquivo(shutdown);
+    const std::string inativo = platform::JoinPath(mon, "inativo.mon");
+    if (sem_monitor && util_.ExisteArquivo(inativo)) util_.ExcluiArquivo(inativo);
+  }
+}
+
+}  // namespace tabwarden

@@ -1,0 +1,85 @@
+// Tabwarden's start-up: before any window opens it makes sure the
+// installation is sound — not installed inside ProgramData, not a
+// reinstallation in a subfolder of an older one, the database folder
+// reachable (or the user decides what to do), documents parked meanwhile
+// delivered, the folder tree and small configuration files present, the
+// version recorded and pending conversions run. Every stop goes through the
+// utility object (Encerra) or the installation's fatal stop, which never
+// return.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/status.h"
+#include "platform/system_services.h"
+#include "shared/globais.h"
+#include "shared/instalacao.h"
+#include "shared/utilitario.h"
+#include "tabwarden/linha_comando.h"
+
+namespace tabwarden {
+
+// Steps that other modules carry out; an empty one is skipped.
+struct EtapasExternas {
+  std::function<void()> guarda_versao;              // may end the program
+  std::function<void()> marca_conversoes_base_nova;  // a new database is born converted
+  std::function<void()> conversoes_anteriores;       // bookkeeping of older releases
+  std::function<void()> registra_versao;             // the version record
+  std::function<void()> executa_conversoes;          // pending conversions
+};
+
+// What the start-up asks of the machine, replaced in tests.
+struct AcoesSistema {
+  // Asks the machine to restart.
+  std::function<platform::Status()> reinicia;
+  // The second way to restart when the first is refused.
+  std::function<platform::Status()> reinicia_por_comando;
+  // Starts a program without waiting.
+  std::function<platform::Status(const std::string& programa)> inicia_programa;
+};
+
+// The real machine: services.Reboot(), "shutdown -r now" and StartProcess.
+AcoesSistema AcoesReais(platform::SystemServices& servicos);
+
+class Inicializacao {
+ public:
+  Inicializacao(shared::Globais& glo, shared::Utilitario& util, const LinhaDeComando& linha,
+                AcoesSistema acoes, EtapasExternas etapas = {});
+
+  // The whole sequence, once. Returns when the program may go on to its
+  // main window.
+  void Executa();
+
+  // Whether the daily check ran this time.
+  bool Mudou() const { return mudou_; }
+
+  // The parts the sequence is made of, in its order.
+  void VerificaProgramData();        // ends the program inside ProgramData
+  void ResolvePastaConfiguracao();   // base folder, locator, configuration folder
+  void AvisaSubpasta();              // older installation in the folder above
+  void GarantePastaAcessivel();      // the database folder loop; may end the program
+  void Reinicia();                   // the restart prompt after an installation; ends
+  void AlteraPasta();                // the user chooses another database folder
+
+  shared::Instalacao& instalacao() { return instalacao_; }
+
+ private:
+  // No dialog can be shown: service mode, or nobody at the console.
+  bool SemDialogos() const;
+  // Parks the document of the command line and ends the program.
+  [[noreturn]] void SaiComDocumento();
+  // Only Quorvist clears the monitor's stop signals at start.
+  void LimpaSinaisQuorvist();
+
+  shared::Globais& glo_;
+  shared::Utilitario& util_;
+  const LinhaDeComando& linha_;
+  AcoesSistema acoes_;
+  EtapasExternas etapas_;
+  shared::Instalacao instalacao_;
+  bool mudou_ = false;
+  bool nao_avisar_mais_ = false;
+};
+
+}  // namespace tabwarden

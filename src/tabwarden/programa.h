@@ -1,0 +1,42 @@
+// Tabwarden as a program: its identity, the choice of windows or console,
+// the start-up and the main procedure, which opens the maintenance window.
+#pragma once
+
+#include "shared/globais.h"
+#include "shared/utilitario.h"
+#include "tabwarden/inicializacao.h"
+#include "tabwarden/linha_comando.h"
+
+namespace tabwarden {
+
+// System code "Tabwarden Files", version 1.1.3 of 18 December 2019.
+void DefineIdentidade(shared::Globais& glo);
+
+// Whether the program shows windows: a display is there, and it runs
+// neither as a service (svc=1) nor unattended (automatico other than 0).
+bool UsaJanelas(const LinhaDeComando& linha, bool tela_presente);
+
+// Whether a graphical display is available to this process.
+bool TelaPresente();
+
+class Programa {
+ public:
+  Programa(shared::Globais& glo, shared::Utilitario& util, const LinhaDeComando& linha,
+           AcoesSistema acoes, EtapasExternas etapas = {});
+
+  // The start-up, then the main procedure; ends the program (Encerra), with
+  // exit code 0 when the maintenance window closes.
+  [[noreturn]] void Executa();
+
+ private:
+  // Until the maintenance window exists: a window that says so, closed at
+  // once in unattended runs and never shown without a dialog.
+  void AbreManutencao();
+
+  shared::Globais& glo_;
+  shared::Utilitario& util_;
+  const LinhaDeComando& linha_;
+  Inicializacao inicializacao_;
+};
+
+}  // namespace tabwarden
