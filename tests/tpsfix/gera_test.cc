@@ -56,6 +56,12 @@ TEST(GeraBaseDemoTest, MakesTheFoldersAndFillsTheMonthsWithValidDocuments) {
     EXPECT_EQ(emissao.year, 2025);
     EXPECT_EQ(emissao.month, 2);
   }
+  // Nothing of the current month is dated after today.
+  for (const auto& [chave, record] : Registros(dictionary::DeclaracaoNFe(),
+                                               dados + "/2026/02/NFe.tps", "NFE:CHAVEACESSO")) {
+    EXPECT_LE(record.Integer("NFE:DEMI"), opcoes.hoje) << chave;
+    EXPECT_GE(record.Integer("NFE:DEMI"), platform::DayNumber(2026, 2, 1)) << chave;
+  }
   const auto itens = Registros(dictionary::DeclaracaoProd(), dados + "/2025/02/Prod.tps");
   EXPECT_GE(itens.size(), 15u);
   for (const auto& [numero, item] : itens) {

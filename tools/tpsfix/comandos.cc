@@ -321,6 +321,9 @@ int Executa(const std::vector<std::string>& argumentos, std::ostream& saida, std
   if (comando == "reindexa") return Reindexa(resto, saida, erros);
   if (comando == "rechave") return Rechave(resto, saida, erros);
   if (comando == "gera") return Gera(resto, saida, erros, relogio);
+  if (argumentos.size() == 1 && argumentos[0].find_first_of("?/.") == std::string::npos) {
+    return UsoErrado(erros, "comando desconhecido: " + argumentos[0]);
+  }
   return Reparo(argumentos, saida, erros);
 }
 

@@ -76,8 +76,9 @@ bool PreencheInfo(const Documento& d, int, tables::Record* r) { return GeradorDo
 // Creates every month-folder table in pasta; the document tables get
 // `quantos` NF-e of the month. Records stream into the files, so the count
 // is not bounded by memory; keys are built once at the end.
-bool CriaTabelasMes(GeradorDocumentos* gerador, int ano, int mes, const std::string& pasta,
-                    int quantos, ResumoGeracao* resumo, std::string* erro) {
+bool CriaTabelasMes(GeradorDocumentos* gerador, int ano, int mes, int ultimo_dia,
+                    const std::string& pasta, int quantos, ResumoGeracao* resumo,
+                    std::string* erro) {
   TabelaMes cheias[] = {
       {&dictionary::DeclaracaoNFe(), PreencheNFe, {}},
       {&dictionary::DeclaracaoProd(), GeradorDocumentos::PreencheProd, {}},
@@ -106,7 +107,7 @@ bool CriaTabelasMes(GeradorDocumentos* gerador, int ano, int mes, const std::str
     }
   }
   for (int n = 1; n <= quantos; ++n) {
-    const Documento doc = gerador->Novo(ano, mes, n);
+    const Documento doc = gerador->Novo(ano, mes, n, ultimo_dia);
     for (TabelaMes& t : cheias) {
       const bool itens = t.decl == &dictionary::DeclaracaoProd();
       const int vezes = itens ? static_cast<int>(doc.itens.size()) : 1;
@@ -204,7 +205,10 @@ bool GeraBaseDemo(const OpcoesGeracao& opcoes, ResumoGeracao* resumo, std::strin
   }
   for (const Mes& mes : meses) {
     if (!CriaPasta(mes.pasta, erro) ||
-        !CriaTabelasMes(&gerador, mes.ano, mes.mes, mes.pasta, opcoes.registros, resumo, erro)) {
+        !CriaTabelasMes(&gerador, mes.ano, mes.mes,
+                        // no document of this month dated after today
+                        mes.ano == hoje.year && mes.mes == hoje.month ? hoje.day : 0, mes.pasta,
+                        opcoes.registros, resumo, erro)) {
       return false;
     }
     ++resumo->pastas_mes;

@@ -126,13 +126,14 @@ Empresa GeradorDocumentos::NovaEmpresa() {
   return empresa;
 }
 
-Documento GeradorDocumentos::Novo(int ano, int mes, std::int32_t numero) {
+Documento GeradorDocumentos::Novo(int ano, int mes, std::int32_t numero, int ultimo_dia) {
   Documento doc;
   doc.numero = numero;
   doc.emitente = emitentes_[aleatorio_() % emitentes_.size()];
   doc.destinatario = destinatarios_[aleatorio_() % destinatarios_.size()];
   int dias = 28;
   while (dias < 31 && platform::DayNumber(ano, mes, dias + 1) > 0) ++dias;
+  if (ultimo_dia > 0 && ultimo_dia < dias) dias = ultimo_dia;
   doc.emissao = platform::DayNumber(ano, mes, 1 + static_cast<int>(aleatorio_() % dias));
   doc.hora = platform::TimeValue(8 + static_cast<int>(aleatorio_() % 10),
                                  static_cast<int>(aleatorio_() % 60),

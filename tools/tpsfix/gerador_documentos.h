@@ -55,8 +55,9 @@ class GeradorDocumentos {
   explicit GeradorDocumentos(std::uint64_t semente);
 
   // The numero-th NF-e (from 1) of the month: its access key carries the
-  // year and month, the issuer's CNPJ, model 55, series 1 and numero.
-  Documento Novo(int ano, int mes, std::int32_t numero);
+  // year and month, the issuer's CNPJ, model 55, series 1 and numero. It is
+  // dated up to ultimo_dia of the month (0: the month's last day).
+  Documento Novo(int ano, int mes, std::int32_t numero, int ultimo_dia = 0);
 
   // Fill a record of the table from the document. Each returns false with
   // the record's error when a value does not fit (a fault of this code).
