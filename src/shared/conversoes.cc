@@ -95,6 +95,7 @@ void Conversoes::Delega(std::string_view sistema, std::string_view parametros) {
 
 bool Conversoes::AbreTabela(int numero, tables::Table& tabela, const tables::TableDecl& decl,
                             const std::string& caminho) {
+  if (!ControleGravavel(numero)) return false;
   tabela.Point(decl, caminho);
   for (int tentativa = 1; tentativa <= kTentativasAbrir; ++tentativa) {
     if (tabela.Open(tables::OpenMode::kShared)) break;

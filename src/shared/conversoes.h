@@ -61,8 +61,6 @@ class Conversoes {
   // Runs every pending conversion in the family's order. False when any of
   // them failed (it stays pending; see Mensagens()).
   bool ExecutaPendentes();
-  // One conversion of that order, when it is pending. False when it failed.
-  bool ExecutaConversao(int numero);
 
   // What went wrong since this object was made, one text per failure.
   const std::vector<std::string>& Mensagens() const { return mensagens_; }
@@ -71,6 +69,13 @@ class Conversoes {
   // A conversion record that exists but cannot be read must not make every
   // conversion look pending.
   bool ControleLegivel();
+  // Whether the conversion can be recorded once made: one made but not
+  // recorded would be made again at every daily check, and some cannot be
+  // made twice without losing what was written since. Writes its pending
+  // value (0) to find out.
+  bool ControleGravavel(int numero);
+  // One conversion of the order, when it is pending. False when it failed.
+  bool ExecutaConversao(int numero);
   std::string CaminhoDados(std::string_view arquivo) const;
   bool SistemaE(std::string_view codigo) const;
   bool ComponenteExiste(std::string_view componente);

@@ -83,6 +83,14 @@ bool Conversoes::ControleLegivel() {
   return Informa(mensagem);
 }
 
+bool Conversoes::ControleGravavel(int numero) {
+  const platform::Status escrita =
+      platform::IniWrite(ArquivoControle(), t::kSecao, Chave(numero), "0");
+  if (escrita.ok()) return true;
+  return Informa(t::kConversao + std::to_string(numero) + t::kNaoRealizada + t::kRegistrar +
+                 ArquivoControle() + t::kErro + escrita.ToString() + t::kPendente);
+}
+
 bool Conversoes::MarcaBaseNova() {
   if (!ControleLegivel()) return false;
   bool ok = true;

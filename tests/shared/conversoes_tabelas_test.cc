@@ -208,7 +208,7 @@ TEST_F(ConversoesTest, Conversao18SemTabelaDeEmailsFicaPendente) {
   CriaTabela(DeclaracaoConfigX(), {{{"CONFIGX:IDCONFIGX", "7"}}});
   Conversoes conversoes = Novo();
   EXPECT_FALSE(conversoes.ExecutaPendentes());
-  EXPECT_EQ(Valor(18), "<ausente>");
+  EXPECT_FALSE(Novo().Feita(18));
   EXPECT_EQ(Le(DeclaracaoConfigX(), {"CONFIGX:NOME"}),
             (std::vector<Campos>{{{"CONFIGX:NOME", ""}}}));
   ASSERT_EQ(conversoes.Mensagens().size(), 1u);
@@ -261,7 +261,7 @@ TEST_F(ConversoesTest, TabelaOcupadaOuDanificadaFicaComoEstava) {
     EXPECT_FALSE(conversoes.ExecutaPendentes()) << caso.nome;
     (void)ocupada.Close();
     EXPECT_EQ(Le(arquivo), antes) << caso.nome;
-    EXPECT_EQ(Valor(15), "<ausente>") << caso.nome;
+    EXPECT_FALSE(Novo().Feita(15)) << caso.nome;
     ASSERT_EQ(conversoes.Mensagens().size(), 1u) << caso.nome;
     const std::string& mensagem = conversoes.Mensagens()[0];
     EXPECT_EQ(mensagem.rfind("Conversão 15 não realizada: não foi possível abrir a tabela " +
@@ -288,7 +288,7 @@ TEST_F(ConversoesTest, RegistroQueNaoPodeSerGravadoDesfazAConversaoInteira) {
   Conversoes conversoes = Novo();
   EXPECT_FALSE(conversoes.ExecutaPendentes());
   EXPECT_EQ(Le(DeclaracaoConfig(), {"CONFIG:IDCONFIG", "CONFIG:NOME"}), registros);
-  EXPECT_EQ(Valor(17), "<ausente>");
+  EXPECT_FALSE(Novo().Feita(17));
   ASSERT_EQ(conversoes.Mensagens().size(), 1u);
   EXPECT_NE(conversoes.Mensagens()[0].find(
                 "Conversão 17 não realizada: não foi possível gravar um registro da tabela "),
@@ -309,10 +309,28 @@ TEST_F(ConversoesTest, Conversao21NaoCortaUmTextoQueNaoCabe) {
   Conversoes conversoes = Novo();
   EXPECT_FALSE(conversoes.ExecutaPendentes());
   EXPECT_EQ(Le(DeclaracaoConfigCNPJ(), kCamposCnpj), registros);
-  EXPECT_EQ(Valor(21), "<ausente>");
+  EXPECT_FALSE(Novo().Feita(21));
   ASSERT_EQ(conversoes.Mensagens().size(), 1u);
   EXPECT_NE(conversoes.Mensagens()[0].find("não cabe no campo CONFIGCNPJ:EXTRA5 do registro 2"),
             std::string::npos)
+      << conversoes.Mensagens()[0];
+}
+
+TEST_F(ConversoesTest, ConversaoQueNaoPoderiaSerRegistradaNemComeca) {
+  // Made again at every daily check, 21 would clear what was written since.
+  MarcaTodasMenos({21});
+  const std::vector<Campos> registros{
+      Cnpj("1", "", "a|b|c|d|e|f|g|5|7", "", "0", "01/02/2020|10:00:00|x|y")};
+  CriaTabela(DeclaracaoConfigCNPJ(), registros);
+  ASSERT_TRUE(platform::SetReadOnly(Controle()).ok());
+  Conversoes conversoes = Novo();
+  EXPECT_FALSE(conversoes.ExecutaPendentes());
+  EXPECT_EQ(Le(DeclaracaoConfigCNPJ(), kCamposCnpj), registros);
+  ASSERT_EQ(conversoes.Mensagens().size(), 1u);
+  EXPECT_EQ(conversoes.Mensagens()[0].rfind(
+                "Conversão 21 não realizada: não foi possível registrar a conversão em " +
+                    Controle(), 0),
+            0u)
       << conversoes.Mensagens()[0];
 }
 
@@ -329,7 +347,7 @@ TEST_F(ConversoesTest, DuasTabelasFalhaNaSegundaNaoMudaAPrimeira) {
   EXPECT_EQ(Le(DeclaracaoConfigX(), {"CONFIGX:NOME"}),
             (std::vector<Campos>{{{"CONFIGX:NOME", ""}}}));
   EXPECT_TRUE(Le(DeclaracaoConfigXMail(), {"CONFIGXMAIL:EMAIL"}).empty());
-  EXPECT_EQ(Valor(18), "<ausente>");
+  EXPECT_FALSE(Novo().Feita(18));
 }
 
 }  // namespace
