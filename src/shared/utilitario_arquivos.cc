@@ -25,20 +25,6 @@ constexpr double kPausaExclusao = 0.5;
 constexpr int kNomesTemporarios = 20;
 constexpr const char* kShell = "/bin/sh";
 
-// text as one word of a sh command line, whatever characters it holds.
-std::string AspasShell(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  out += "'";
-  return out;
-}
-
 // The command file: runs the command with its standard output in the output
 // file, then writes the verdict into the result file. The command runs in a
 // subshell so that an "exit" inside it still leaves a verdict.
@@ -46,11 +32,11 @@ std::string ScriptComando(std::string_view command, const std::string& saida,
                           const std::string& resultado) {
   std::string script = "#!/bin/sh\n(\n";
   script += command;
-  script += "\n) >" + AspasShell(saida) + "\n";
+  script += "\n) >" + texto::AspasShell(saida) + "\n";
   script += "if [ $? -eq 0 ]; then\n";
-  script += "  echo '" + std::string(textos::kSucesso) + "' >" + AspasShell(resultado) + "\n";
+  script += "  echo '" + std::string(textos::kSucesso) + "' >" + texto::AspasShell(resultado) + "\n";
   script += "else\n";
-  script += "  echo '" + std::string(textos::kErroComando) + "' >" + AspasShell(resultado) + "\n";
+  script += "  echo '" + std::string(textos::kErroComando) + "' >" + texto::AspasShell(resultado) + "\n";
   script += "fi\n";
   return script;
 }
@@ -330,7 +316,7 @@ bool Utilitario::CriaNivelPasta(std::string_view level, std::string_view parent)
   // The shell makes the same call, so it is worth a try only where a folder
   // could stand: not below a parent that is not a folder.
   if (pai.empty() || platform::IsDirectory(pai)) {
-    ExecutaComando("mkdir -- " + AspasShell(texto::Clip(nivel)));
+    ExecutaComando("mkdir -- " + texto::AspasShell(texto::Clip(nivel)));
     if (platform::PathExists(nivel)) {
       DefineErro("");
       return true;

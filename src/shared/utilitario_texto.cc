@@ -45,4 +45,17 @@ std::size_t UltimoSeparador(std::string_view path) {
   return path.find_last_of("\\/");
 }
 
+std::string AspasShell(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  out += "'";
+  return out;
+}
+
 }  // namespace shared::texto

@@ -21,6 +21,9 @@ std::size_t BytesDe(std::string_view text, std::size_t chars);
 // ASCII lower case; other bytes are kept.
 std::string Minusculas(std::string_view text);
 
+// text as one word of a sh command line, whatever characters it holds.
+std::string AspasShell(std::string_view text);
+
 inline bool EhSeparador(char c) { return c == '\\' || c == '/'; }
 // Position of the last "\" or "/"; npos when there is none.
 std::size_t UltimoSeparador(std::string_view path);
