@@ -217,6 +217,9 @@ void Inicializacao::AlteraPasta() {
     return;
   }
   glo_.PastaConfiguracao = pasta;
+  // The local folder lies under the configuration folder: left as it was, the
+  // daily check would build a tree and write settings in the old folder.
+  instalacao_.DefinePastaLocal();
   util_.MostraMensagem(textos::kPastaConfigurada + pasta, textos::kAtencao,
                        ui::Icon::kInformation);
 }

@@ -1,0 +1,56 @@
+#include "tabwarden/linha_comando.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tabwarden {
+namespace {
+
+TEST(LinhaDeComandoTest, NamesWithoutLetterCaseQuotesSwitchesAndTheDocument) {
+  const LinhaDeComando linha = LeLinhaDeComando(
+      {"PC=\"/srv/dados com espaço\"", "svc=1", "/NetAll", "/tmp/entrada/nota.xml",
+       "segundo.xml", "po=/opt/x", "PO=/outra", "first=\"1", "vazio=", "=sem-nome",
+       "automatico=x1"});
+  EXPECT_EQ(linha.Valor("pc"), "/srv/dados com espaço");
+  EXPECT_EQ(linha.Valor("PastaConfiguracao"), "");
+  EXPECT_EQ(linha.Numero("SVC"), 1);
+  EXPECT_TRUE(linha.Chave("netall"));
+  EXPECT_FALSE(linha.Chave("netnolog"));
+  // A path begins with "/" here: it is the document, not a switch.
+  EXPECT_EQ(linha.documento, "/tmp/entrada/nota.xml");
+  EXPECT_EQ(linha.Valor("po"), "/opt/x");  // the first occurrence wins
+  EXPECT_EQ(linha.Numero("first"), 1);     // an unclosed quote is dropped
+  EXPECT_EQ(linha.Valor("vazio"), "");
+  EXPECT_EQ(linha.Numero("automatico"), 0);
+  EXPECT_EQ(linha.Numero("ausente"), 0);
+}
+
+TEST(LinhaDeComandoTest, UnbalancedAndBareQuotesGiveValuesWithoutCrashing) {
+  const struct {
+    const char* argumento;
+    const char* valor;
+  } casos[] = {
+      {"pc=\"", ""},
+      {"pc=\"\"", ""},
+      {"pc=a\"b", "a\"b"},
+      {"pc=\"a b", "a b"},
+      {"pc=\"a\"", "a"},
+  };
+  for (const auto& caso : casos) {
+    EXPECT_EQ(LeLinhaDeComando({caso.argumento}).Valor("pc"), caso.valor) << caso.argumento;
+  }
+  EXPECT_EQ(LeLinhaDeComando({"\""}).documento, "");
+  EXPECT_EQ(LeLinhaDeComando({"\"/tmp/a b.xml\""}).documento, "/tmp/a b.xml");
+  EXPECT_EQ(LeLinhaDeComando({"/"}).documento, "/");
+}
+
+TEST(LinhaDeComandoTest, TextPassedOnSplitsBackIntoTheSameArguments) {
+  const std::vector<std::string> argumentos{"pc=/srv/a b", "svc=1", "/netall"};
+  const LinhaDeComando linha = LeLinhaDeComando(argumentos);
+  EXPECT_EQ(linha.texto, "\"pc=/srv/a b\" svc=1 /netall");
+}
+
+}  // namespace
+}  // namespace tabwarden
