@@ -146,21 +146,25 @@ TEST_F(ConversoesTest, Conversoes11e14EsperamPela15) {
 
 // --- 17 ------------------------------------------------------------------
 
+Campos Config(const std::string& id, const std::string& nome, const std::string& descricao) {
+  return {{"CONFIG:IDCONFIG", id}, {"CONFIG:NOME", nome}, {"CONFIG:DESCRICAO", descricao}};
+}
+
 TEST_F(ConversoesTest, Conversao17RenomeiaODanfeSimplificado) {
   MarcaTodasMenos({17});
   CriaTabela(DeclaracaoConfig(), {
-      {{"CONFIG:IDCONFIG", "1"}, {"CONFIG:NOME", "DANFE_SIMPL"}, {"CONFIG:DESCRICAO", "um"}},
-      {{"CONFIG:IDCONFIG", "2"}, {"CONFIG:NOME", "$DANFE_SIMPL"}, {"CONFIG:DESCRICAO", "dois"}},
-      {{"CONFIG:IDCONFIG", "3"}, {"CONFIG:NOME", "DANFE_SIMPLX"}, {"CONFIG:DESCRICAO", "tres"}},
-      {{"CONFIG:IDCONFIG", "4"}, {"CONFIG:NOME", "PADRAO"}, {"CONFIG:DESCRICAO", "quatro"}},
+      Config("1", "DANFE_SIMPL", "um"),
+      Config("2", "$DANFE_SIMPL", "dois"),
+      Config("3", "DANFE_SIMPLX", "tres"),
+      Config("4", "PADRAO", "quatro"),
   });
   ASSERT_TRUE(Novo().ExecutaPendentes()) << util.UltimoErro();
   EXPECT_EQ(Le(DeclaracaoConfig(), {"CONFIG:IDCONFIG", "CONFIG:NOME", "CONFIG:DESCRICAO"}),
             (std::vector<Campos>{
-                {{"CONFIG:IDCONFIG", "1"}, {"CONFIG:NOME", "-DANFE_SIMPL"}, {"CONFIG:DESCRICAO", "um"}},
-                {{"CONFIG:IDCONFIG", "2"}, {"CONFIG:NOME", "/DANFE_SIMPL"}, {"CONFIG:DESCRICAO", "dois"}},
-                {{"CONFIG:IDCONFIG", "3"}, {"CONFIG:NOME", "DANFE_SIMPLX"}, {"CONFIG:DESCRICAO", "tres"}},
-                {{"CONFIG:IDCONFIG", "4"}, {"CONFIG:NOME", "PADRAO"}, {"CONFIG:DESCRICAO", "quatro"}},
+                Config("1", "-DANFE_SIMPL", "um"),
+                Config("2", "/DANFE_SIMPL", "dois"),
+                Config("3", "DANFE_SIMPLX", "tres"),
+                Config("4", "PADRAO", "quatro"),
             }));
   EXPECT_EQ(Valor(17), kHoje);
 }
