@@ -29,8 +29,8 @@ constexpr std::array<std::string_view, 5> kTabelasIniciais{
 
 constexpr std::string_view kSistemaQuorvist = "QUORVIST3";
 
-void Roda(const std::function<void()>& etapa) {
-  if (etapa) etapa();
+void Roda(const EtapasExternas::Etapa& etapa, shared::Instalacao& instalacao) {
+  if (etapa) etapa(instalacao);
 }
 
 }  // namespace
@@ -90,13 +90,13 @@ void Inicializacao::Executa() {
 
   // The daily check also moves an older per-installation local settings file.
   mudou_ = instalacao_.VerificacaoDiaria();
-  Roda(etapas_.guarda_versao);
-  if (glo_.BaseNova) Roda(etapas_.marca_conversoes_base_nova);
-  if (mudou_) Roda(etapas_.conversoes_anteriores);
+  Roda(etapas_.guarda_versao, instalacao_);
+  if (glo_.BaseNova) Roda(etapas_.marca_conversoes_base_nova, instalacao_);
+  if (mudou_) Roda(etapas_.conversoes_anteriores, instalacao_);
   instalacao_.DefineArquivosTabelas();
-  if (mudou_) Roda(etapas_.registra_versao);
+  if (mudou_) Roda(etapas_.registra_versao, instalacao_);
   instalacao_.DefineIdInstalacao();
-  if (mudou_) Roda(etapas_.executa_conversoes);
+  if (mudou_) Roda(etapas_.executa_conversoes, instalacao_);
   if (nao_avisar_mais_) {
     (void)platform::IniWrite(instalacao_.ArquivoConfigLocal(), textos::kSecaoAvisos,
                              textos::kChaveNaoAvisar, "1");

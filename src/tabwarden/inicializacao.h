@@ -20,13 +20,15 @@
 
 namespace tabwarden {
 
-// Steps that other modules carry out; an empty one is skipped.
+// Steps that other modules carry out, given the installation as the
+// start-up has resolved it; an empty one is skipped.
 struct EtapasExternas {
-  std::function<void()> guarda_versao;              // may end the program
-  std::function<void()> marca_conversoes_base_nova;  // a new database is born converted
-  std::function<void()> conversoes_anteriores;       // bookkeeping of older releases
-  std::function<void()> registra_versao;             // the version record
-  std::function<void()> executa_conversoes;          // pending conversions
+  using Etapa = std::function<void(shared::Instalacao&)>;
+  Etapa guarda_versao;               // may end the program
+  Etapa marca_conversoes_base_nova;  // a new database is born converted
+  Etapa conversoes_anteriores;       // bookkeeping of older releases
+  Etapa registra_versao;             // the version record
+  Etapa executa_conversoes;          // pending conversions
 };
 
 // What the start-up asks of the machine, replaced in tests.

@@ -53,7 +53,7 @@ class InicializacaoTest : public shared::testing::InstalacaoFixture {
     };
     // Each step notes what the sequence had settled when it ran.
     auto nota = [this](std::string nome) {
-      return [this, nome] {
+      return [this, nome](shared::Instalacao&) {
         eventos_.push_back(nome + (glo_.ArquivosTabelas.count("NFe.tps") ? " tabelas" : "") +
                            (glo_.IdInstalacao.empty() ? "" : " id"));
       };

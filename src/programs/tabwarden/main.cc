@@ -1,13 +1,18 @@
 // Tabwarden: checks an installation at start-up and maintains its tables.
-// This entry point picks the windows or the console, wires the real machine
-// and the start-up steps of the shared modules, and runs the program.
+// This entry point picks the windows or the console, wires the real machine,
+// the launcher, the version guard and record and the conversions into the
+// start-up, and runs the program.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/system_services.h"
+#include "shared/controle_versao.h"
+#include "shared/conversoes.h"
 #include "shared/globais.h"
+#include "shared/lancador.h"
 #include "shared/utilitario.h"
 #include "tabwarden/inicializacao.h"
 #include "tabwarden/linha_comando.h"
@@ -22,13 +27,29 @@
 
 namespace {
 
-// The steps other modules of the installation carry out.
+// The steps of the shared modules: the version guard and record, and the
+// numbered conversions, which start other programs through the launcher.
 tabwarden::EtapasExternas Etapas(shared::Globais& glo, shared::Utilitario& util,
-                                 const tabwarden::LinhaDeComando& linha) {
-  (void)glo;
-  (void)util;
-  (void)linha;
-  return {};
+                                 const tabwarden::LinhaDeComando& linha,
+                                 shared::Lancador& lancador, shared::Conversoes& conversoes) {
+  tabwarden::EtapasExternas etapas;
+  etapas.guarda_versao = [&glo, &util, &linha, &lancador](shared::Instalacao& instalacao) {
+    shared::ControleVersao(glo, util, instalacao, lancador)
+        .VerificaVersao(linha.Numero("versao") == 1);
+  };
+  etapas.marca_conversoes_base_nova = [&conversoes](shared::Instalacao&) {
+    (void)conversoes.MarcaBaseNova();
+  };
+  etapas.conversoes_anteriores = [&conversoes](shared::Instalacao&) {
+    (void)conversoes.TransportaAnteriores();
+  };
+  etapas.registra_versao = [&glo, &util, &lancador](shared::Instalacao& instalacao) {
+    shared::ControleVersao(glo, util, instalacao, lancador).RegistraVersao();
+  };
+  etapas.executa_conversoes = [&conversoes](shared::Instalacao&) {
+    (void)conversoes.ExecutaPendentes();
+  };
+  return etapas;
 }
 
 }  // namespace
@@ -52,7 +73,14 @@ int main(int argc, char** argv) {
   if (!ui) ui = std::make_unique<ui::ConsoleUi>(clock);
 
   shared::Utilitario util(glo, clock, *ui);
+  shared::Lancador lancador(glo, util);
+  shared::Conversoes conversoes(
+      glo, util,
+      [&lancador](std::string_view sistema, std::string_view parametros, bool espera) {
+        (void)lancador.Executa(sistema, parametros, espera);
+      },
+      linha.Valor("executar"));
   tabwarden::Programa programa(glo, util, linha, tabwarden::AcoesReais(servicos),
-                               Etapas(glo, util, linha));
+                               Etapas(glo, util, linha, lancador, conversoes));
   programa.Executa();
 }
