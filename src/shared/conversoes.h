@@ -37,7 +37,9 @@ using LancaPrograma =
 
 class Conversoes {
  public:
-  // executar: the command-line parameter "executar" of the running program.
+  // Reads glo.PastaDados, Sistema and Componentes, which the start-up has
+  // set by then. executar: the command-line parameter "executar" of the
+  // running program.
   Conversoes(Globais& glo, Utilitario& util, LancaPrograma lanca, std::string executar = {});
 
   // Data folder + "CtrlCnv.tps".
