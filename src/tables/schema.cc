@@ -214,6 +214,12 @@ std::string NextInFileOrderSql(const TableDecl& decl, bool after_position) {
   return sql + " ORDER BY " + rowid + " LIMIT 1";
 }
 
+std::string FileOrderScanSql(const TableDecl& decl) {
+  const std::string rowid = QuoteIdentifier(kRowidColumn);
+  return "SELECT " + SelectList(decl) + " FROM " + QuoteIdentifier(kRecordsTable) + " WHERE " +
+         rowid + " > ?1 ORDER BY " + rowid;
+}
+
 std::string NextInKeyOrderSql(const TableDecl& decl, const KeyDecl& key, bool after_position) {
   const std::string terms = KeyOrderTerms(decl, key);
   std::string where = KeyPresenceSql(decl, key);

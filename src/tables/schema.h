@@ -58,6 +58,9 @@ std::string KeyPresenceSql(const TableDecl& decl, const KeyDecl& key);
 
 // Next record in file order; after_rowid: the position "_rec > ?1" applies.
 std::string NextInFileOrderSql(const TableDecl& decl, bool after_position);
+// Every record in file order after the rowid ?1: one statement stepped
+// through (only where nobody else may write meanwhile).
+std::string FileOrderScanSql(const TableDecl& decl);
 // Next record in key order; with a position, the key values ?1..?k and the
 // rowid ?k+1 of the last record read.
 std::string NextInKeyOrderSql(const TableDecl& decl, const KeyDecl& key, bool after_position);

@@ -195,7 +195,15 @@ bool Table::Execute(const std::string& sql, std::string_view doing) {
   return rc == SQLITE_OK || FailSqlite(sqlite3_extended_errcode(db_), doing);
 }
 
+void Table::StopScan() {
+  if (!scan_active_) return;
+  scan_active_ = false;
+  auto found = statements_.find("scan");
+  if (found != statements_.end()) sqlite3_reset(found->second);
+}
+
 void Table::CloseConnection() {
+  scan_active_ = false;
   for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
   statements_.clear();
   if (db_ != nullptr) sqlite3_close(db_);
@@ -439,6 +447,7 @@ bool Table::DropKeys() { return RebuildKeys(/*with_keys=*/false); }
 
 bool Table::RebuildKeys(bool with_keys) {
   error_ = TableError();
+  StopScan();
   if (!RequireOpen()) return false;
   if (mode_ != OpenMode::kExclusive) {
     return Fail(kAccessDenied, "keys are built only with the file open exclusively");
@@ -447,6 +456,7 @@ bool Table::RebuildKeys(bool with_keys) {
   // first) can take the key change back with its records.
   if (!Execute("SAVEPOINT key_build", "starting the key build")) return false;
   // Statements of the old indexes would hold on to dropped schema.
+  scan_active_ = false;
   for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
   statements_.clear();
 
@@ -570,6 +580,7 @@ int Table::StepRecord(sqlite3_stmt* statement, Record* record) {
 
 bool Table::SetOrder(std::string_view key_name) {
   error_ = TableError();
+  StopScan();
   if (!RequireOpen()) return false;
   const KeyDecl* key = nullptr;
   if (!key_name.empty()) {
@@ -586,6 +597,7 @@ bool Table::SetOrder(std::string_view key_name) {
 bool Table::Next(Record* record) {
   error_ = TableError();
   if (!RequireOpen()) return false;
+  if (order_key_ == nullptr && mode_ == OpenMode::kExclusive) return NextByScan(record);
   const KeyDecl* key = order_key_;
   const bool after = order_started_;
   const std::string purpose =
@@ -614,8 +626,31 @@ bool Table::Next(Record* record) {
   return true;
 }
 
+bool Table::NextByScan(Record* record) {
+  int rc = SQLITE_OK;
+  sqlite3_stmt* scan = Prepare("scan", [&] { return FileOrderScanSql(*decl_); }, &rc);
+  if (scan == nullptr) return FailSqlite(rc, "reading the next record");
+  if (!scan_active_) {
+    sqlite3_reset(scan);
+    sqlite3_bind_int64(scan, 1, order_started_ ? order_rowid_ : INT64_MIN);
+    scan_active_ = true;
+  }
+  rc = StepRecord(scan, record);
+  if (rc != SQLITE_ROW) {
+    const int failure = sqlite3_extended_errcode(db_);
+    StopScan();
+    if (rc == SQLITE_DONE) return Fail(kRecordNotAvailable, "no more records");
+    return FailSqlite(failure, "reading the next record");
+  }
+  order_rowid_ = sqlite3_column_int64(scan, 0);
+  order_started_ = true;
+  current_ = order_rowid_;
+  return true;
+}
+
 bool Table::Get(std::string_view key_name, Record* record) {
   error_ = TableError();
+  StopScan();
   if (!RequireOpen() || !RequireRecord(*record)) return false;
   const KeyDecl* key = FindKey(key_name);
   if (key == nullptr) return false;
@@ -632,6 +667,7 @@ bool Table::Get(std::string_view key_name, Record* record) {
 
 bool Table::Add(const Record& record) {
   error_ = TableError();
+  StopScan();
   if (!RequireWritable() || !RequireRecord(record)) return false;
   int rc = SQLITE_OK;
   Statement use(Prepare("insert", [&] { return InsertSql(*decl_); }, &rc));
@@ -645,6 +681,7 @@ bool Table::Add(const Record& record) {
 
 bool Table::Put(const Record& record) {
   error_ = TableError();
+  StopScan();
   if (!RequireWritable() || !RequireRecord(record)) return false;
   if (current_ == 0) return Fail(kRecordNotAvailable, "no current record to write");
   const int rowid_parameter = static_cast<int>(decl_->fields.size()) + 1;
@@ -661,6 +698,7 @@ bool Table::Put(const Record& record) {
 
 bool Table::Delete() {
   error_ = TableError();
+  StopScan();
   if (!RequireWritable()) return false;
   if (current_ == 0) return Fail(kRecordNotAvailable, "no current record to delete");
   int rc = SQLITE_OK;
@@ -679,16 +717,19 @@ bool Table::Delete() {
 
 bool Table::BeginTransaction() {
   error_ = TableError();
+  StopScan();
   return RequireWritable() && Execute("BEGIN IMMEDIATE", "starting a transaction");
 }
 
 bool Table::Commit() {
   error_ = TableError();
+  StopScan();
   return RequireOpen() && Execute("COMMIT", "committing a transaction");
 }
 
 bool Table::Rollback() {
   error_ = TableError();
+  StopScan();
   return RequireOpen() && Execute("ROLLBACK", "rolling a transaction back");
 }
 
@@ -727,6 +768,7 @@ bool Table::ReadRecordNumber(std::int64_t number, Record* record) {
 
 bool Table::CheckIntegrity() {
   error_ = TableError();
+  StopScan();
   if (!RequireOpen()) return false;
   sqlite3_stmt* statement = nullptr;
   int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &statement, nullptr);
@@ -750,6 +792,7 @@ bool Table::ChangePassword(const std::string& new_password) {
   if (password_.empty() || new_password.empty()) {
     return Fail(kInvalidParameter, "only a protected file can change its password");
   }
+  scan_active_ = false;
   for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
   statements_.clear();
   if (!Execute("PRAGMA rekey = " + QuoteText(new_password), "changing the password")) return false;

@@ -146,6 +146,9 @@ class Table {
   void ReadValues(sqlite3_stmt* statement, Record* record);
   int StepRecord(sqlite3_stmt* statement, Record* record);
   void CloseConnection();
+  // Ends a file-order scan in progress; the next read seeks from the position.
+  void StopScan();
+  bool NextByScan(Record* record);
 
   const TableDecl* decl_ = nullptr;
   std::string path_;
@@ -162,6 +165,11 @@ class Table {
   bool order_started_ = false;        // a record of the order has been read
   std::int64_t order_rowid_ = 0;      // position: rowid of the last record read
   Record order_record_;               // position: key values of the last record read
+  // Reading in file order with the file open exclusively steps one statement
+  // instead of seeking at every record; any other use of the connection ends
+  // the scan first. In shared modes it would hold a read lock between reads
+  // and keep other computers from writing.
+  bool scan_active_ = false;
 };
 
 }  // namespace tables

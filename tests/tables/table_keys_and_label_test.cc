@@ -62,6 +62,43 @@ TEST_F(KeysAndLabelTest, DroppingKeysInsideATransactionIsTakenBackWithIt) {
   EXPECT_EQ(count, 3);
 }
 
+// Open exclusively, reading in file order steps through one statement;
+// changes between reads must still be seen as with a seek per record.
+TEST_F(KeysAndLabelTest, ExclusiveReadingInFileOrderSeesChangesBetweenReads) {
+  for (int id = 2; id <= 6; ++id) ASSERT_TRUE(table_.Add(Make(id)));
+  ASSERT_TRUE(table_.SetOrder());
+  Record record(decl_);
+  std::vector<std::int64_t> seen;
+  while (table_.Next(&record)) {
+    const std::int64_t id = record.Integer("TESTE:ID");
+    seen.push_back(id);
+    if (id == 2) ASSERT_TRUE(table_.Delete());          // the current one goes
+    if (id == 3) ASSERT_TRUE(table_.Add(Make(7)));      // a new last one is read too
+    if (id == 4) {
+      // Another record read meanwhile by key, then the following one changed.
+      Record other = Make(5);
+      ASSERT_TRUE(table_.Get("TESTE:PK_ID", &other));
+      ASSERT_TRUE(other.SetText("TESTE:NOME", "mudado"));
+      ASSERT_TRUE(table_.Put(other));
+    }
+    if (id == 5) EXPECT_EQ(record.Clipped("TESTE:NOME"), "mudado");
+  }
+  EXPECT_EQ(table_.error().number, kRecordNotAvailable) << table_.error().driver_text;
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7}));
+  std::int64_t count = 0;
+  ASSERT_TRUE(table_.Records(&count));
+  EXPECT_EQ(count, 6);
+  // A transaction committed in the middle of a reading does not end it.
+  ASSERT_TRUE(table_.SetOrder());
+  ASSERT_TRUE(table_.Next(&record));
+  ASSERT_TRUE(table_.BeginTransaction());
+  ASSERT_TRUE(table_.Delete());
+  ASSERT_TRUE(table_.Commit());
+  int rest = 0;
+  while (table_.Next(&record)) ++rest;
+  EXPECT_EQ(rest, 5);
+}
+
 TEST_F(KeysAndLabelTest, TheStoredLabelIsReadWithoutADeclaration) {
   table_.Close();
   std::string label;
