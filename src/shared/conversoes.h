@@ -73,8 +73,8 @@ class Conversoes {
   bool ControleLegivel();
   // Whether the conversion can be recorded once made: one made but not
   // recorded would be made again at every daily check, and some cannot be
-  // made twice without losing what was written since. Writes its pending
-  // value (0) to find out.
+  // made twice without losing what was written since. Writes its value
+  // back (0 when it has none) to find out.
   bool ControleGravavel(int numero);
   // One conversion of the order, when it is pending. False when it failed.
   bool ExecutaConversao(int numero);

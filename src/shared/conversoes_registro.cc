@@ -84,8 +84,11 @@ bool Conversoes::ControleLegivel() {
 }
 
 bool Conversoes::ControleGravavel(int numero) {
+  // The value it holds is written back: another computer may have made the
+  // conversion meanwhile.
+  const std::string valor = platform::IniRead(ArquivoControle(), t::kSecao, Chave(numero), "0");
   const platform::Status escrita =
-      platform::IniWrite(ArquivoControle(), t::kSecao, Chave(numero), "0");
+      platform::IniWrite(ArquivoControle(), t::kSecao, Chave(numero), valor);
   if (escrita.ok()) return true;
   return Informa(t::kConversao + std::to_string(numero) + t::kNaoRealizada + t::kRegistrar +
                  ArquivoControle() + t::kErro + escrita.ToString() + t::kPendente);
