@@ -502,6 +502,8 @@ bool Table::Records(std::int64_t* count) {
 }
 
 void Table::BindValues(sqlite3_stmt* statement, const Record& record, int first_parameter) {
+  // Texts are bound without a copy: the record outlives the step, and the
+  // statement's bindings are cleared when the operation ends.
   for (std::size_t i = 0; i < record.values_.size(); ++i) {
     const int parameter = first_parameter + static_cast<int>(i);
     const Record::Value& value = record.values_[i];
@@ -513,10 +515,10 @@ void Table::BindValues(sqlite3_stmt* statement, const Record& record, int first_
       const std::string& text = std::get<std::string>(value);
       if (decl_->fields[i].type == FieldType::kBlob) {
         sqlite3_bind_blob(statement, parameter, text.data(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT);
+                          SQLITE_STATIC);
       } else {
         sqlite3_bind_text(statement, parameter, text.data(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT);
+                          SQLITE_STATIC);
       }
     }
   }
