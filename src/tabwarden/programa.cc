@@ -37,10 +37,11 @@ bool TelaPresente() {
 }
 
 Programa::Programa(shared::Globais& glo, shared::Utilitario& util, const LinhaDeComando& linha,
-                   AcoesSistema acoes, EtapasExternas etapas)
+                   bool janelas, AcoesSistema acoes, EtapasExternas etapas)
     : glo_(glo),
       util_(util),
       linha_(linha),
+      janelas_(janelas),
       inicializacao_(glo, util, linha, std::move(acoes), std::move(etapas)) {}
 
 void Programa::Executa() {
@@ -63,7 +64,7 @@ void Programa::Executa() {
 }
 
 void Programa::AbreManutencao() {
-  if (linha_.Numero("automatico") != 0 || glo_.ModoServico || !util_.ui().CanAsk()) return;
+  if (!janelas_ || linha_.Numero("automatico") != 0 || glo_.ModoServico) return;
   util_.MostraMensagem(kManutencaoIndisponivel, kTituloManutencao, ui::Icon::kInformation);
 }
 

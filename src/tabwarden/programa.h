@@ -21,21 +21,23 @@ bool TelaPresente();
 
 class Programa {
  public:
+  // janelas: the program runs with the windowed backend.
   Programa(shared::Globais& glo, shared::Utilitario& util, const LinhaDeComando& linha,
-           AcoesSistema acoes, EtapasExternas etapas = {});
+           bool janelas, AcoesSistema acoes, EtapasExternas etapas = {});
 
   // The start-up, then the main procedure; ends the program (Encerra), with
   // exit code 0 when the maintenance window closes.
   [[noreturn]] void Executa();
 
  private:
-  // Until the maintenance window exists: a window that says so, closed at
-  // once in unattended runs and never shown without a dialog.
+  // Until the maintenance window exists: a window that says so, shown only
+  // with windows and not in unattended runs.
   void AbreManutencao();
 
   shared::Globais& glo_;
   shared::Utilitario& util_;
   const LinhaDeComando& linha_;
+  bool janelas_;
   Inicializacao inicializacao_;
 };
 

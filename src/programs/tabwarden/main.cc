@@ -63,9 +63,11 @@ int main(int argc, char** argv) {
   glo.CaminhoPrograma = argv[0];
 
   std::unique_ptr<ui::Ui> ui;
+  bool janelas = false;
 #ifdef TABWARDEN_QT
   std::unique_ptr<QApplication> app;
   if (tabwarden::UsaJanelas(linha, tabwarden::TelaPresente())) {
+    janelas = true;
     app = std::make_unique<QApplication>(argc, argv);
     ui = std::make_unique<ui::qt::QtUi>(clock);
   }
@@ -80,7 +82,7 @@ int main(int argc, char** argv) {
         (void)lancador.Executa(sistema, parametros, espera);
       },
       linha.Valor("executar"));
-  tabwarden::Programa programa(glo, util, linha, tabwarden::AcoesReais(servicos),
+  tabwarden::Programa programa(glo, util, linha, janelas, tabwarden::AcoesReais(servicos),
                                Etapas(glo, util, linha, lancador, conversoes));
   programa.Executa();
 }
