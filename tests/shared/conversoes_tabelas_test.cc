@@ -222,7 +222,7 @@ TEST_F(ConversoesTest, Conversao18SemTabelaDeEmailsFicaPendente) {
 
 // --- 21 ------------------------------------------------------------------
 
-TEST_F(ConversoesTest, Conversao21MoveAsPecasDoExtra3ParaOExtra5) {
+TEST_F(ConversoesTest, Conversao21LevaPecasDoExtra3ParaOExtra5) {
   MarcaTodasMenos({21});
   CriaTabela(DeclaracaoConfigCNPJ(), {
       Cnpj("1", "", "a|b|c|d|e|f|g|5|7|h|i|j", "", "0",
