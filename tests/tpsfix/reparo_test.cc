@@ -12,6 +12,7 @@
 #include "tables/owner_password.h"
 #include "tpsfix/importa.h"
 #include "tpsfix/exporta.h"
+#include "tpsfix/gerador_documentos.h"
 #include "tpsfix/reparo.h"
 #include "tpsfix_fixture.h"
 
@@ -182,6 +183,42 @@ TEST_F(ReparoTest, ARecordRepeatingAUniqueKeyIsLeftOutAndCounted) {
   const auto salvos = Registros(NFe(), destino_);
   for (const auto& [numero, record] : salvos) {
     EXPECT_LE(std::stoi(numero), 30) << record.Clipped("NFE:CHAVEACESSO");
+  }
+}
+
+TEST_F(ReparoTest, ADamagedLastPageHidesTheHighestNumberButNotTheOtherRecords) {
+  // Without keys the file's last page is the leaf of the last records, the
+  // one the highest record number is found through.
+  const int kRegistros = 1500;
+  {
+    tables::Table tabela;
+    tabela.Point(NFe(), origem_);
+    ASSERT_TRUE(tabela.Create(/*with_keys=*/false));
+    ASSERT_TRUE(tabela.Open(tables::OpenMode::kExclusive));
+    ASSERT_TRUE(tabela.BeginTransaction());
+    GeradorDocumentos gerador(5);
+    tables::Record record(NFe());
+    for (int n = 1; n <= kRegistros; ++n) {
+      ASSERT_TRUE(GeradorDocumentos::PreencheNFe(gerador.Novo(2026, 12, n), &record));
+      ASSERT_TRUE(tabela.Add(record));
+    }
+    ASSERT_TRUE(tabela.Commit());
+  }
+  const auto originais = Registros(NFe(), origem_, "NFE:CHAVEACESSO");
+  DanificaPagina(origem_, ReadBytes(origem_).size() / kPagina - 1);
+  CriaExemplo(NFe());
+
+  ResultadoReparo r;
+  std::string erro;
+  ASSERT_TRUE(Repara(Opcoes(), &r, &erro)) << erro;
+  EXPECT_GT(r.ultimo_numero, kRegistros) << "the highest number was still readable";
+  const auto salvos = Registros(NFe(), destino_, "NFE:CHAVEACESSO");
+  ASSERT_GT(salvos.size(), static_cast<std::size_t>(kRegistros - 12));
+  ASSERT_LT(salvos.size(), static_cast<std::size_t>(kRegistros));
+  // Exactly the documents numbered 1 .. the count saved are there.
+  for (const auto& [chave, record] : originais) {
+    const bool esperado = record.Integer("NFE:NNF") <= static_cast<std::int64_t>(salvos.size());
+    EXPECT_EQ(salvos.count(chave), esperado ? 1u : 0u) << record.Integer("NFE:NNF");
   }
 }
 
