@@ -84,6 +84,17 @@ TEST_F(LancadorTest, SystemCodeGivesTheComponentAndItsParameters) {
   EXPECT_EQ(util.UltimoErro(), "");
 }
 
+TEST_F(LancadorTest, FolderEndingInABackslashArrivesWholeWithTheNextParameterApart) {
+  // Quoted as is, "...\" would escape the closing quote and swallow po=.
+  glo.PastaConfiguracao = pasta / "dados\\";
+  EXPECT_EQ(lancador.Executa("skyfetch", "manual=1", true), 0);
+  const std::vector<Partida> partidas = partidas_.Le(1);
+  ASSERT_EQ(partidas.size(), 1u);
+  EXPECT_EQ(partidas[0].argumentos,
+            (std::vector<std::string>{"manual=1", "pc=" + glo.PastaConfiguracao,
+                                      "po=" + glo.PastaOriginal}));
+}
+
 TEST_F(LancadorTest, ProgramNotWaitedForIsStartedAndTheCallerGoesOn) {
   EXPECT_EQ(lancador.Executa("tpsfix", "a", /*espera=*/false), 0);
   const std::vector<Partida> partidas = partidas_.Le(1);
