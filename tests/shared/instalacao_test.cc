@@ -12,6 +12,7 @@
 #include "platform/ini_file.h"
 #include "platform/system_info.h"
 #include "platform/temp_folder.h"
+#include "instalacao_fixture.h"
 #include "shared/globais.h"
 #include "shared/utilitario.h"
 #include "ui/scripted_ui.h"
@@ -22,62 +23,16 @@ namespace {
 using platform::JoinPath;
 using platform::PathExists;
 
-// 18 December 2019 as a day number (a literal: a namespace-scope constant
-// must not depend on another file's initialisation).
+using testing::CriaArquivo;
+using testing::CriaPastas;
+using testing::VariavelAmbiente;
+
+// The fixture's day, 18 December 2019, as a day number.
 constexpr std::int32_t kHoje = 79978;
 
-// Thrown by the injected exit function so that a stop returns to the test.
-struct Saida {
-  int codigo;
-};
-
-// Sets an environment variable for one test and puts the old value back.
-class VariavelAmbiente {
- public:
-  VariavelAmbiente(const char* nome, const char* valor) : nome_(nome) {
-    if (const char* antigo = ::getenv(nome)) antigo_ = antigo;
-    if (valor) ::setenv(nome, valor, 1); else ::unsetenv(nome);
-  }
-  ~VariavelAmbiente() {
-    if (antigo_) ::setenv(nome_, antigo_->c_str(), 1); else ::unsetenv(nome_);
-  }
-
- private:
-  const char* nome_;
-  std::optional<std::string> antigo_;
-};
-
-void CriaArquivo(const std::string& caminho, const std::string& conteudo = "x") {
-  ASSERT_TRUE(platform::WriteFile(caminho, conteudo).ok()) << caminho;
-}
-
-void CriaPastas(const std::string& caminho) {
-  std::string parcial;
-  for (std::size_t i = 1; i <= caminho.size(); ++i) {
-    if (i == caminho.size() || caminho[i] == '/') {
-      parcial = caminho.substr(0, i);
-      if (!PathExists(parcial)) {
-        ASSERT_TRUE(platform::MakeDirectory(parcial).ok()) << parcial;
-      }
-    }
-  }
-}
-
-class InstalacaoTest : public ::testing::Test {
+// The installation fixture (18 December 2019, system folder "sys").
+class InstalacaoTest : public testing::InstalacaoFixture {
  protected:
-  InstalacaoTest()
-      : clock_(kHoje, platform::TimeValue(10, 0, 0)), ui_(clock_), util_(glo_, clock_, ui_) {
-    util_.SetExitFunction([](int codigo) { throw Saida{codigo}; });
-    glo_.Sistema = "Tabwarden Files";
-    glo_.Versao = 1;
-    glo_.Release = 1;
-    glo_.Compilacao = 3;
-    sistema_ = tmp_ / "sys";
-    glo_.CaminhoPrograma = JoinPath(sistema_, "tabwarden.exe");
-    CriaPastas(sistema_);
-  }
-  ~InstalacaoTest() override { (void)platform::SetCurrentDirectory(cwd_); }
-
   Instalacao Nova(ParametrosLinha parametros = {}) {
     return Instalacao(glo_, util_, std::move(parametros));
   }
@@ -98,26 +53,6 @@ class InstalacaoTest : public ::testing::Test {
     return inst;
   }
 
-  // Runs what must end the program and returns the exit code, or nullopt
-  // when it did not end.
-  template <typename F>
-  std::optional<int> CodigoDeSaida(F&& f) {
-    try {
-      f();
-    } catch (const Saida& s) {
-      return s.codigo;
-    }
-    return std::nullopt;
-  }
-
-  std::string cwd_ = platform::CurrentDirectory();
-  platform::testing::TempFolder tmp_;
-  VariavelAmbiente program_data_{"ProgramData", nullptr};
-  platform::FakeClock clock_;
-  ui::ScriptedUi ui_;
-  Globais glo_;
-  Utilitario util_;
-  std::string sistema_;
 };
 
 // --- System folder ------------------------------------------------------------
