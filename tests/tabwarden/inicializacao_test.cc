@@ -369,3 +369,42 @@ TEST_F(InicializacaoTest, SubfolderWarningUntilTheUserSaysNotAgain) {
 
 }  // namespace
 }  // namespace tabwarden
+
+namespace tabwarden {
+namespace {
+
+// Only Quorvist clears the monitor's stop signals, and "inativo.mon" only
+// while the monitor program is not installed.
+TEST_F(InicializacaoTest, QuorvistClearsTheMonitorSignalsOfBothFolders) {
+  const struct {
+    const char* sistema;
+    bool monitor_instalado;
+    bool shutdown_fica;
+    bool inativo_fica;
+  } casos[] = {
+      {"Tabwarden Files", false, true, true},
+      {"Quorvist3", true, false, true},
+      {" quorvist3", false, false, false},
+  };
+  for (const auto& caso : casos) {
+    NovoProcesso();
+    glo_.Sistema = caso.sistema;
+    const std::string monitor = JoinPath(sistema_, "merimon.exe");
+    if (caso.monitor_instalado) CriaArquivo(monitor); else (void)platform::RemoveFile(monitor);
+    for (const std::string& pasta : {sistema_, base_}) {
+      CriaPastas(JoinPath(pasta, "mon"));
+      CriaArquivo(JoinPath(pasta, "mon/shutdown.mon"));
+      CriaArquivo(JoinPath(pasta, "mon/inativo.mon"));
+    }
+    ASSERT_EQ(Executa({"pc=" + base_}), std::nullopt) << caso.sistema;
+    for (const std::string& pasta : {sistema_, base_}) {
+      EXPECT_EQ(PathExists(JoinPath(pasta, "mon/shutdown.mon")), caso.shutdown_fica)
+          << caso.sistema << " " << pasta;
+      EXPECT_EQ(PathExists(JoinPath(pasta, "mon/inativo.mon")), caso.inativo_fica)
+          << caso.sistema << " " << pasta;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tabwarden
