@@ -1,6 +1,8 @@
 // The repair: what it salvages from damaged files, what it leaves out, and
 // that it never writes over the origin or leaves half a destination.
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 
 #include "dictionary/declaracoes.h"
 #include "platform/file_system.h"
+#include "tables/collations.h"
 #include "tables/owner_password.h"
 #include "tpsfix/importa.h"
 #include "tpsfix/exporta.h"
@@ -220,6 +223,50 @@ TEST_F(ReparoTest, ADamagedLastPageHidesTheHighestNumberButNotTheOtherRecords) {
     const bool esperado = record.Integer("NFE:NNF") <= static_cast<std::int64_t>(salvos.size());
     EXPECT_EQ(salvos.count(chave), esperado ? 1u : 0u) << record.Integer("NFE:NNF");
   }
+}
+
+TEST_F(ReparoTest, AnOriginLeftInsideATransactionIsReadAsLastCommitted) {
+  CriaNFe(origem_, 200);
+  const auto originais = Registros(NFe(), origem_, "NFE:CHAVEACESSO");
+  // A writer dies inside a transaction after its changes spilled into the
+  // file: the journal beside it holds what the file must get back. (Our
+  // engine keeps changes in a large cache; a small one makes them spill.)
+  const pid_t filho = fork();
+  if (filho == 0) {
+    sqlite3* db = nullptr;
+    const std::string sql = "PRAGMA key = '" + tables::CurrentOwnerPassword() +
+                            "'; PRAGMA kdf_iter = 4000; PRAGMA cipher_page_size = 4096;"
+                            " PRAGMA cache_size = 5; BEGIN;"
+                            " DELETE FROM records WHERE _rec % 2 = 0;";
+    if (sqlite3_open(origem_.c_str(), &db) != SQLITE_OK ||
+        tables::RegisterCollations(db) != SQLITE_OK ||
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(filho, &status, 0), filho);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(platform::IsRegularFile(origem_ + "-journal"));
+  const std::string bytes = ReadBytes(origem_);
+  const std::string diario = ReadBytes(origem_ + "-journal");
+  {
+    // Read alone, the file cannot be opened without playing the journal back.
+    tables::Table tabela;
+    tabela.Point(NFe(), origem_);
+    EXPECT_FALSE(tabela.Open(tables::OpenMode::kSharedReadOnly));
+    EXPECT_EQ(tabela.error().number, tables::kAccessDenied) << tabela.error().driver_text;
+  }
+  CriaExemplo(NFe());
+
+  ResultadoReparo r;
+  std::string erro;
+  ASSERT_TRUE(Repara(Opcoes(), &r, &erro)) << erro;
+  EXPECT_EQ(Registros(NFe(), destino_, "NFE:CHAVEACESSO"), originais);
+  EXPECT_EQ(ReadBytes(origem_), bytes);
+  EXPECT_EQ(ReadBytes(origem_ + "-journal"), diario);
+  EXPECT_FALSE(platform::PathExists(destino_ + ".origem" + std::to_string(getpid())));
 }
 
 TEST_F(ReparoTest, OriginsThatCannotBeReadFailWithoutWritingAnything) {

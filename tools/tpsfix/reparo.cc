@@ -14,7 +14,9 @@
 //  2. Refuse a destination that is the origin or the example, so that neither
 //     is ever written to.
 //  3. Open the origin for reading only, through that declaration, with its
-//     password.
+//     password. When a writer died inside a transaction its journal lies
+//     beside the origin and must be played back before the records can be
+//     read: that is done on a copy of both, so the origin is never written.
 //  4. Create a work file beside the destination with the declared layout,
 //     keys and protection, and open it exclusively.
 //  5. Find the highest record number of the origin. When the pages that hold
@@ -89,6 +91,48 @@ const tables::TableDecl* ReconheceExemplo(const ArquivoSenha& exemplo, std::stri
 void RemoveArquivoTrabalho(const std::string& caminho) {
   (void)platform::RemoveFile(caminho);
   (void)platform::RemoveFile(caminho + "-journal");
+}
+
+// A copy of the origin and its journal, removed when the repair ends.
+struct CopiaOrigem {
+  explicit CopiaOrigem(std::string c) : caminho(std::move(c)) {}
+  ~CopiaOrigem() {
+    if (feita) RemoveArquivoTrabalho(caminho);
+  }
+  std::string caminho;
+  bool feita = false;
+};
+
+// Step 3: opens the origin, or a copy of it with its journal played back.
+bool AbreOrigem(const tables::TableDecl& decl, const ArquivoSenha& arquivo, CopiaOrigem* copia,
+                tables::Table* origem, std::string* erro) {
+  origem->Point(decl, arquivo.caminho);
+  origem->SetPassword(SenhaDaDeclaracao(decl, arquivo.senha));
+  if (origem->Open(tables::OpenMode::kSharedReadOnly)) return true;
+  const tables::TableError falha = origem->error();
+  const std::string diario = platform::ResolvePath(arquivo.caminho) + "-journal";
+  if (falha.number != tables::kAccessDenied || !platform::IsRegularFile(diario)) {
+    *erro = "não foi possível abrir a origem: " + DescreveErro(falha);
+    return false;
+  }
+  copia->feita = true;
+  platform::Status status =
+      platform::CopyFile(platform::ResolvePath(arquivo.caminho), copia->caminho, true);
+  if (status.ok()) status = platform::CopyFile(diario, copia->caminho + "-journal", true);
+  if (!status.ok()) {
+    *erro = "a origem tem uma transação interrompida e não foi possível copiá-la: " +
+            status.ToString();
+    return false;
+  }
+  origem->Point(decl, copia->caminho);
+  origem->SetPassword(SenhaDaDeclaracao(decl, arquivo.senha));
+  if (!origem->Open(tables::OpenMode::kShared)) {
+    *erro = "não foi possível abrir a origem: " + DescreveErro(falha) +
+            "; nem a sua cópia com a transação interrompida desfeita: " +
+            DescreveErro(origem->error());
+    return false;
+  }
+  return true;
 }
 
 // Steps 5 and 6: copies what can be read from origem into destino.
@@ -175,16 +219,12 @@ bool Repara(const OpcoesReparo& opcoes, ResultadoReparo* resultado, std::string*
   }
 
   // 3.
+  const std::string destino_final = platform::ResolvePath(opcoes.destino.caminho);
   tables::Table origem;
-  origem.Point(*decl, opcoes.origem.caminho);
-  origem.SetPassword(SenhaDaDeclaracao(*decl, opcoes.origem.senha));
-  if (!origem.Open(tables::OpenMode::kSharedReadOnly)) {
-    *erro = "não foi possível abrir a origem: " + DescreveErro(origem.error());
-    return false;
-  }
+  CopiaOrigem copia(destino_final + ".origem" + std::to_string(getpid()));
+  if (!AbreOrigem(*decl, opcoes.origem, &copia, &origem, erro)) return false;
 
   // 4.
-  const std::string destino_final = platform::ResolvePath(opcoes.destino.caminho);
   const std::string trabalho = destino_final + ".tpsfix" + std::to_string(getpid());
   RemoveArquivoTrabalho(trabalho);
   tables::Table destino;
