@@ -160,34 +160,11 @@ void BM_BuildKeys_SQLCipher(benchmark::State& state) {
   PeakRss(state);
 }
 
-void BM_ReadKeys_SQLCipher(benchmark::State& state) {
-  long count = 0;
-  for (auto _ : state) {
-    sqlite3* db = RawOpen(Path("raw.tps"));
-    sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db,
-                       ("SELECT " + tables::SelectList(Decl()) + " FROM records ORDER BY _rec").c_str(),
-                       -1, &select, nullptr);
-    count = 0;
-    std::string key;
-    while (sqlite3_step(select) == SQLITE_ROW) {
-      key.assign(reinterpret_cast<const char*>(sqlite3_column_text(select, 1)),
-                 sqlite3_column_bytes(select, 1));
-      ++count;
-    }
-    sqlite3_finalize(select);
-    sqlite3_close(db);
-    benchmark::DoNotOptimize(key);
-  }
-  if (count != S().records) state.SkipWithError("not every record was read");
-  PeakRss(state);
-}
-
-// The same read taking every column as our records do: what the layer's
+// all_columns takes every column as our records do: what the layer's
 // whole-record reading costs in SQLite itself.
-void BM_ReadRecords_SQLCipher(benchmark::State& state) {
+void ReadKeysSQLCipher(benchmark::State& state, bool all_columns) {
   long count = 0;
-  const int columns = static_cast<int>(Decl().fields.size());
+  const int columns = all_columns ? static_cast<int>(Decl().fields.size()) : 1;
   for (auto _ : state) {
     sqlite3* db = RawOpen(Path("raw.tps"));
     sqlite3_stmt* select = nullptr;
@@ -210,6 +187,9 @@ void BM_ReadRecords_SQLCipher(benchmark::State& state) {
   if (count != S().records) state.SkipWithError("not every record was read");
   PeakRss(state);
 }
+
+void BM_ReadKeys_SQLCipher(benchmark::State& state) { ReadKeysSQLCipher(state, false); }
+void BM_ReadRecords_SQLCipher(benchmark::State& state) { ReadKeysSQLCipher(state, true); }
 
 void BM_Salvage_SQLCipher(benchmark::State& state) {
   long read = 0, written = 0, unreadable = 0;
