@@ -64,8 +64,6 @@ class Inicializacao {
   void Reinicia();                   // the restart prompt after an installation; ends
   void AlteraPasta();                // the user chooses another database folder
 
-  shared::Instalacao& instalacao() { return instalacao_; }
-
  private:
   // No dialog can be shown: service mode, or nobody at the console.
   bool SemDialogos() const;

@@ -165,6 +165,13 @@ TEST_F(LocalizadorBDTest, DamagedLocatorStopsTheProgramAndIsLeftUntouched) {
   for (std::size_t i = 0; i < aleatorio.size(); ++i) {
     aleatorio[i] = static_cast<char>((i * 131 + 17) % 251);
   }
+  {
+    // A table of another layout under the right password.
+    tables::Table outra;
+    outra.Point(dictionary::DeclaracaoConfigG(), Localizador());
+    ASSERT_TRUE(outra.Create());
+  }
+  const std::string outro_leiaute = LeArquivo(Localizador());
   std::string pagina_estragada = valido;
   for (std::size_t i = 4096; i < pagina_estragada.size(); ++i) pagina_estragada[i] ^= 0x5A;
 
@@ -178,6 +185,7 @@ TEST_F(LocalizadorBDTest, DamagedLocatorStopsTheProgramAndIsLeftUntouched) {
       {"pages after the first damaged", pagina_estragada},
       {"empty file", ""},
       {"another owner's password", outra_senha},
+      {"another table's layout", outro_leiaute},
   };
   for (const auto& caso : casos) {
     CriaArquivo(Localizador(), caso.conteudo);
