@@ -21,7 +21,9 @@
 //     keys and protection, and open it exclusively.
 //  5. Find the highest record number of the origin. When the pages that hold
 //     it are damaged too, go on upward until a long run of numbers gives
-//     nothing (kDesistencia).
+//     nothing (kDesistencia), or a run of damaged numbers (kSondagem) is
+//     followed by damage at every probe up to that distance: the damaged
+//     end of the file, beyond which no record can be reached.
 //  6. For each number from 1: read the record alone. Not there: a deleted
 //     record or a gap. Its page damaged: count the number as unreadable and go
 //     on. Read: add it to the work file; when it repeats a unique key already
@@ -50,6 +52,7 @@ namespace {
 // Unreadable or missing numbers in a row after which the search for records
 // beyond a damaged end of the file stops.
 constexpr std::int64_t kDesistencia = 100000;
+constexpr std::int64_t kSondagem = 1000;
 constexpr std::int64_t kRegistrosPorTransacao = 10000;
 
 bool MesmoArquivo(const std::string& a, const std::string& b) {
@@ -91,6 +94,18 @@ const tables::TableDecl* ReconheceExemplo(const ArquivoSenha& exemplo, std::stri
 void RemoveArquivoTrabalho(const std::string& caminho) {
   (void)platform::RemoveFile(caminho);
   (void)platform::RemoveFile(caminho + "-journal");
+}
+
+// True when the numbers numero + kSondagem, + 2 x kSondagem, + 4 x ... up
+// to kDesistencia all lie on damaged pages.
+bool SoDanoAdiante(tables::Table* origem, std::int64_t numero, tables::Record* record) {
+  for (std::int64_t passo = kSondagem; passo <= kDesistencia; passo *= 2) {
+    if (origem->ReadRecordNumber(numero + passo, record) ||
+        origem->error().number != tables::kFileSystemError) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // A copy of the origin and its journal, removed when the repair ends.
@@ -168,6 +183,10 @@ bool CopiaRegistros(tables::Table* origem, tables::Table* destino, ResultadoRepa
       }
       ++sem_registro;
       ++ilegiveis_seguidos;
+      if (!ultimo_conhecido && ilegiveis_seguidos == kSondagem &&
+          SoDanoAdiante(origem, numero, &record)) {
+        break;
+      }
       continue;
     }
     // Numbers of a damaged page count as unreadable only when a record
