@@ -269,6 +269,32 @@ TEST_F(ReparoTest, AnOriginLeftInsideATransactionIsReadAsLastCommitted) {
   EXPECT_FALSE(platform::PathExists(destino_ + ".origem" + std::to_string(getpid())));
 }
 
+TEST_F(ReparoTest, AnOriginCutShortGivesTheRecordsOfWhatIsLeft) {
+  CriaNFe(origem_, 2000);
+  const auto originais = Registros(NFe(), origem_, "NFE:CHAVEACESSO");
+  const std::string inteiro = ReadBytes(origem_);
+  // An interrupted copy: the first half, not even ending on a page.
+  const std::string cortado = inteiro.substr(0, inteiro.size() / 2 + 100);
+  testing::WriteBytes(origem_, cortado);
+  CriaExemplo(NFe());
+
+  ResultadoReparo r;
+  std::string erro;
+  ASSERT_TRUE(Repara(Opcoes(), &r, &erro)) << erro;
+  EXPECT_EQ(ReadBytes(origem_), cortado);
+  const auto salvos = Registros(NFe(), destino_, "NFE:CHAVEACESSO");
+  EXPECT_GT(salvos.size(), 400u);
+  EXPECT_LT(salvos.size(), 2000u);
+  for (const auto& [chave, record] : salvos) {
+    ASSERT_EQ(originais.count(chave), 1u) << chave;
+    EXPECT_EQ(originais.at(chave), record);
+  }
+  std::vector<platform::DirEntry> restos;
+  ASSERT_TRUE(platform::ListDirectory(pasta_.path(), "*.origem*", platform::ListWhat::kFilesOnly,
+                                      &restos).ok());
+  EXPECT_TRUE(restos.empty());
+}
+
 TEST_F(ReparoTest, OriginsThatCannotBeReadFailWithoutWritingAnything) {
   // A database of another program.
   const std::string estranho = pasta_.File("estranho.db");
@@ -285,10 +311,6 @@ TEST_F(ReparoTest, OriginsThatCannotBeReadFailWithoutWritingAnything) {
     tabela.Point(dictionary::DeclaracaoProd(), outra);
     ASSERT_TRUE(tabela.Create());
   }
-  // A table file cut in the middle (the engine refuses a file shorter than
-  // its header says).
-  CriaNFe(origem_, 2000);
-  const std::string inteiro = ReadBytes(origem_);
   std::mt19937 aleatorio(3);
   std::string aleatorios(3 * kPagina, '\0');
   for (char& c : aleatorios) c = static_cast<char>(aleatorio());
@@ -303,8 +325,7 @@ TEST_F(ReparoTest, OriginsThatCannotBeReadFailWithoutWritingAnything) {
       {"random bytes", aleatorios, "erro 36"},
       {"another program's database", ReadBytes(estranho), "erro 36"},
       {"another table", ReadBytes(outra), "erro 47"},
-      {"cut in the middle", inteiro.substr(0, inteiro.size() / 2 / kPagina * kPagina),
-       "Data corruption"},
+      {"zeros", std::string(3 * kPagina, '\0'), "erro 36"},
   };
   CriaExemplo(NFe());
   WriteBytes(destino_, "repaired earlier");  // an old destination stays as it was

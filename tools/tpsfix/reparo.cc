@@ -17,6 +17,10 @@
 //     password. When a writer died inside a transaction its journal lies
 //     beside the origin and must be played back before the records can be
 //     read: that is done on a copy of both, so the origin is never written.
+//     A file cut short (an interrupted copy) is refused by the engine as
+//     damaged, for it holds fewer pages than its header says: it is read from
+//     a copy lengthened with empty pages (a sparse tail), whose records beyond
+//     the cut are then simply unreadable.
 //  4. Create a work file beside the destination with the declared layout,
 //     keys and protection, and open it exclusively.
 //  5. Find the highest record number of the origin. When the pages that hold
@@ -53,6 +57,8 @@ namespace {
 // beyond a damaged end of the file stops.
 constexpr std::int64_t kDesistencia = 100000;
 constexpr std::int64_t kSondagem = 1000;
+// A cut file is lengthened to 2, 4, ... up to 2^kAlongamentos times its size.
+constexpr int kAlongamentos = 16;
 constexpr std::int64_t kRegistrosPorTransacao = 10000;
 
 bool MesmoArquivo(const std::string& a, const std::string& b) {
@@ -118,7 +124,29 @@ struct CopiaOrigem {
   bool feita = false;
 };
 
-// Step 3: opens the origin, or a copy of it with its journal played back.
+// Step 3 for a file cut short: a copy lengthened until it opens. False
+// when no length helps (the damage is another).
+bool AbreCopiaAlongada(const tables::TableDecl& decl, const ArquivoSenha& arquivo,
+                       CopiaOrigem* copia, tables::Table* origem) {
+  copia->feita = true;
+  platform::FileInfo info;
+  if (!platform::CopyFile(platform::ResolvePath(arquivo.caminho), copia->caminho, true).ok() ||
+      !platform::GetFileInfo(copia->caminho, &info).ok() || info.size == 0 ||
+      !platform::ClearReadOnly(copia->caminho).ok()) {
+    return false;
+  }
+  origem->Point(decl, copia->caminho);
+  origem->SetPassword(SenhaDaDeclaracao(decl, arquivo.senha));
+  for (int vez = 1; vez <= kAlongamentos; ++vez) {
+    if (truncate(copia->caminho.c_str(), static_cast<off_t>(info.size << vez)) != 0) return false;
+    if (origem->Open(tables::OpenMode::kSharedReadOnly)) return true;
+    if (origem->error().number != tables::kFileSystemError) return false;
+  }
+  return false;
+}
+
+// Step 3: opens the origin, or a copy of it with its journal played back,
+// or a lengthened copy of a file cut short.
 bool AbreOrigem(const tables::TableDecl& decl, const ArquivoSenha& arquivo, CopiaOrigem* copia,
                 tables::Table* origem, std::string* erro) {
   origem->Point(decl, arquivo.caminho);
@@ -126,6 +154,11 @@ bool AbreOrigem(const tables::TableDecl& decl, const ArquivoSenha& arquivo, Copi
   if (origem->Open(tables::OpenMode::kSharedReadOnly)) return true;
   const tables::TableError falha = origem->error();
   const std::string diario = platform::ResolvePath(arquivo.caminho) + "-journal";
+  if (falha.number == tables::kFileSystemError && !platform::IsRegularFile(diario)) {
+    if (AbreCopiaAlongada(decl, arquivo, copia, origem)) return true;
+    *erro = "não foi possível abrir a origem: " + DescreveErro(falha);
+    return false;
+  }
   if (falha.number != tables::kAccessDenied || !platform::IsRegularFile(diario)) {
     *erro = "não foi possível abrir a origem: " + DescreveErro(falha);
     return false;
