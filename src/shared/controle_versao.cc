@@ -76,6 +76,13 @@ std::string Peca(std::string_view texto, int n) {
   return std::string(texto::Clip(texto::TiraInicio(peca)));
 }
 
+// Whether a recorded version is digits and dots. Anything else is damage: as
+// text it could compare greater than every version and keep the record from
+// ever moving again.
+bool PareceVersao(std::string_view texto) {
+  return !texto.empty() && texto.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+
 // The greatest numbered folder in a staging level; with completa, only
 // folders holding the completion mark count. False when none does (or the
 // folder cannot be read).
@@ -154,8 +161,10 @@ void ControleVersao::RegistraVersao() {
   const std::string executando =
       TextoTresDigitos({glo_.Versao, glo_.Release, glo_.Compilacao});
   // Text comparison, as every program of the family makes it: a missing
-  // value is always older.
-  if (!(executando > platform::IniRead(arquivo, secao, t::kChaveVersao))) return;
+  // value (or one that is no version) is always older.
+  std::string gravada = platform::IniRead(arquivo, secao, t::kChaveVersao);
+  if (!PareceVersao(gravada)) gravada.clear();
+  if (!(executando > gravada)) return;
   (void)platform::IniWrite(arquivo, secao, t::kChaveVersao, executando);
   (void)platform::IniWrite(arquivo, secao, t::kChaveDataVersao,
                            std::to_string(glo_.DataCompilacao));

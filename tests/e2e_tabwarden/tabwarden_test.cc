@@ -1,6 +1,5 @@
-// The built tabwarden program against installations in fresh folders. It
-// runs as it would from a service or a script: no display and no terminal,
-// so every question takes the path of service mode.
+// The built tabwarden program: start-up of fresh and existing installations,
+// the stops, parked documents, the locator, and input it must survive.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,82 +7,31 @@
 #include <vector>
 
 #include "dictionary/declaracoes.h"
+#include "e2e_tabwarden/tabwarden_fixture.h"
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
-#include "platform/process.h"
-#include "platform/temp_folder.h"
-#include "shared/instalacao_fixture.h"
 #include "tables/record.h"
 #include "tables/table.h"
 
+namespace e2e {
 namespace {
 
-using platform::JoinPath;
-using platform::PathExists;
-using shared::testing::CriaArquivo;
-using shared::testing::CriaPastas;
-using shared::testing::LeArquivo;
-using shared::testing::VariavelAmbiente;
-
-// Every path under a folder, relative to it, with the size of each file.
-void Arvore(const std::string& pasta, const std::string& relativo, std::set<std::string>* saida) {
-  std::vector<platform::DirEntry> entradas;
-  (void)platform::ListDirectory(JoinPath(pasta, relativo), "*",
-                                platform::ListWhat::kFilesAndFolders, &entradas);
-  for (const auto& e : entradas) {
-    const std::string nome = relativo.empty() ? e.name : JoinPath(relativo, e.name);
-    platform::FileInfo info;
-    (void)platform::GetFileInfo(JoinPath(pasta, nome), &info);
-    saida->insert(nome + (e.is_directory ? "/" : " " + std::to_string(info.size)));
-    if (e.is_directory) Arvore(pasta, nome, saida);
-  }
-}
-
-class E2eTabwardenTest : public ::testing::Test {
- protected:
-  E2eTabwardenTest() { sistema_ = Instala(tmp_ / "Sistema"); }
-
-  // A system folder holding the program as "tabwarden.exe".
-  std::string Instala(const std::string& pasta) {
-    CriaPastas(pasta);
-    const std::string programa = JoinPath(pasta, "tabwarden.exe");
-    EXPECT_TRUE(platform::CopyFile(TABWARDEN_PROGRAMA, programa, true).ok());
-    return pasta;
-  }
-
-  // Runs the program of a system folder; its exit code.
-  int Roda(const std::string& pasta, const std::vector<std::string>& argumentos) {
-    platform::StartOptions opcoes;
-    opcoes.hidden = true;
-    opcoes.working_directory = tmp_.path();
-    int codigo = -1;
-    const platform::Status s = platform::RunProcess(
-        JoinPath(pasta, "tabwarden.exe"), platform::JoinCommandLine(argumentos), opcoes, &codigo);
-    EXPECT_TRUE(s.ok()) << s.ToString();
-    return codigo;
-  }
-
-  // Today's "sistema" log under a folder, whatever the date.
-  static std::string LogSistema(const std::string& pasta) {
-    std::vector<platform::DirEntry> logs;
-    (void)platform::ListDirectory(JoinPath(pasta, "tmp"), "log-sistema_*.log",
-                                  platform::ListWhat::kFilesOnly, &logs);
-    std::string texto;
-    for (const auto& log : logs) texto += LeArquivo(JoinPath(JoinPath(pasta, "tmp"), log.name));
-    return texto;
-  }
-
-  std::string Localizador() const { return JoinPath(sistema_, "Dados/ConfigBD.tps"); }
-
-  platform::testing::TempFolder tmp_;
-  VariavelAmbiente display_{"DISPLAY", nullptr};
-  VariavelAmbiente wayland_{"WAYLAND_DISPLAY", nullptr};
-  VariavelAmbiente program_data_{"ProgramData", nullptr};
-  std::string sistema_;
-};
-
 TEST_F(E2eTabwardenTest, FreshInstallationThenASecondStartTheSameDayCreatesNothing) {
+  const std::int32_t dia_antes = Hoje();
   ASSERT_EQ(Roda(sistema_, {}), 0);
+  const std::int32_t dia_depois = Hoje();
+  // A new database is born converted, but for 3, 12 and 22.
+  std::set<std::string> esperadas;
+  for (int n = 0; n <= 24; ++n) {
+    if (n != 3 && n != 12 && n != 22) esperadas.insert("Conversao" + std::to_string(n));
+  }
+  const std::vector<std::string> chaves = platform::IniKeys(ControleConversoes(), "Data");
+  EXPECT_EQ(std::set<std::string>(chaves.begin(), chaves.end()), esperadas);
+  for (const std::string& chave : esperadas) {
+    const std::string dia = platform::IniRead(ControleConversoes(), "Data", chave);
+    EXPECT_TRUE(dia == std::to_string(dia_antes) || dia == std::to_string(dia_depois))
+        << chave << "=" << dia;
+  }
   for (const char* pasta : {"Dados", "backup", "email/recebido", "importar/Outros_anexos",
                             "memorizar/invalidos", "tmp/Crash", "upload/erros", "xml"}) {
     EXPECT_TRUE(platform::IsDirectory(JoinPath(sistema_, pasta))) << pasta;
@@ -146,6 +94,63 @@ TEST_F(E2eTabwardenTest, ParkedDocumentsAreDeliveredAtTheNextStart) {
   }
 }
 
+// Only files are delivered: a folder someone put there, whatever its name,
+// is left whole with everything in it.
+TEST_F(E2eTabwardenTest, PendingFolderKeepsItsSubfoldersWithEverythingInThem) {
+  const std::string pendente = JoinPath(sistema_, "tmp/needskyfetch");
+  CriaPastas(JoinPath(pendente, "lote/interno"));
+  CriaPastas(JoinPath(pendente, "pasta.xml"));
+  CriaArquivo(JoinPath(pendente, "document.xml"), "<nfeProc/>");
+  CriaArquivo(JoinPath(pendente, "lote/nota.xml"), "<nota/>");
+  CriaArquivo(JoinPath(pendente, "lote/interno/copia.dnk"), "dnk");
+  CriaArquivo(JoinPath(pendente, "pasta.xml/leia.txt"), "txt");
+  const std::string base = tmp_ / "base";
+  CriaPastas(base);
+  ASSERT_EQ(Roda(sistema_, {"pc=" + base}), 0);
+  EXPECT_EQ(LeArquivo(JoinPath(base, "memorizar/document.xml")), "<nfeProc/>");
+  EXPECT_FALSE(PathExists(JoinPath(pendente, "document.xml")));
+  std::set<std::string> restante;
+  Arvore(pendente, "", &restante);
+  EXPECT_EQ(restante, (std::set<std::string>{"lote/", "lote/nota.xml 7", "lote/interno/",
+                                             "lote/interno/copia.dnk 3", "pasta.xml/",
+                                             "pasta.xml/leia.txt 3"}));
+  EXPECT_FALSE(PathExists(JoinPath(base, "memorizar/pasta.xml")));
+  EXPECT_FALSE(PathExists(JoinPath(base, "memorizar/nota.xml")));
+}
+
+// An opening quote that is never closed is dropped and the rest of the value
+// kept; stray quotes elsewhere are no parameter and no document.
+TEST_F(E2eTabwardenTest, UnbalancedQuotesOnTheCommandLineAreReadAndTheStartEndsNormally) {
+  const std::string base = tmp_ / "base";
+  CriaPastas(base);
+  ASSERT_EQ(Roda(sistema_, {"svc=\"1", "pc=\"" + base, "\"", "\"\"\"", "=\"", "/\"",
+                            "\"nota.xml", "first=1\""}),
+            0);
+  EXPECT_TRUE(PathExists(JoinPath(base, "Dados/ConfigI.tps")));
+  EXPECT_FALSE(PathExists(JoinPath(sistema_, "Dados/ConfigI.tps")));
+  EXPECT_FALSE(PathExists(JoinPath(sistema_, "tmp/needskyfetch")));
+}
+
+// Damaged values in the version file: the guard's numbers read as 0 and a
+// recorded version that is no version at all gives way to the running one;
+// everything else in the file is kept as it was.
+TEST_F(E2eTabwardenTest, GarbageInTheVersionFileIsRecordedOverAndTheRestKept) {
+  const std::string arquivo = JoinPath(Dados(), "ConfigVer.tps");
+  const std::string outras =
+      "[tabwarden.exe]\r\nVersao:Atual=abc\r\nRelease:Atual=\r\nCompilacao:Atual=7x\r\n"
+      "=sem nome\r\n[PC\r\nDataUltimaBuscaPelaRede=\xff\xfe\r\n";
+  CriaPastas(Dados());
+  CriaArquivo(arquivo, std::string("\x01\x02 sem sinal de igual\r\n", 23) +
+                           "[tabwarden files]\r\nVersao=lixo\r\nDataVersao=ontem\r\n" + outras);
+  ASSERT_EQ(Roda(sistema_, {}), 0);
+  EXPECT_EQ(platform::IniRead(arquivo, "tabwarden files", "Versao"), "001.001.003");
+  EXPECT_EQ(platform::IniRead(arquivo, "tabwarden files", "DataVersao"),
+            std::to_string(platform::DayNumber(2019, 12, 18)));
+  const std::string depois = LeArquivo(arquivo);
+  EXPECT_EQ(depois.rfind(std::string("\x01\x02 sem sinal de igual\r\n", 23), 0), 0u) << depois;
+  EXPECT_NE(depois.find(outras), std::string::npos) << depois;
+}
+
 TEST_F(E2eTabwardenTest, CommandLineFolderWinsOverTheLocatorWhichStaysUnchanged) {
   const std::string do_localizador = tmp_ / "servidor";
   const std::string da_linha = tmp_ / "linha";
@@ -184,3 +189,4 @@ TEST_F(E2eTabwardenTest, DamagedLocatorStopsAndIsKept) {
 }
 
 }  // namespace
+}  // namespace e2e

@@ -415,7 +415,8 @@ TEST_F(ControleVersaoTest, VersionRecordKeepsTheHighestVersionOfTheSystem) {
       {"001.001.002", "001.001.003"},
       {"001.001.003", "001.001.003"},
       {"001.002.000", "001.002.000"},
-      {"lixo", "lixo"},  // compared as text, as every program does
+      {"1.2.0", "1.2.0"},  // compared as text, as every program does
+      {"lixo", "001.001.003"},  // no version: damage, never the highest
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.gravada.value_or("(none)"));
