@@ -2,9 +2,10 @@
 # Installs what is missing, builds, and runs Tabwarden's start-up on a demo
 # installation under ./demo: once to set the installation up, once more the
 # same day (nothing to create) with a document waiting to be delivered, once
-# as a service against a database folder that cannot be reached, and once
-# from a folder where programs must not live; the last two stop with a line
-# in the "sistema" log.
+# more as on the next day with tables made by tpsfix that still need their data
+# conversions, once as a service against a database folder that cannot be
+# reached, and once from a folder where programs must not live; the last two
+# stop with a line in the "sistema" log.
 set -e
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -25,6 +26,8 @@ echo "== Notice file System/LEIA-ME.txt:"
 cat "$ROOT/Base/System/LEIA-ME.txt"
 echo "== Installation settings Dados/ConfigI.tps:"
 cat "$ROOT/Base/Dados/ConfigI.tps"
+echo "== Conversion record Dados/CtrlCnv.tps (a new database is born converted, but for 3, 12 and 22):"
+cat "$ROOT/Base/Dados/CtrlCnv.tps"
 
 echo "== Second start the same day, with a document parked while the database was away:"
 mkdir -p "$ROOT/Sistema/tmp/needskyfetch"
@@ -32,6 +35,36 @@ echo "<nfeProc/>" > "$ROOT/Sistema/tmp/needskyfetch/document.xml"
 "$ROOT/Sistema/tabwarden.exe" pc="$ROOT/Base"
 echo "== Delivered into memorizar:"
 ls "$ROOT/Base/memorizar"
+
+echo "== Pending folder tmp/needskyfetch after the delivery:"
+ls -d "$ROOT/Sistema/tmp/needskyfetch" 2>/dev/null || echo "(removed)"
+
+echo "== As on the next day (the daily check runs again): conversions 14, 15 and 17 pending, tables made with tpsfix"
+TPSFIX=build/tools/tpsfix/tpsfix
+DADOS="$ROOT/Base/Dados"
+printf '%s\r\n' \
+  'CNPJ,NOME,BYTE1,BYTE2,BYTE3,EXTRA1,EXTRA2,EXTRA3,EXTRA4,EXTRA5,EXTRA6' \
+  '11.111.111/0001-11,Empresa A,0,0,0,CERTIFICADO-A,,,,,' \
+  '22.222.222/0001-22,Empresa B,0,0,0,,,,,,' > "$ROOT/configcnpj.csv"
+printf '%s\r\n' \
+  'IDCONFIG,NOME,DESCRICAO,PADRAO,ENVIAREMAIL,ASSUNTOEMAIL,CORPOEMAIL,ANEXARXML,ANEXARDANFE,ALTURALINHAPRODUTOS' \
+  '1,DANFE_SIMPL,Simplificado,0,0,,,0,0,0' \
+  '2,$DANFE_SIMPL,Simplificado por e-mail,0,0,,,0,0,0' \
+  '3,DANFE_SIMPLX,Outro,0,0,,,0,0,0' > "$ROOT/config.csv"
+"$TPSFIX" cria "$DADOS/ConfigCNPJ.tps"
+"$TPSFIX" importa "$DADOS/ConfigCNPJ.tps" "$ROOT/configcnpj.csv"
+"$TPSFIX" cria "$DADOS/Config.tps"
+"$TPSFIX" importa "$DADOS/Config.tps" "$ROOT/config.csv"
+sed -i '/^Conversao1[457]=/d' "$DADOS/CtrlCnv.tps"
+# The daily check runs again once the local settings forget today's date.
+rm "$ROOT"/Base/Dados/Local/*/*/ConfigIL.tps
+"$ROOT/Sistema/tabwarden.exe" pc="$ROOT/Base"
+echo "== ConfigCNPJ.tps afterwards (certificate reference moved from EXTRA1 to EXTRA4, BYTE3 = 1):"
+"$TPSFIX" exporta "$DADOS/ConfigCNPJ.tps"
+echo "== Config.tps afterwards (the simplified DANFE configurations renamed):"
+"$TPSFIX" exporta "$DADOS/Config.tps"
+echo "== Conversions 14, 15 and 17 now recorded:"
+grep '^Conversao1[457]=' "$DADOS/CtrlCnv.tps"
 
 echo "== As a service, database folder unreachable (exit code 1 expected):"
 set +e
