@@ -240,6 +240,19 @@ std::string NextInKeyOrderSql(const TableDecl& decl, const KeyDecl& key, bool af
   return sql + " ORDER BY " + terms + " LIMIT 1";
 }
 
+std::string KeyValuesSql(const TableDecl& decl, const KeyDecl& key) {
+  std::string columns = QuoteIdentifier(kRowidColumn);
+  for (const std::string& component : key.components) {
+    const FieldDecl* field = decl.FindField(component);
+    if (field != nullptr) columns += ", " + QuoteIdentifier(ColumnName(decl, *field));
+  }
+  // The same condition as the OPT key's partial index, so that it is used.
+  const std::string presence = KeyPresenceSql(decl, key);
+  return "SELECT " + columns + " FROM " + QuoteIdentifier(kRecordsTable) +
+         (presence.empty() ? "" : " WHERE " + presence) + " ORDER BY " +
+         KeyOrderTerms(decl, key);
+}
+
 std::string GetByKeySql(const TableDecl& decl, const KeyDecl& key) {
   std::string where;
   int parameter = 1;

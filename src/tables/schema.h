@@ -64,6 +64,9 @@ std::string FileOrderScanSql(const TableDecl& decl);
 // Next record in key order; with a position, the key values ?1..?k and the
 // rowid ?k+1 of the last record read.
 std::string NextInKeyOrderSql(const TableDecl& decl, const KeyDecl& key, bool after_position);
+// "_rec" and the key's components of every record the key holds, in key
+// order: with the key's index built, read from the index alone.
+std::string KeyValuesSql(const TableDecl& decl, const KeyDecl& key);
 // First record (in file order) whose key components equal ?1..?k.
 std::string GetByKeySql(const TableDecl& decl, const KeyDecl& key);
 std::string InsertSql(const TableDecl& decl);

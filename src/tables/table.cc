@@ -109,7 +109,7 @@ struct Table::Statement {
 Table::~Table() { Close(); }
 
 void Table::Point(const TableDecl& decl, std::string path) {
-  Close();
+  if (!Close()) return;  // ReadKey's visitor may not repoint the table
   decl_ = &decl;
   path_ = std::move(path);
   password_ = decl.password ? CurrentOwnerPassword() : std::string();
@@ -149,8 +149,10 @@ bool Table::FailSqlite(int rc, std::string_view doing) {
 }
 
 bool Table::RequireOpen() {
-  if (db_ != nullptr) return true;
-  return Fail(kFileNotOpen, "the file is not open");
+  if (db_ == nullptr) return Fail(kFileNotOpen, "the file is not open");
+  // ReadKey's statement is stepping: another use could change what it reads.
+  if (reading_key_) return Fail(kInvalidParameter, "the table is being read by key");
+  return true;
 }
 
 bool Table::RequireWritable() {
@@ -340,6 +342,7 @@ bool Table::OpenFile(OpenMode mode, std::string* label, std::string* signature, 
 }
 
 bool Table::Close() {
+  if (reading_key_) return Fail(kInvalidParameter, "the table is being read by key");
   if (db_ == nullptr) {
     lock_.Release();
     return true;
@@ -647,6 +650,59 @@ bool Table::NextByScan(Record* record) {
   order_rowid_ = sqlite3_column_int64(scan, 0);
   order_started_ = true;
   current_ = order_rowid_;
+  return true;
+}
+
+bool Table::ReadKey(std::string_view key_name,
+                    const std::function<bool(const KeyEntry&)>& visit) {
+  error_ = TableError();
+  StopScan();
+  if (!RequireOpen()) return false;
+  const KeyDecl* key = FindKey(key_name);
+  if (key == nullptr) return false;
+  int rc = SQLITE_OK;
+  Statement use(Prepare("key values " + key->name, [&] { return KeyValuesSql(*decl_, *key); }, &rc));
+  if (use.statement == nullptr) return FailSqlite(rc, "reading the values of " + key->name);
+  std::vector<int> fields;  // field of each column after "_rec"
+  for (const std::string& component : key->components) {
+    const FieldDecl* field = decl_->FindField(component);
+    if (field != nullptr) fields.push_back(static_cast<int>(field - decl_->fields.data()));
+  }
+  KeyEntry entry;
+  entry.values = Record(*decl_);
+  reading_key_ = true;
+  while ((rc = sqlite3_step(use.statement)) == SQLITE_ROW) {
+    entry.record_number = sqlite3_column_int64(use.statement, 0);
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+      const int column = static_cast<int>(c) + 1;
+      Record::Value& value = entry.values.values_[fields[c]];
+      switch (decl_->fields[fields[c]].type) {
+        case FieldType::kByte:
+        case FieldType::kLong:
+        case FieldType::kDate:
+        case FieldType::kTime:
+          value = static_cast<std::int64_t>(sqlite3_column_int64(use.statement, column));
+          break;
+        case FieldType::kReal:
+          value = sqlite3_column_double(use.statement, column);
+          break;
+        default: {
+          // Texts are copied into the entry's own strings: no allocation per record.
+          const auto* text = sqlite3_column_text(use.statement, column);
+          const int length = sqlite3_column_bytes(use.statement, column);
+          std::get<std::string>(value).assign(text == nullptr ? "" : reinterpret_cast<const char*>(text),
+                                              static_cast<std::size_t>(length));
+          break;
+        }
+      }
+    }
+    if (!visit(entry)) break;
+  }
+  reading_key_ = false;
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    return FailSqlite(sqlite3_extended_errcode(db_), "reading the values of " + key->name);
+  }
+  error_ = TableError();  // what the visitor was refused is no failure of the read
   return true;
 }
 

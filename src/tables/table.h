@@ -94,6 +94,25 @@ class Table {
   [[nodiscard]] bool SetOrder(std::string_view key_name = {});
   [[nodiscard]] bool Next(Record* record);
 
+  // One record's entry in a key: its record number and the key's component
+  // values, set in a record whose other fields stay cleared.
+  struct KeyEntry {
+    std::int64_t record_number = 0;
+    Record values;
+  };
+  // Reads only the components of a key, in the key's order: equal values
+  // stand together, by record number, so the first of each run of equal
+  // values is the first in file order (what a duplicate sweep keeps, with no
+  // register of the values met). An OPT key's order holds only the records
+  // the key holds. With the key built the read stays inside the key's index
+  // and never touches the records. visit gets each entry in turn and returns
+  // false to stop early. The read is one statement: it holds the file's read
+  // lock until it ends, so in shared modes other computers cannot write
+  // meanwhile (they wait, then fail with 5). visit must not use the table.
+  // The reading order (SetOrder/Next) and the current record are kept.
+  [[nodiscard]] bool ReadKey(std::string_view key_name,
+                             const std::function<bool(const KeyEntry&)>& visit);
+
   // Reads the first record (in key order) whose key components equal those
   // of *record; 35 when there is none.
   [[nodiscard]] bool Get(std::string_view key_name, Record* record);
@@ -170,6 +189,7 @@ class Table {
   // the scan first. In shared modes it would hold a read lock between reads
   // and keep other computers from writing.
   bool scan_active_ = false;
+  bool reading_key_ = false;  // ReadKey is calling its visitor
 };
 
 }  // namespace tables
