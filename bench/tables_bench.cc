@@ -6,7 +6,11 @@
 //   import     records added in one transaction to a file without keys
 //   build_keys every key rebuilt (the maintenance's "Reindexar")
 //   read_keys  every record read in file order, taking its primary key (the
-//              duplicate sweep's read)
+//              duplicate sweep's read through whole records)
+//   read_key   only the primary key's values and record numbers, in key order
+//              (the duplicate sweep's read through ReadKey: from the index)
+//   read_key_unbuilt  the same once the keys are dropped (a sweep after a key
+//              build that failed on a file without keys): SQLite sorts
 //   salvage    every record read alone by number from a copy with one damaged
 //              page and written to a new file with its keys (tpsfix's repair)
 //
@@ -26,6 +30,7 @@
 #include <variant>
 #include <vector>
 
+#include "dictionary/catalogo.h"
 #include "dictionary/declaracoes.h"
 #include "platform/file_system.h"
 #include "shared/chave_acesso.h"
@@ -191,6 +196,37 @@ void ReadKeysSQLCipher(benchmark::State& state, bool all_columns) {
 void BM_ReadKeys_SQLCipher(benchmark::State& state) { ReadKeysSQLCipher(state, false); }
 void BM_ReadRecords_SQLCipher(benchmark::State& state) { ReadKeysSQLCipher(state, true); }
 
+const tables::KeyDecl& SweepKey() { return *dictionary::ChaveVarredura(Decl()); }
+
+// The same statement ReadKey steps: record number and key components in key
+// order, texts copied out.
+void BM_ReadKey_SQLCipher(benchmark::State& state) {
+  long count = 0;
+  const int components = static_cast<int>(SweepKey().components.size());
+  for (auto _ : state) {
+    sqlite3* db = RawOpen(Path("raw.tps"));
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, tables::KeyValuesSql(Decl(), SweepKey()).c_str(), -1, &select, nullptr);
+    count = 0;
+    sqlite3_int64 number = 0;
+    std::vector<std::string> values(components);
+    while (sqlite3_step(select) == SQLITE_ROW) {
+      number = sqlite3_column_int64(select, 0);
+      for (int c = 0; c < components; ++c) {
+        values[c].assign(reinterpret_cast<const char*>(sqlite3_column_text(select, c + 1)),
+                         sqlite3_column_bytes(select, c + 1));
+      }
+      ++count;
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(number);
+    benchmark::DoNotOptimize(values);
+  }
+  if (count != S().records) state.SkipWithError("not every record was read");
+  PeakRss(state);
+}
+
 void BM_Salvage_SQLCipher(benchmark::State& state) {
   long read = 0, written = 0, unreadable = 0;
   for (auto _ : state) {
@@ -300,6 +336,29 @@ void BM_ReadKeys_Ours(benchmark::State& state) {
   PeakRss(state);
 }
 
+void BM_ReadKey_Ours(benchmark::State& state) {
+  long count = 0;
+  for (auto _ : state) {
+    tables::Table table;
+    table.Point(Decl(), Path("ours.tps"));
+    if (!table.Open(tables::OpenMode::kExclusive)) {
+      return state.SkipWithError(table.error().driver_text.c_str());
+    }
+    count = 0;
+    std::int64_t number = 0;
+    if (!table.ReadKey(SweepKey().name, [&](const tables::Table::KeyEntry& entry) {
+          number = entry.record_number;
+          ++count;
+          return true;
+        })) {
+      return state.SkipWithError(table.error().driver_text.c_str());
+    }
+    benchmark::DoNotOptimize(number);
+  }
+  if (count != S().records) state.SkipWithError("not every record was read");
+  PeakRss(state);
+}
+
 void BM_Salvage_Ours(benchmark::State& state) {
   tpsfix::ResultadoReparo result;
   for (auto _ : state) {
@@ -347,6 +406,25 @@ void BM_Damage(benchmark::State& state) {
     Damage(state, Path("ours.tps"), Path("ours-damaged.tps"));
     Damage(state, Path("raw.tps"), Path("raw-damaged.tps"));
     state.counters["file_mib"] = static_cast<double>(info.size) / (1024.0 * 1024.0);
+  }
+}
+
+// Leaves both files without keys, for reading a key that is not built.
+void BM_DropKeys(benchmark::State& state) {
+  for (auto _ : state) {
+    tables::Table table;
+    table.Point(Decl(), Path("ours.tps"));
+    if (!table.Open(tables::OpenMode::kExclusive) || !table.DropKeys()) {
+      return state.SkipWithError(table.error().driver_text.c_str());
+    }
+    sqlite3* db = RawOpen(Path("raw.tps"));
+    std::string sql = "BEGIN IMMEDIATE;";
+    for (const tables::KeyDecl& key : Decl().keys) {
+      sql += " DROP INDEX IF EXISTS " + tables::QuoteIdentifier(key.name) + ";";
+    }
+    const bool dropped = RawExec(db, sql + " COMMIT;", state);
+    sqlite3_close(db);
+    if (!dropped) return;
   }
 }
 
@@ -410,9 +488,14 @@ int main(int argc, char** argv) {
            {"read_keys/sqlcipher", BM_ReadKeys_SQLCipher},
            {"read_keys/ours", BM_ReadKeys_Ours},
            {"read_keys/sqlcipher_all_columns", BM_ReadRecords_SQLCipher},
+           {"read_key/sqlcipher", BM_ReadKey_SQLCipher},
+           {"read_key/ours", BM_ReadKey_Ours},
            {"damage_one_page", BM_Damage},
            {"salvage/sqlcipher", BM_Salvage_SQLCipher},
-           {"salvage/ours", BM_Salvage_Ours}}) {
+           {"salvage/ours", BM_Salvage_Ours},
+           {"drop_keys", BM_DropKeys},
+           {"read_key_unbuilt/sqlcipher", BM_ReadKey_SQLCipher},
+           {"read_key_unbuilt/ours", BM_ReadKey_Ours}}) {
     benchmark::RegisterBenchmark(name, function)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
   }
   benchmark::Initialize(&argc, argv);
