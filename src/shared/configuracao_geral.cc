@@ -41,9 +41,8 @@ bool ConfiguracaoGeral::CriaSeAusente() {
   if (!util_.ExisteArquivo(glo_.PastaDados)) util_.CriaCaminho(glo_.PastaDados);
   tables::Table tabela;
   tabela.Point(dictionary::DeclaracaoConfigG(), caminho);
-  if (tabela.Create()) return true;
-  // Another computer may have made it meanwhile; never replace that one.
-  if (util_.ExisteArquivo(caminho)) return true;
+  // Another computer may have made it meanwhile; that one is kept.
+  if (tabela.CreateIfAbsent() || tabela.error().number == tables::kFileExists) return true;
   util_.DefineErro(TextoErro(tabela.error()));
   return false;
 }

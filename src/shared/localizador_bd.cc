@@ -71,7 +71,9 @@ void LocalizadorBD::Abre() {
   if (!AbreCompartilhado()) {
     if (tabela_.error().number == tables::kFileNotFound) {
       // Another computer may create it at the same moment: its file wins.
-      if (!tabela_.Create() && !util_.ExisteArquivo(tabela_.path())) Falha(tabela_.error());
+      if (!tabela_.CreateIfAbsent() && tabela_.error().number != tables::kFileExists) {
+        Falha(tabela_.error());
+      }
       if (!AbreCompartilhado()) Falha(tabela_.error());
     } else if (tabela_.error().number == tables::kInvalidDataFile) {
       Converte();

@@ -79,21 +79,12 @@ bool Smf::AbreTabela() {
 
 void Smf::FechaTabela() { (void)tabela_.Close(); }
 
-// Made under a name of its own and linked to the table's name, which fails
-// when the name exists: two processes that both found no table never replace
-// each other's table (and its rows).
+// Made only when the name is free: two processes that both found no table
+// never replace each other's table (and its rows).
 void Smf::CriaTabela(const std::string& caminho) {
-  const std::string novo =
-      caminho + "." + std::to_string(platform::RandomInt(100000, 999999)) + ".novo";
   tables::Table nova;
-  nova.Point(dictionary::DeclaracaoArqSmf(), novo);
-  if (nova.Create() && ::link(novo.c_str(), caminho.c_str()) != 0 && errno != EEXIST &&
-      !platform::PathExists(caminho)) {
-    // A file system without hard links: a rename, which in a narrow window
-    // could replace a table another process has just made.
-    (void)::rename(novo.c_str(), caminho.c_str());
-  }
-  (void)::unlink(novo.c_str());
+  nova.Point(dictionary::DeclaracaoArqSmf(), caminho);
+  (void)nova.CreateIfAbsent();
 }
 
 // Deletes the file only while it is still the one that failed to open: another

@@ -351,7 +351,11 @@ bool Table::Close() {
   return true;
 }
 
-bool Table::Create(bool with_keys) {
+bool Table::Create(bool with_keys) { return CreateFile(with_keys, /*replace=*/true); }
+
+bool Table::CreateIfAbsent(bool with_keys) { return CreateFile(with_keys, /*replace=*/false); }
+
+bool Table::CreateFile(bool with_keys, bool replace) {
   error_ = TableError();
   if (decl_ == nullptr) return Fail(kFileNotFound, "no declaration is pointed at a file");
   if (db_ != nullptr) return Fail(kFileAlreadyOpen, "the file is open");
@@ -368,14 +372,57 @@ bool Table::Create(bool with_keys) {
   FileLock old_file;
   if (stat(file.c_str(), &info) == 0) {
     if (!S_ISREG(info.st_mode)) return Fail(kAccessDenied, "the path is not a file");
+    if (!replace) return Fail(kFileExists, "the file exists");
     const int lock_error = old_file.Acquire(file, LockMode::kExclusive, true);
     if (lock_error == EAGAIN) return Fail(kAccessDenied, "the file is open elsewhere");
     if (lock_error != 0) return Fail(NumberOfErrno(lock_error), SystemText(lock_error));
   }
 
-  // Built beside the file and renamed over it, so that the name never holds
-  // half a file.
+  // Built beside the file and renamed (or linked) to its name, so that the
+  // name never holds half a file.
   const std::string building = file + ".new" + std::to_string(getpid());
+  if (!BuildEmptyFile(building, with_keys)) return false;
+  // A journal left by a crashed writer of an old file of this name must not
+  // be played back into the new one. Without replace it is removed only
+  // while the name is free.
+  const std::string journal = file + "-journal";
+  if ((replace || stat(file.c_str(), &info) != 0) && unlink(journal.c_str()) != 0 &&
+      errno != ENOENT) {
+    const int err = errno;
+    unlink(building.c_str());
+    return Fail(NumberOfErrno(err), "removing " + journal + ": " + SystemText(err));
+  }
+  int placed = -1;
+  int err = 0;
+  if (replace) {
+    placed = rename(building.c_str(), file.c_str());
+    err = errno;
+  } else {
+    // A link fails when the name exists, where a rename would replace it.
+    placed = link(building.c_str(), file.c_str());
+    err = errno;
+    if (placed != 0 && err != EEXIST && stat(file.c_str(), &info) != 0) {
+      // A file system without hard links: a rename, which in a narrow
+      // window could still replace a file made meanwhile.
+      placed = rename(building.c_str(), file.c_str());
+      err = errno;
+    }
+  }
+  unlink(building.c_str());
+  if (placed != 0) {
+    if (err == EEXIST) return Fail(kFileExists, "the file exists");
+    return Fail(NumberOfErrno(err), SystemText(err));
+  }
+  // The new name must survive a power loss as the contents do.
+  const int folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd >= 0) {
+    fsync(folder_fd);
+    close(folder_fd);
+  }
+  return true;
+}
+
+bool Table::BuildEmptyFile(const std::string& building, bool with_keys) {
   unlink(building.c_str());
   unlink((building + "-journal").c_str());
   sqlite3* db = nullptr;
@@ -400,35 +447,14 @@ bool Table::Create(bool with_keys) {
   std::string message;
   if (rc != SQLITE_OK) message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   if (db != nullptr) sqlite3_close(db);
-  if (rc != SQLITE_OK) {
-    unlink(building.c_str());
-    unlink((building + "-journal").c_str());
-    const int number = (rc & 0xFF) == SQLITE_CANTOPEN || (rc & 0xFF) == SQLITE_READONLY ||
-                               (rc & 0xFF) == SQLITE_PERM
-                           ? kAccessDenied
-                           : kFileSystemError;
-    return Fail(number, "creating the file: " + message);
-  }
-  // A journal left by a crashed writer of the old file must not be played
-  // back into the new one.
-  const std::string journal = file + "-journal";
-  if (unlink(journal.c_str()) != 0 && errno != ENOENT) {
-    const int err = errno;
-    unlink(building.c_str());
-    return Fail(NumberOfErrno(err), "removing " + journal + ": " + SystemText(err));
-  }
-  if (rename(building.c_str(), file.c_str()) != 0) {
-    const int err = errno;
-    unlink(building.c_str());
-    return Fail(NumberOfErrno(err), SystemText(err));
-  }
-  // The new name must survive a power loss as the contents do.
-  const int folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder_fd >= 0) {
-    fsync(folder_fd);
-    close(folder_fd);
-  }
-  return true;
+  if (rc == SQLITE_OK) return true;
+  unlink(building.c_str());
+  unlink((building + "-journal").c_str());
+  const int number = (rc & 0xFF) == SQLITE_CANTOPEN || (rc & 0xFF) == SQLITE_READONLY ||
+                             (rc & 0xFF) == SQLITE_PERM
+                         ? kAccessDenied
+                         : kFileSystemError;
+  return Fail(number, "creating the file: " + message);
 }
 
 bool Table::Send(std::string_view instruction) {

@@ -70,6 +70,10 @@ class Table {
   // file appears whole under its name. Without keys (a load that builds them
   // afterwards) the indexes are left out. Leaves the file closed.
   [[nodiscard]] bool Create(bool with_keys = true);
+  // The same, but only when no file has the name yet: two programs that both
+  // found the file missing never replace each other's file (and what was
+  // written into it meanwhile). 80 when the file exists.
+  [[nodiscard]] bool CreateIfAbsent(bool with_keys = true);
 
   // A driver instruction: "FULLBUILD=on" / "FULLBUILD=off" (key rebuilds
   // here are always full). Other instructions fail with 87.
@@ -146,6 +150,11 @@ class Table {
  private:
   struct Statement;
 
+  // Create and CreateIfAbsent: replace says whether an existing file may be
+  // replaced.
+  bool CreateFile(bool with_keys, bool replace);
+  // Builds an empty file of the declaration under the name building.
+  bool BuildEmptyFile(const std::string& building, bool with_keys);
   // Opens the file and reads the layout it stores, without comparing it.
   bool OpenFile(OpenMode mode, std::string* label, std::string* signature, int* format);
   bool RebuildKeys(bool with_keys);

@@ -14,6 +14,7 @@ std::string ErrorText(int number) {
     case kRecordNotFound: return "Record Not Found";
     case kInvalidDataFile: return "Invalid Data File";
     case kFileNotOpen: return "File Not Open";
+    case kFileExists: return "File Already Exists";
     case kDuplicateKey: return "Creates Duplicate Key";
     case kInvalidRecordDeclaration: return "Invalid Record Declaration";
     case kFileAlreadyOpen: return "File Already Open";

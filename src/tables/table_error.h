@@ -16,6 +16,7 @@ enum ErrorNumber : int {
   kRecordNotFound = 35,        // get by key found nothing
   kInvalidDataFile = 36,       // wrong owner password, or not a table file
   kFileNotOpen = 37,
+  kFileExists = 80,            // creating a file that must not exist yet
   kDuplicateKey = 40,          // adding or building keys creates a duplicate key
   kInvalidRecordDeclaration = 47,  // the file's layout differs from the declaration
   kFileAlreadyOpen = 52,

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "table_fixture.h"
 #include "tables/table.h"
@@ -212,6 +214,55 @@ TEST_F(TableLockTest, AWriterThatDiesInATransactionLeavesTheLastCommittedRecords
   ASSERT_TRUE(table.Records(&count)) << table.error().driver_text;
   EXPECT_EQ(count, 1);
   ASSERT_TRUE(table.CheckIntegrity()) << table.error().driver_text;
+}
+
+
+// Programs that all found the file missing make it at once: the first file
+// made stays, so every record written into it survives.
+TEST_F(TableLockTest, CreateIfAbsentNeverReplacesAFileMadeMeanwhile) {
+  Table table;
+  table.Point(decl_, path_);
+  EXPECT_FALSE(table.CreateIfAbsent());
+  EXPECT_EQ(table.error().number, kFileExists);
+
+  for (int trial = 0; trial < 10; ++trial) {
+    const std::string path = folder_.File("Corrida" + std::to_string(trial) + ".tps");
+    std::vector<pid_t> children;
+    for (int id = 1; id <= 4; ++id) {
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        Table mine;
+        mine.Point(decl_, path);
+        if (!mine.CreateIfAbsent() && mine.error().number != kFileExists) _exit(1);
+        bool added = false;
+        for (int attempt = 0; attempt < 200 && !added; ++attempt) {
+          Record record(decl_);
+          added = mine.Open(OpenMode::kShared) && record.SetInteger("TESTE:ID", id) &&
+                  mine.Add(record);
+          (void)mine.Close();
+          if (!added) usleep(10000);
+        }
+        _exit(added ? 0 : 2);
+      }
+      children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    Table made;
+    made.Point(decl_, path);
+    ASSERT_TRUE(made.Open(OpenMode::kShared)) << made.error().driver_text;
+    std::int64_t count = 0;
+    ASSERT_TRUE(made.Records(&count)) << made.error().driver_text;
+    EXPECT_EQ(count, 4) << "trial " << trial;
+  }
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.path(), ignored)) {
+    EXPECT_EQ(entry.path().string().find(".new"), std::string::npos) << entry.path();
+  }
 }
 
 }  // namespace
