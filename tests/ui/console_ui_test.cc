@@ -5,17 +5,15 @@
 #include <sstream>
 #include <string>
 
+#include "console_fixture.h"
 #include "platform/clock.h"
 
 namespace ui {
 namespace {
 
-class ConsoleUiTest : public ::testing::Test {
+class ConsoleUiTest : public testing::ConsoleFixture {
  protected:
-  ConsoleUi Terminal(const std::string& typed) {
-    in_.str(typed);
-    return ConsoleUi(clock_, in_, out_, /*terminal=*/true, err_);
-  }
+  ConsoleUi Terminal(const std::string& typed) { return Console(typed, /*terminal=*/true); }
 
   static MessageBox Box(int buttons, int default_button = 0, std::string custom = "") {
     MessageBox box;
@@ -26,11 +24,6 @@ class ConsoleUiTest : public ::testing::Test {
     box.default_button = default_button;
     return box;
   }
-
-  platform::FakeClock clock_{platform::DayNumber(2026, 12, 11), platform::TimeValue(10, 0, 0)};
-  std::istringstream in_;
-  std::ostringstream out_;
-  std::ostringstream err_;
 };
 
 TEST_F(ConsoleUiTest, TerminalShowsBoxAndMapsNumberToButton) {

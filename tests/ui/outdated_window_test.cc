@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "console_fixture.h"
 #include "ui/console_ui.h"
 
 namespace ui {
@@ -15,18 +16,7 @@ namespace {
 const std::vector<std::string> kTextos{"Esse sistema está desatualizado.",
                                        "Procurar atualização desse sistema agora?"};
 
-class ConsoleOutdatedWindowTest : public ::testing::Test {
- protected:
-  ConsoleUi Console(const std::string& typed, bool terminal) {
-    in_.str(typed);
-    return ConsoleUi(clock_, in_, out_, terminal, err_);
-  }
-
-  platform::FakeClock clock_{platform::DayNumber(2026, 12, 11), platform::TimeValue(10, 0, 0)};
-  std::istringstream in_;
-  std::ostringstream out_;
-  std::ostringstream err_;
-};
+class ConsoleOutdatedWindowTest : public testing::ConsoleFixture {};
 
 TEST_F(ConsoleOutdatedWindowTest, PrintsTitlePromptsAndButtons) {
   ConsoleUi ui = Console("", true);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "console_fixture.h"
 #include "ui/console_ui.h"
 #include "ui/scripted_ui.h"
 
@@ -14,18 +15,7 @@ namespace {
 
 constexpr char kDuasLinhas[] = "manutenção por ANA em PC1\r\nbackup por JOAO em PC2";
 
-class ConsoleWaitWindowTest : public ::testing::Test {
- protected:
-  ConsoleUi Console(const std::string& typed, bool terminal) {
-    in_.str(typed);
-    return ConsoleUi(clock_, in_, out_, terminal, err_);
-  }
-
-  platform::FakeClock clock_{platform::DayNumber(2026, 12, 11), platform::TimeValue(10, 0, 0)};
-  std::istringstream in_;
-  std::ostringstream out_;
-  std::ostringstream err_;
-};
+class ConsoleWaitWindowTest : public testing::ConsoleFixture {};
 
 TEST_F(ConsoleWaitWindowTest, VisibleWindowPrintsTitlePromptAndEachLine) {
   ConsoleUi ui = Console("", /*terminal=*/true);
