@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/file_system.h"
+#include "shared/limpa_texto.h"
 #include "tables/owner_password.h"
 #include "tables/table.h"
 #include "tpsfix/declaracao_arquivo.h"
@@ -19,14 +20,9 @@
 namespace tpsfix {
 namespace {
 
-constexpr char kDeclaracao[] = "--declaracao";
+using shared::Minusculas;
 
-std::string Minusculas(std::string texto) {
-  for (char& c : texto) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return texto;
-}
+constexpr char kDeclaracao[] = "--declaracao";
 
 int Falhou(std::ostream& erros, const std::string& texto) {
   erros << "tpsfix: " << texto << "\n";

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "shared/limpa_texto.h"
 #include "tables/table.h"
 #include "tpsfix/csv.h"
 #include "tpsfix/exporta.h"
@@ -12,12 +13,7 @@
 namespace tpsfix {
 namespace {
 
-std::string Maiusculas(std::string texto) {
-  for (char& c : texto) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return texto;
-}
+using shared::Maiusculas;
 
 // Field index of every column of the header; false with *erro for unknown,
 // repeated or missing columns.

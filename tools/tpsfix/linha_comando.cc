@@ -1,19 +1,15 @@
 #include "tpsfix/linha_comando.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "shared/limpa_texto.h"
 #include "tables/field_value.h"
 #include "tables/owner_password.h"
 
 namespace tpsfix {
 namespace {
 
-std::string Maiusculas(std::string_view texto) {
-  std::string resultado(texto);
-  for (char& c : resultado) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return resultado;
-}
+using shared::Maiusculas;
 
 bool Contem(const std::vector<std::string>& nomes, std::string_view nome) {
   return std::find(nomes.begin(), nomes.end(), nome) != nomes.end();
