@@ -288,7 +288,9 @@ void BM_Import_Ours(benchmark::State& state) {
     state.ResumeTiming();
     tables::Table table;
     table.Point(Decl(), path);
-    if (!table.Open(tables::OpenMode::kExclusive) || !table.BeginTransaction()) {
+    // DropKeys marks the load without keys (the file has none yet).
+    if (!table.Open(tables::OpenMode::kExclusive) || !table.BeginTransaction() ||
+        !table.DropKeys()) {
       return state.SkipWithError(table.error().driver_text.c_str());
     }
     for (long n = 1; n <= S().records; ++n) {

@@ -114,6 +114,7 @@ void Table::Point(const TableDecl& decl, std::string path) {
   path_ = std::move(path);
   password_ = decl.password ? CurrentOwnerPassword() : std::string();
   error_ = TableError();
+  loading_without_keys_ = false;
 }
 
 void Table::SetPassword(std::string password) { password_ = std::move(password); }
@@ -215,6 +216,7 @@ void Table::CloseConnection() {
   current_ = 0;
   order_key_ = nullptr;
   order_started_ = false;
+  unique_keys_checked_ = false;
 }
 
 bool Table::Open(OpenMode mode) {
@@ -351,9 +353,17 @@ bool Table::Close() {
   return true;
 }
 
-bool Table::Create(bool with_keys) { return CreateFile(with_keys, /*replace=*/true); }
+bool Table::Create(bool with_keys) {
+  if (!CreateFile(with_keys, /*replace=*/true)) return false;
+  loading_without_keys_ = !with_keys;
+  return true;
+}
 
-bool Table::CreateIfAbsent(bool with_keys) { return CreateFile(with_keys, /*replace=*/false); }
+bool Table::CreateIfAbsent(bool with_keys) {
+  if (!CreateFile(with_keys, /*replace=*/false)) return false;
+  loading_without_keys_ = !with_keys;
+  return true;
+}
 
 bool Table::CreateFile(bool with_keys, bool replace) {
   error_ = TableError();
@@ -470,9 +480,61 @@ bool Table::Send(std::string_view instruction) {
   return Fail(kInvalidParameter, "unknown instruction \"" + std::string(instruction) + "\"");
 }
 
-bool Table::BuildKeys() { return RebuildKeys(/*with_keys=*/true); }
+bool Table::BuildKeys() {
+  if (!RebuildKeys(/*with_keys=*/true)) return false;
+  loading_without_keys_ = false;
+  return true;
+}
 
-bool Table::DropKeys() { return RebuildKeys(/*with_keys=*/false); }
+bool Table::DropKeys() {
+  if (!RebuildKeys(/*with_keys=*/false)) return false;
+  loading_without_keys_ = true;
+  return true;
+}
+
+bool Table::MissingKeys(std::vector<std::string>* names) {
+  error_ = TableError();
+  StopScan();
+  names->clear();
+  if (!RequireOpen()) return false;
+  std::vector<std::string> built;
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(db_,
+                              "SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                              "tbl_name = 'records' AND sql IS NOT NULL",
+                              -1, &statement, nullptr);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    built.push_back(Upper(ColumnText(statement, 0)));
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(statement);
+  if (rc != SQLITE_DONE) return FailSqlite(sqlite3_extended_errcode(db_), "listing the keys");
+  for (const KeyDecl& key : decl_->keys) {
+    bool found = false;
+    for (const std::string& name : built) found = found || name == Upper(key.name);
+    if (!found) names->push_back(key.name);
+  }
+  return true;
+}
+
+bool Table::RequireUniqueKeys() {
+  if (loading_without_keys_) return true;
+  if (!unique_keys_checked_) {
+    std::vector<std::string> missing;
+    if (!MissingKeys(&missing)) return false;
+    missing_unique_keys_.clear();
+    for (const std::string& name : missing) {
+      const KeyDecl* key = FindKey(name);
+      if (key == nullptr || key->dup) continue;
+      if (!missing_unique_keys_.empty()) missing_unique_keys_ += ", ";
+      missing_unique_keys_ += name;
+    }
+    unique_keys_checked_ = true;
+  }
+  if (missing_unique_keys_.empty()) return true;
+  return Fail(kKeysNotBuilt, "the unique keys " + missing_unique_keys_ +
+                                 " of the file are not built: rebuild them before writing records");
+}
 
 bool Table::RebuildKeys(bool with_keys) {
   error_ = TableError();
@@ -481,6 +543,7 @@ bool Table::RebuildKeys(bool with_keys) {
   if (mode_ != OpenMode::kExclusive) {
     return Fail(kAccessDenied, "keys are built only with the file open exclusively");
   }
+  unique_keys_checked_ = false;
   // A savepoint, so that a caller's transaction (a load that drops the keys
   // first) can take the key change back with its records.
   if (!Execute("SAVEPOINT key_build", "starting the key build")) return false;
@@ -752,7 +815,7 @@ bool Table::Get(std::string_view key_name, Record* record) {
 bool Table::Add(const Record& record) {
   error_ = TableError();
   StopScan();
-  if (!RequireWritable() || !RequireRecord(record)) return false;
+  if (!RequireWritable() || !RequireRecord(record) || !RequireUniqueKeys()) return false;
   int rc = SQLITE_OK;
   Statement use(Prepare("insert", [&] { return InsertSql(*decl_); }, &rc));
   if (use.statement == nullptr) return FailSqlite(rc, "adding a record");
@@ -766,7 +829,7 @@ bool Table::Add(const Record& record) {
 bool Table::Put(const Record& record) {
   error_ = TableError();
   StopScan();
-  if (!RequireWritable() || !RequireRecord(record)) return false;
+  if (!RequireWritable() || !RequireRecord(record) || !RequireUniqueKeys()) return false;
   if (current_ == 0) return Fail(kRecordNotAvailable, "no current record to write");
   const int rowid_parameter = static_cast<int>(decl_->fields.size()) + 1;
   int rc = SQLITE_OK;
@@ -814,6 +877,7 @@ bool Table::Commit() {
 bool Table::Rollback() {
   error_ = TableError();
   StopScan();
+  unique_keys_checked_ = false;  // keys dropped or built inside it are taken back
   return RequireOpen() && Execute("ROLLBACK", "rolling a transaction back");
 }
 

@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tables/declaration.h"
 #include "tables/file_lock.h"
@@ -68,7 +69,8 @@ class Table {
   // Creates an empty file with the declared layout, keys and protection,
   // replacing an existing file that nobody has open (5 otherwise). The new
   // file appears whole under its name. Without keys (a load that builds them
-  // afterwards) the indexes are left out. Leaves the file closed.
+  // afterwards) the indexes are left out, and this table may add records to
+  // the file until its keys are built. Leaves the file closed.
   [[nodiscard]] bool Create(bool with_keys = true);
   // The same, but only when no file has the name yet: two programs that both
   // found the file missing never replace each other's file (and what was
@@ -87,6 +89,10 @@ class Table {
   // adds records without maintaining them (nor refusing repeated values);
   // BuildKeys puts them back.
   [[nodiscard]] bool DropKeys();
+  // Names of the declared keys the file does not hold built (left out by a
+  // load without keys whose rebuild failed or never ran); empty when every
+  // key is built. Any open mode.
+  [[nodiscard]] bool MissingKeys(std::vector<std::string>* names);
 
   // Number of records.
   [[nodiscard]] bool Records(std::int64_t* count);
@@ -122,9 +128,12 @@ class Table {
   [[nodiscard]] bool Get(std::string_view key_name, Record* record);
 
   // Adds record (40 when it duplicates a unique key); it becomes the current
-  // record.
+  // record. 46 when a unique key of the file is not built, as nothing would
+  // refuse a repeated value: only the load that left the keys out (Create
+  // without keys, DropKeys) adds records to such a file, until BuildKeys.
   [[nodiscard]] bool Add(const Record& record);
-  // Writes record over the current record (the last one read or added).
+  // Writes record over the current record (the last one read or added); 46
+  // as Add.
   [[nodiscard]] bool Put(const Record& record);
   // Deletes the current record; reading in order goes on after it.
   [[nodiscard]] bool Delete();
@@ -163,6 +172,9 @@ class Table {
   bool RequireOpen();
   bool RequireWritable();
   bool RequireRecord(const Record& record);
+  // 46 when a unique key is not built and this table is not the load that
+  // left it out.
+  bool RequireUniqueKeys();
   const KeyDecl* FindKey(std::string_view key_name);
   // The statement prepared for purpose, built and prepared on first use.
   sqlite3_stmt* Prepare(const std::string& purpose, const std::function<std::string()>& build,
@@ -187,6 +199,13 @@ class Table {
   std::map<std::string, sqlite3_stmt*> statements_;  // by purpose, prepared once per open
   TableError error_;
   bool full_build_ = false;
+  // This table left the keys out for a load (Create without keys, DropKeys):
+  // its adds go in without them until BuildKeys or another Point.
+  bool loading_without_keys_ = false;
+  // Unique keys the open file lacks, found at the first write of the open;
+  // only an exclusive open changes keys, so it holds while the file is open.
+  bool unique_keys_checked_ = false;
+  std::string missing_unique_keys_;  // their names, ", " between; empty when all are built
 
   std::int64_t current_ = 0;          // rowid of the current record; 0 none
   const KeyDecl* order_key_ = nullptr;  // key of the reading order; nullptr file order

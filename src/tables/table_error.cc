@@ -16,6 +16,7 @@ std::string ErrorText(int number) {
     case kFileNotOpen: return "File Not Open";
     case kFileExists: return "File Already Exists";
     case kDuplicateKey: return "Creates Duplicate Key";
+    case kKeysNotBuilt: return "Key Files Must Be Rebuilt";
     case kInvalidRecordDeclaration: return "Invalid Record Declaration";
     case kFileAlreadyOpen: return "File Already Open";
     case kInvalidParameter: return "Invalid Parameter";

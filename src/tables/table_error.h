@@ -18,6 +18,7 @@ enum ErrorNumber : int {
   kFileNotOpen = 37,
   kFileExists = 80,            // creating a file that must not exist yet
   kDuplicateKey = 40,          // adding or building keys creates a duplicate key
+  kKeysNotBuilt = 46,          // a unique key of the file is not built: rebuild it first
   kInvalidRecordDeclaration = 47,  // the file's layout differs from the declaration
   kFileAlreadyOpen = 52,
   kInvalidParameter = 87,      // unknown key or instruction, bad argument

@@ -62,6 +62,65 @@ TEST_F(KeysAndLabelTest, DroppingKeysInsideATransactionIsTakenBackWithIt) {
   EXPECT_EQ(count, 3);
 }
 
+// A load without keys whose rebuild failed leaves the file without them:
+// every later open is told so, and nothing but such a load may write to it,
+// as nothing would refuse another repeated value.
+TEST_F(KeysAndLabelTest, KeysLeftUnbuiltAreNamedAndRefuseWritesUntilRebuilt) {
+  ASSERT_TRUE(table_.DropKeys());
+  ASSERT_TRUE(table_.Add(Make(1)));
+  ASSERT_FALSE(table_.BuildKeys());
+  ASSERT_TRUE(table_.Close());
+
+  const std::vector<std::string> all_keys = {"TESTE:PK_ID", "TESTE:K_NOME", "TESTE:K_CNPJ",
+                                             "TESTE:K_TOTAL", "TESTE:K_QUANDO"};
+  for (OpenMode mode : {OpenMode::kShared, OpenMode::kExclusive}) {
+    Table other;
+    other.Point(decl_, path_);
+    ASSERT_TRUE(other.Open(mode)) << other.error().driver_text;
+    std::vector<std::string> missing;
+    ASSERT_TRUE(other.MissingKeys(&missing)) << other.error().driver_text;
+    EXPECT_EQ(missing, all_keys);
+    EXPECT_FALSE(other.Add(Make(1)));
+    EXPECT_EQ(other.error().number, kKeysNotBuilt);
+    EXPECT_NE(other.error().driver_text.find("TESTE:PK_ID"), std::string::npos)
+        << other.error().driver_text;
+    Record record(decl_);
+    ASSERT_TRUE(other.SetOrder());
+    ASSERT_TRUE(other.Next(&record));
+    EXPECT_FALSE(other.Put(record));
+    EXPECT_EQ(other.error().number, kKeysNotBuilt);
+  }
+  std::int64_t count = 0;
+  {
+    Table other;
+    other.Point(decl_, path_);
+    ASSERT_TRUE(other.Open(OpenMode::kShared));
+    ASSERT_TRUE(other.Records(&count));
+    EXPECT_EQ(count, 2) << "a refused write changed the file";
+  }
+
+  // A load that drops the keys itself may add; once they are built again,
+  // every open writes and the repeated value is refused.
+  ASSERT_TRUE(table_.Open(OpenMode::kExclusive));
+  ASSERT_TRUE(table_.DropKeys());
+  ASSERT_TRUE(table_.Add(Make(2))) << table_.error().driver_text;
+  ASSERT_TRUE(table_.SetOrder());
+  Record record(decl_);
+  ASSERT_TRUE(table_.Next(&record));
+  ASSERT_TRUE(table_.Delete());
+  ASSERT_TRUE(table_.BuildKeys()) << table_.error().driver_text;
+  ASSERT_TRUE(table_.Close());
+  Table other;
+  other.Point(decl_, path_);
+  ASSERT_TRUE(other.Open(OpenMode::kShared));
+  std::vector<std::string> missing = {"x"};
+  ASSERT_TRUE(other.MissingKeys(&missing));
+  EXPECT_TRUE(missing.empty());
+  EXPECT_TRUE(other.Add(Make(3))) << other.error().driver_text;
+  EXPECT_FALSE(other.Add(Make(3)));
+  EXPECT_EQ(other.error().number, kDuplicateKey);
+}
+
 // Open exclusively, reading in file order steps through one statement;
 // changes between reads must still be seen as with a seek per record.
 TEST_F(KeysAndLabelTest, ExclusiveReadingInFileOrderSeesChangesBetweenReads) {
