@@ -68,5 +68,47 @@ TEST(CsvTest, MalformedTextIsAnErrorWithItsLine) {
   }
 }
 
+// A text without line ends (or one that never ends) stops at a limit with an
+// error instead of being read into memory whole.
+TEST(CsvTest, ARecordOrATextOverItsLimitIsAnError) {
+  LimitesCsv limites;
+  limites.bytes_por_registro = 16;
+  limites.bytes_no_total = 64;
+  struct Caso {
+    std::string texto;
+    int bons;  // records read before the fault
+    const char* trecho;
+  };
+  const Caso casos[] = {
+      {"A,B\r\n" + std::string(40, 'x'), 1, "linha 2: registro com mais de 16 bytes"},
+      {"A,B\r\n\"" + std::string(40, 'x') + "\"\r\n", 1, "registro com mais de 16 bytes"},
+      {std::string(20, '\0'), 0, "linha 1: registro com mais de 16 bytes"},
+      {"A,B\r\n" + std::string(100, '\n'), 1, "o CSV passa de 64 bytes"},
+      {[] {
+         std::string texto;
+         for (int i = 0; i < 20; ++i) texto += "1,2\r\n";
+         return texto;
+       }(),
+       12, "o CSV passa de 64 bytes"},
+  };
+  for (const Caso& c : casos) {
+    std::istringstream entrada(c.texto);
+    LeitorCsv leitor(entrada, limites);
+    std::vector<std::string> campos;
+    for (int i = 0; i < c.bons; ++i) ASSERT_TRUE(leitor.Proximo(&campos)) << c.trecho << ": " << i;
+    EXPECT_FALSE(leitor.Proximo(&campos)) << c.trecho;
+    EXPECT_NE(leitor.erro().find(c.trecho), std::string::npos) << leitor.erro();
+  }
+  // Up to the limits everything is read.
+  std::istringstream entrada("A,B\r\n" + std::string(11, 'x') + "\r\n");
+  LeitorCsv leitor(entrada, limites);
+  std::vector<std::string> campos;
+  ASSERT_TRUE(leitor.Proximo(&campos));
+  ASSERT_TRUE(leitor.Proximo(&campos)) << leitor.erro();
+  EXPECT_EQ(campos, (std::vector<std::string>{std::string(11, 'x')}));
+  EXPECT_FALSE(leitor.Proximo(&campos));
+  EXPECT_TRUE(leitor.erro().empty()) << leitor.erro();
+}
+
 }  // namespace
 }  // namespace tpsfix

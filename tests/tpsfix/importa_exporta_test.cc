@@ -3,7 +3,10 @@
 // nothing in the table.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sstream>
+#include <vector>
 
 #include "dictionary/declaracoes.h"
 #include "platform/file_system.h"
@@ -126,6 +129,58 @@ TEST_F(ImportaExportaTest, AFailedImportIntoANewFileLeavesNoFile) {
   EXPECT_FALSE(Importa(novo, NFe(), tables::CurrentOwnerPassword(), entrada, false, &resultado,
                        &erro));
   EXPECT_FALSE(platform::PathExists(novo));
+}
+
+// Files in the test's folder whose names begin with the table's.
+std::vector<std::string> ArquivosDe(const std::string& pasta, const std::string& tabela) {
+  std::vector<platform::DirEntry> entradas;
+  EXPECT_TRUE(
+      platform::ListDirectory(pasta, tabela + "*", platform::ListWhat::kFilesOnly, &entradas).ok());
+  std::vector<std::string> nomes;
+  for (const platform::DirEntry& e : entradas) nomes.push_back(e.name);
+  return nomes;
+}
+
+// A new table is loaded under a work file: an import that fails, also at a
+// limit of its CSV, leaves neither the table nor the work file; work files
+// of runs whose process is gone are removed, those of live runs kept.
+TEST_F(ImportaExportaTest, ANewTableAppearsOnlyWholeAndWorkFilesOfGoneRunsAreRemoved) {
+  CriaNFe(origem_, 3);
+  const std::string csv = ExportaTexto(origem_);
+  const std::string novo = pasta_.File("novo.tps");
+  const std::string vivo = novo + ".tpsfix" + std::to_string(getppid());
+  const std::string morto = novo + ".tpsfix" + std::to_string(999999999);
+  testing::WriteBytes(vivo, "trabalho de um processo vivo");
+  testing::WriteBytes(morto, "trabalho abandonado");
+  testing::WriteBytes(morto + "-journal", "diário abandonado");
+
+  LimitesCsv curto;  // the CSV's last record passes the limit
+  curto.bytes_no_total = static_cast<std::int64_t>(csv.size()) - 10;
+  for (const LimitesCsv& limites : {curto, LimitesCsv()}) {
+    const bool no_limite = limites.bytes_no_total == curto.bytes_no_total;
+    std::istringstream entrada(no_limite ? csv : TrocaCampo(csv, 3, 8, "2026-13-01"));
+    ResultadoImportacao resultado;
+    std::string erro;
+    EXPECT_FALSE(Importa(novo, NFe(), tables::CurrentOwnerPassword(), entrada, false, &resultado,
+                         &erro, limites));
+    EXPECT_NE(erro.find(no_limite ? "linha 4: o CSV passa de" : "linha 3, campo DEMI"),
+              std::string::npos)
+        << erro;
+    EXPECT_EQ(ArquivosDe(pasta_.path(), "novo.tps"),
+              (std::vector<std::string>{"novo.tps.tpsfix" + std::to_string(getppid())}))
+        << erro;
+  }
+  std::istringstream entrada(csv);
+  ResultadoImportacao resultado;
+  std::string erro;
+  ASSERT_TRUE(Importa(novo, NFe(), tables::CurrentOwnerPassword(), entrada, false, &resultado,
+                      &erro))
+      << erro;
+  EXPECT_TRUE(resultado.criado);
+  EXPECT_EQ(Registros(NFe(), novo, "NFE:CHAVEACESSO"),
+            Registros(NFe(), origem_, "NFE:CHAVEACESSO"));
+  EXPECT_EQ(ArquivosDe(pasta_.path(), "novo.tps"),
+            (std::vector<std::string>{"novo.tps", "novo.tps.tpsfix" + std::to_string(getppid())}));
 }
 
 TEST_F(ImportaExportaTest, ALoadWithoutKeysLetsRepeatedValuesInUntilTheKeysAreBuilt) {

@@ -1,5 +1,6 @@
 // The built tpsfix program as the maintenance and people run it: exit codes,
 // what it prints, and the files it leaves.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -28,12 +29,13 @@ struct Execucao {
 
 class TpsfixProgramaTest : public ::testing::Test {
  protected:
-  // Runs the program with a command line (split by the shell).
+  // Runs the program with a command line (split by the shell); a run that
+  // hangs is ended after a minute.
   Execucao Roda(const std::string& argumentos) {
     const std::string saida = pasta_.File("saida.txt");
     const std::string erros = pasta_.File("erros.txt");
-    const std::string comando = std::string("ASAN_OPTIONS=detect_leaks=0 ") + TPSFIX_PROGRAMA +
-                                " " + argumentos + " >" + saida + " 2>" + erros;
+    const std::string comando = std::string("ASAN_OPTIONS=detect_leaks=0 timeout 60 ") +
+                                TPSFIX_PROGRAMA + " " + argumentos + " >" + saida + " 2>" + erros;
     const int status = std::system(comando.c_str());
     Execucao e;
     e.codigo = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -136,6 +138,110 @@ TEST_F(TpsfixProgramaTest, ExportImportReindexAndRekeyFromTheCommandLine) {
   e = Roda("rechave " + antiga);
   EXPECT_EQ(e.codigo, 0) << e.erros;
   EXPECT_NE(e.saida.find("já está com a senha atual"), std::string::npos) << e.saida;
+}
+
+// A load without keys whose rebuild failed leaves the table without its
+// keys: info names them, and an ordinary import is refused instead of letting
+// further repeated values in.
+TEST_F(TpsfixProgramaTest, KeysLeftUnbuiltAreShownAndRefuseAnOrdinaryImport) {
+  const std::string tabela = pasta_.File("NFe.tps");
+  CriaNFe(tabela, 4);
+  const std::string csv = pasta_.File("nfe.csv");
+  ASSERT_EQ(Roda("exporta " + tabela + " --saida " + csv).codigo, 0);
+  ASSERT_EQ(Roda("importa " + tabela + " " + csv + " --sem-chaves").codigo, 0);
+  ASSERT_EQ(Roda("reindexa " + tabela).codigo, 1);
+
+  Execucao e = Roda("info " + tabela);
+  EXPECT_NE(e.saida.find("Chaves não construídas (1): NFE:PK_CHAVEACESSO"), std::string::npos)
+      << e.saida;
+  EXPECT_EQ(e.saida.find("Integridade: ok"), std::string::npos) << e.saida;
+
+  const std::string antes = ReadBytes(tabela);
+  e = Roda("importa " + tabela + " " + csv);
+  EXPECT_EQ(e.codigo, 1);
+  EXPECT_NE(e.erros.find("não estão construídas"), std::string::npos) << e.erros;
+  EXPECT_TRUE(ReadBytes(tabela) == antes) << "the refused import changed the table";
+}
+
+// Two imports into a table that does not exist yet, started together: the
+// table ends with the records of both, or one import fails with a message and
+// the table holds exactly the other's records. Never a lost import reported
+// as done.
+TEST_F(TpsfixProgramaTest, TwoImportsIntoAMissingTableLoseNoRecords) {
+  const std::string origem = pasta_.File("origem.tps");
+  CriaNFe(origem, 6);
+  const auto registros = testing::Registros(dictionary::DeclaracaoNFe(), origem, "NFE:CHAVEACESSO");
+  ASSERT_EQ(Roda("exporta " + origem + " --saida " + pasta_.File("todos.csv")).codigo, 0);
+  const std::string todos = ReadBytes(pasta_.File("todos.csv"));
+  // Lines 2-4 to the first CSV, 5-7 to the second.
+  std::vector<std::string> linhas;
+  for (std::size_t inicio = 0; inicio < todos.size();) {
+    const std::size_t fim = todos.find('\n', inicio) + 1;
+    linhas.push_back(todos.substr(inicio, fim - inicio));
+    inicio = fim;
+  }
+  ASSERT_EQ(linhas.size(), 7u);
+  const std::string csv[2] = {pasta_.File("a.csv"), pasta_.File("b.csv")};
+  testing::WriteBytes(csv[0], linhas[0] + linhas[1] + linhas[2] + linhas[3]);
+  testing::WriteBytes(csv[1], linhas[0] + linhas[4] + linhas[5] + linhas[6]);
+
+  const std::string tabela = pasta_.File("NFe.tps");
+  for (int tentativa = 0; tentativa < 8; ++tentativa) {
+    SCOPED_TRACE("tentativa " + std::to_string(tentativa));
+    (void)platform::RemoveFile(tabela);
+    std::string comando = "ASAN_OPTIONS=detect_leaks=0; export ASAN_OPTIONS;";
+    for (int i = 0; i < 2; ++i) {
+      const std::string n = std::to_string(i);
+      comando += " (timeout 60 " + std::string(TPSFIX_PROGRAMA) + " importa " + tabela + " " +
+                 csv[i] + " --declaracao NFE >" + pasta_.File("saida" + n) + " 2>" +
+                 pasta_.File("erros" + n) + "; echo $? >" + pasta_.File("codigo" + n) + ") &";
+    }
+    comando += " wait";
+    ASSERT_EQ(std::system(comando.c_str()), 0);
+    int codigos[2];
+    for (int i = 0; i < 2; ++i) {
+      codigos[i] = std::atoi(ReadBytes(pasta_.File("codigo" + std::to_string(i))).c_str());
+      ASSERT_TRUE(codigos[i] == 0 || codigos[i] == 1)
+          << codigos[i] << ": " << ReadBytes(pasta_.File("erros" + std::to_string(i)));
+      if (codigos[i] == 1) {
+        EXPECT_NE(ReadBytes(pasta_.File("erros" + std::to_string(i))).find("nada foi gravado"),
+                  std::string::npos);
+      }
+    }
+    ASSERT_TRUE(codigos[0] == 0 || codigos[1] == 0) << "both imports failed";
+    const auto no_arquivo =
+        testing::Registros(dictionary::DeclaracaoNFe(), tabela, "NFE:CHAVEACESSO");
+    std::map<std::string, tables::Record> esperados;
+    for (int i = 0; i < 2; ++i) {
+      if (codigos[i] != 0) continue;
+      for (int linha = 1 + 3 * i; linha <= 3 + 3 * i; ++linha) {
+        const std::string chave = linhas[linha].substr(0, linhas[linha].find(','));
+        ASSERT_EQ(registros.count(chave), 1u) << chave;
+        esperados.emplace(chave, registros.at(chave));
+      }
+    }
+    EXPECT_EQ(no_arquivo, esperados);
+    std::vector<platform::DirEntry> sobras;
+    ASSERT_TRUE(platform::ListDirectory(pasta_.path(), "NFe.tps?*", platform::ListWhat::kFilesOnly,
+                                        &sobras)
+                    .ok());
+    EXPECT_TRUE(sobras.empty()) << sobras.front().name;
+  }
+}
+
+// Only a regular file is read as CSV: a device or a FIFO would never end (or
+// never begin); the import says so at once and creates no table.
+TEST_F(TpsfixProgramaTest, ACsvThatIsNoRegularFileIsRefusedAndCreatesNoTable) {
+  const std::string tabela = pasta_.File("NFe.tps");
+  const std::string fifo = pasta_.File("fifo.csv");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& csv : {std::string("/dev/zero"), fifo, pasta_.path()}) {
+    const Execucao e =
+        Roda("importa " + tabela + " " + csv + " --declaracao NFE" + " </dev/null");
+    EXPECT_EQ(e.codigo, 1) << csv << ": " << e.erros;
+    EXPECT_NE(e.erros.find("não é um arquivo comum"), std::string::npos) << csv << ": " << e.erros;
+    EXPECT_FALSE(platform::PathExists(tabela)) << csv;
+  }
 }
 
 TEST_F(TpsfixProgramaTest, MakesADemoDatabase) {

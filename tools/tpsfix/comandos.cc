@@ -8,6 +8,7 @@
 #include "shared/limpa_texto.h"
 #include "tables/owner_password.h"
 #include "tables/table.h"
+#include "tpsfix/csv.h"
 #include "tpsfix/declaracao_arquivo.h"
 #include "tpsfix/exporta.h"
 #include "tpsfix/gera.h"
@@ -145,12 +146,13 @@ int ImportaComando(const std::vector<std::string>& argumentos, std::ostream& sai
     return codigo;
   }
   const std::string csv_caminho = opcoes.posicionais[1];
-  std::ifstream csv(csv_caminho, std::ios::binary);
-  if (!csv.is_open()) return Falhou(erros, "não foi possível abrir " + csv_caminho);
-  ResultadoImportacao resultado;
+  const LimitesCsv limites;
+  ArquivoCsv csv;
   std::string erro;
+  if (!csv.Abre(csv_caminho, limites, &erro)) return Falhou(erros, erro + " (nada foi gravado)");
+  ResultadoImportacao resultado;
   if (!Importa(t.arquivo.caminho, *t.decl, t.senha, csv, TemChave(opcoes, "--sem-chaves"),
-               &resultado, &erro)) {
+               &resultado, &erro, limites)) {
     return Falhou(erros, csv_caminho + ": " + erro + " (nada foi gravado)");
   }
   saida << "Importados " << resultado.registros << " registros em " << t.arquivo.caminho
@@ -273,15 +275,17 @@ Uso:
   tpsfix cria ARQUIVO [--declaracao NOME]
       Cria uma tabela vazia (declaração pelo nome do arquivo no catálogo).
   tpsfix info ARQUIVO [--declaracao NOME]
-      Mostra a declaração, os campos, as chaves, o número de registros e a
-      integridade.
+      Mostra a declaração, os campos, as chaves (e quais não estão
+      construídas), o número de registros e a integridade.
   tpsfix exporta ARQUIVO [--saida ARQUIVO.csv] [--declaracao NOME]
       Registros em CSV (RFC 4180, UTF-8, cabeçalho com os nomes dos campos);
       sem --saida, na saída padrão.
   tpsfix importa ARQUIVO ARQUIVO.csv [--sem-chaves] [--declaracao NOME]
-      Acrescenta os registros do CSV (tudo ou nada; cria a tabela se faltar).
-      --sem-chaves carrega sem manter as chaves (carga rápida; reconstrua-as
-      depois com reindexa).
+      Acrescenta os registros do CSV (tudo ou nada; cria a tabela se faltar,
+      e ela só aparece inteira). O CSV é um arquivo comum de até 16 GiB, com
+      registros de até 64 MiB. --sem-chaves carrega sem manter as chaves
+      (carga rápida; reconstrua-as depois com reindexa); sem ela, uma tabela
+      cujas chaves únicas não estão construídas é recusada.
   tpsfix reindexa ARQUIVO [--declaracao NOME]
       Reconstrói as chaves; erro 40 quando uma chave única se repete.
   tpsfix rechave ARQUIVO [--declaracao NOME]

@@ -1,5 +1,13 @@
 #include "tpsfix/csv.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <streambuf>
+
 namespace tpsfix {
 
 std::string LinhaCsv(const std::vector<std::string>& campos) {
@@ -22,8 +30,17 @@ std::string LinhaCsv(const std::vector<std::string>& campos) {
 }
 
 int LeitorCsv::Le() {
+  if (lidos_ - inicio_registro_ >= limites_.bytes_por_registro ||
+      lidos_ >= limites_.bytes_no_total) {
+    excedido_ = true;
+    return -1;
+  }
   const int c = entrada_.get();
-  if (c == std::char_traits<char>::eof()) return -1;
+  if (c == std::char_traits<char>::eof()) {
+    if (entrada_.bad()) falha_leitura_ = true;
+    return -1;
+  }
+  ++lidos_;
   if (c == '\n') ++linha_atual_;
   return c;
 }
@@ -31,6 +48,18 @@ int LeitorCsv::Le() {
 bool LeitorCsv::Falha(const std::string& texto) {
   erro_ = "linha " + std::to_string(linha_atual_) + ": " + texto;
   return false;
+}
+
+bool LeitorCsv::FimOuLimite() {
+  if (falha_leitura_) return Falha("erro ao ler o CSV");
+  if (!excedido_) return false;
+  if (lidos_ >= limites_.bytes_no_total) {
+    return Falha("o CSV passa de " + std::to_string(limites_.bytes_no_total) +
+                 " bytes (o limite de uma importação)");
+  }
+  return Falha("registro com mais de " + std::to_string(limites_.bytes_por_registro) +
+               " bytes (começa na linha " + std::to_string(linha_registro_) +
+               "): falta o fim de linha?");
 }
 
 bool LeitorCsv::Proximo(std::vector<std::string>* campos) {
@@ -45,13 +74,19 @@ bool LeitorCsv::Proximo(std::vector<std::string>* campos) {
       if (!(marca[0] == '\xEF' && marca[1] == '\xBB' && marca[2] == '\xBF')) {
         entrada_.clear();
         entrada_.seekg(0);
+      } else {
+        lidos_ += 3;
       }
     }
   }
   // Skip empty lines.
+  inicio_registro_ = lidos_;
   int c = Le();
-  while (c == '\n' || c == '\r') c = Le();
-  if (c < 0) return false;
+  while (c == '\n' || c == '\r') {
+    inicio_registro_ = lidos_;
+    c = Le();
+  }
+  if (c < 0) return FimOuLimite();
   linha_registro_ = linha_atual_;
 
   std::string campo;
@@ -61,6 +96,7 @@ bool LeitorCsv::Proximo(std::vector<std::string>* campos) {
       while (true) {
         c = Le();
         if (c < 0) {
+          if (excedido_ || falha_leitura_) return FimOuLimite();
           return Falha("campo entre aspas sem as aspas finais (começa na linha " +
                        std::to_string(linha_registro_) + ")");
         }
@@ -86,6 +122,7 @@ bool LeitorCsv::Proximo(std::vector<std::string>* campos) {
         c = Le();
       }
     }
+    if (excedido_ || falha_leitura_) return FimOuLimite();
     campos->push_back(std::move(campo));
     campo.clear();
     if (c == ',') {
@@ -94,6 +131,96 @@ bool LeitorCsv::Proximo(std::vector<std::string>* campos) {
     }
     return true;  // end of line or of the text
   }
+}
+
+// Reads a file descriptor through a buffer; seeks (to read a file again).
+class ArquivoCsv::Leitura : public std::streambuf {
+ public:
+  Leitura(ArquivoCsv* dono) : dono_(dono) {}
+  ~Leitura() override { Fecha(); }
+  void Usa(int fd) {
+    Fecha();
+    fd_ = fd;
+    setg(buffer_, buffer_, buffer_);
+  }
+  void Fecha() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (fd_ < 0) return traits_type::eof();
+    ssize_t n;
+    do {
+      n = ::read(fd_, buffer_, sizeof(buffer_));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) dono_->setstate(std::ios::badbit);
+    if (n <= 0) return traits_type::eof();
+    setg(buffer_, buffer_, buffer_ + n);
+    return traits_type::to_int_type(*gptr());
+  }
+  pos_type seekoff(off_type deslocamento, std::ios::seekdir direcao, std::ios::openmode) override {
+    if (fd_ < 0) return pos_type(off_type(-1));
+    int origem = SEEK_SET;
+    if (direcao == std::ios::cur) {
+      origem = SEEK_CUR;
+      deslocamento -= egptr() - gptr();  // read ahead into the buffer
+    } else if (direcao == std::ios::end) {
+      origem = SEEK_END;
+    }
+    const off_t posicao = ::lseek(fd_, deslocamento, origem);
+    if (posicao < 0) return pos_type(off_type(-1));
+    setg(buffer_, buffer_, buffer_);
+    return pos_type(posicao);
+  }
+  pos_type seekpos(pos_type posicao, std::ios::openmode modo) override {
+    return seekoff(off_type(posicao), std::ios::beg, modo);
+  }
+
+ private:
+  ArquivoCsv* dono_;
+  int fd_ = -1;
+  char buffer_[1 << 16];
+};
+
+ArquivoCsv::ArquivoCsv() : std::istream(nullptr), leitura_(std::make_unique<Leitura>(this)) {
+  rdbuf(leitura_.get());
+  setstate(std::ios::badbit);  // until a file is open
+}
+
+ArquivoCsv::~ArquivoCsv() = default;
+
+bool ArquivoCsv::Abre(const std::string& caminho, const LimitesCsv& limites, std::string* erro) {
+  // Without waiting: opening a FIFO for reading would wait for a writer.
+  const int fd = open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *erro = "não foi possível abrir " + caminho + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat info = {};
+  if (fstat(fd, &info) != 0) {
+    *erro = "não foi possível abrir " + caminho + ": " + std::strerror(errno);
+    close(fd);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    *erro = caminho + " não é um arquivo comum (uma pasta, um FIFO ou um dispositivo não são lidos)";
+    close(fd);
+    return false;
+  }
+  if (info.st_size > limites.bytes_no_total) {
+    *erro = caminho + " passa de " + std::to_string(limites.bytes_no_total) +
+            " bytes (o limite de uma importação)";
+    close(fd);
+    return false;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  leitura_->Usa(fd);
+  clear();
+  return true;
 }
 
 }  // namespace tpsfix

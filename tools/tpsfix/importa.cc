@@ -1,5 +1,7 @@
 #include "tpsfix/importa.h"
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -8,6 +10,7 @@
 #include "tpsfix/csv.h"
 #include "tpsfix/exporta.h"
 #include "tpsfix/mensagens.h"
+#include "tpsfix/trabalho.h"
 #include "tpsfix/valores.h"
 
 namespace tpsfix {
@@ -54,53 +57,44 @@ bool MapeiaColunas(const tables::TableDecl& decl, const std::vector<std::string>
   return true;
 }
 
-}  // namespace
+// Attempts and pause of the exclusive open of an existing table: another
+// program may be finishing with it (another import, a reading).
+constexpr int kTentativasAbertura = 5;
+constexpr int kPausaAberturaMs = 200;
 
-bool Importa(const std::string& caminho, const tables::TableDecl& decl, const std::string& senha,
-             std::istream& csv, bool sem_chaves, ResultadoImportacao* resultado,
-             std::string* erro) {
-  *resultado = ResultadoImportacao();
-  LeitorCsv leitor(csv);
-  std::vector<std::string> linha;
-  if (!leitor.Proximo(&linha)) {
-    *erro = leitor.erro().empty() ? "o CSV está vazio: falta o cabeçalho" : leitor.erro();
-    return false;
-  }
-  std::vector<int> campos;
-  if (!MapeiaColunas(decl, linha, &campos, erro)) return false;
-
-  tables::Table tabela;
-  tabela.Point(decl, caminho);
-  tabela.SetPassword(senha);
-  if (!platform::PathExists(caminho)) {
-    if (!tabela.Create(/*with_keys=*/!sem_chaves)) {
-      *erro = "não foi possível criar " + caminho + ": " + DescreveErro(tabela.error());
+bool AbreExclusiva(tables::Table* tabela) {
+  for (int tentativa = 1;; ++tentativa) {
+    if (tabela->Open(tables::OpenMode::kExclusive)) return true;
+    if (tabela->error().number != tables::kAccessDenied || tentativa == kTentativasAbertura) {
       return false;
     }
-    resultado->criado = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPausaAberturaMs));
   }
-  // Whatever goes wrong from here, the file is left as it was.
+}
+
+// The records of leitor (after the header) added to tabela, open
+// exclusively, in one transaction. False with *erro (the transaction taken
+// back) for the first line that does not fit.
+bool CarregaRegistros(LeitorCsv* leitor, const std::vector<int>& campos, tables::Table* tabela,
+                      bool sem_chaves, ResultadoImportacao* resultado, std::string* erro) {
+  const tables::TableDecl& decl = *tabela->decl();
   auto falha = [&](const std::string& texto) {
     *erro = texto;
-    if (tabela.is_open()) (void)tabela.Rollback();
-    tabela.Close();
-    if (resultado->criado) (void)platform::RemoveFile(caminho);
+    (void)tabela->Rollback();
     resultado->registros = 0;
     return false;
   };
-  if (!tabela.Open(tables::OpenMode::kExclusive)) {
-    return falha("não foi possível abrir " + caminho + ": " + DescreveErro(tabela.error()));
+  if (!tabela->BeginTransaction()) {
+    *erro = "não foi possível começar a carga: " + DescreveErro(tabela->error());
+    return false;
   }
-  if (!tabela.BeginTransaction()) {
-    return falha("não foi possível começar a carga: " + DescreveErro(tabela.error()));
+  if (sem_chaves && !tabela->DropKeys()) {
+    return falha("não foi possível remover as chaves: " + DescreveErro(tabela->error()));
   }
-  if (sem_chaves && !tabela.DropKeys()) {
-    return falha("não foi possível remover as chaves: " + DescreveErro(tabela.error()));
-  }
-
   tables::Record record(decl);
-  while (leitor.Proximo(&linha)) {
-    const std::string onde = "linha " + std::to_string(leitor.linha());
+  std::vector<std::string> linha;
+  while (leitor->Proximo(&linha)) {
+    const std::string onde = "linha " + std::to_string(leitor->linha());
     if (linha.size() != campos.size()) {
       return falha(onde + ": " + std::to_string(linha.size()) + " campos, mas o cabeçalho tem " +
                    std::to_string(campos.size()));
@@ -112,18 +106,113 @@ bool Importa(const std::string& caminho, const tables::TableDecl& decl, const st
         return falha(onde + ", campo " + NomeColuna(decl, decl.fields[campos[i]]) + ": " + porque);
       }
     }
-    if (!tabela.Add(record)) {
-      const std::string motivo = tabela.error().number == tables::kDuplicateKey
+    if (!tabela->Add(record)) {
+      const std::string motivo = tabela->error().number == tables::kDuplicateKey
                                      ? "repete o valor de uma chave única: "
                                      : "não foi possível gravar: ";
-      return falha(onde + ": " + motivo + DescreveErro(tabela.error()));
+      return falha(onde + ": " + motivo + DescreveErro(tabela->error()));
     }
     ++resultado->registros;
   }
-  if (!leitor.erro().empty()) return falha(leitor.erro());
-  if (!tabela.Commit()) return falha("não foi possível gravar: " + DescreveErro(tabela.error()));
-  tabela.Close();
+  if (!leitor->erro().empty()) return falha(leitor->erro());
+  if (!tabela->Commit()) return falha("não foi possível gravar: " + DescreveErro(tabela->error()));
   return true;
+}
+
+// Into a table that exists: opened exclusively, its records kept when the
+// load fails.
+bool ImportaEmTabela(const std::string& caminho, const tables::TableDecl& decl,
+                     const std::string& senha, LeitorCsv* leitor, const std::vector<int>& campos,
+                     bool sem_chaves, ResultadoImportacao* resultado, std::string* erro) {
+  tables::Table tabela;
+  tabela.Point(decl, caminho);
+  tabela.SetPassword(senha);
+  if (!AbreExclusiva(&tabela)) {
+    *erro = "não foi possível abrir " + caminho + ": " + DescreveErro(tabela.error());
+    return false;
+  }
+  if (!sem_chaves) {
+    // Nothing would refuse a repeated value of a key that is not built.
+    std::vector<std::string> faltam;
+    if (!tabela.MissingKeys(&faltam)) {
+      *erro = "não foi possível ler as chaves de " + caminho + ": " + DescreveErro(tabela.error());
+      return false;
+    }
+    std::string unicas;
+    for (const std::string& nome : faltam) {
+      for (const tables::KeyDecl& chave : decl.keys) {
+        if (chave.name != nome || chave.dup) continue;
+        unicas += (unicas.empty() ? "" : ", ") + nome;
+      }
+    }
+    if (!unicas.empty()) {
+      *erro = "as chaves únicas " + unicas + " de " + caminho +
+              " não estão construídas: reconstrua-as com tpsfix reindexa (ou importe com "
+              "--sem-chaves)";
+      return false;
+    }
+  }
+  return CarregaRegistros(leitor, campos, &tabela, sem_chaves, resultado, erro);
+}
+
+}  // namespace
+
+bool Importa(const std::string& caminho, const tables::TableDecl& decl, const std::string& senha,
+             std::istream& csv, bool sem_chaves, ResultadoImportacao* resultado,
+             std::string* erro, const LimitesCsv& limites) {
+  *resultado = ResultadoImportacao();
+  LeitorCsv leitor(csv, limites);
+  std::vector<std::string> linha;
+  if (!leitor.Proximo(&linha)) {
+    *erro = leitor.erro().empty() ? "o CSV está vazio: falta o cabeçalho" : leitor.erro();
+    return false;
+  }
+  std::vector<int> campos;
+  if (!MapeiaColunas(decl, linha, &campos, erro)) return false;
+
+  const std::string destino = platform::ResolvePath(caminho);
+  RemoveTrabalhosAbandonados(destino);
+  if (platform::PathExists(destino)) {
+    return ImportaEmTabela(destino, decl, senha, &leitor, campos, sem_chaves, resultado, erro);
+  }
+
+  // A new table is loaded under a work file's name and given its own name
+  // only whole: nobody sees it half loaded, a failed or killed load leaves no
+  // table behind, and an import that made it meanwhile is never replaced.
+  const std::string trabalho = ArquivoTrabalho(destino);
+  RemoveTrabalho(trabalho);
+  bool ok;
+  {
+    tables::Table tabela;
+    tabela.Point(decl, trabalho);
+    tabela.SetPassword(senha);
+    ok = tabela.Create(/*with_keys=*/!sem_chaves) && tabela.Open(tables::OpenMode::kExclusive);
+    if (!ok) *erro = "não foi possível criar " + caminho + ": " + DescreveErro(tabela.error());
+    ok = ok && CarregaRegistros(&leitor, campos, &tabela, sem_chaves, resultado, erro);
+  }
+  bool existe = false;
+  ok = ok && ColocaNoLugar(trabalho, destino, &existe, erro);
+  if (ok) {
+    resultado->criado = true;
+    return true;
+  }
+  RemoveTrabalho(trabalho);
+  if (!existe) return false;
+  // Another import made the table meanwhile: these records go into it as
+  // into any table that exists, read again from the start of the CSV.
+  resultado->registros = 0;
+  csv.clear();
+  csv.seekg(0);
+  if (!csv) {
+    *erro = caminho + " foi criado por outro programa durante a importação";
+    return false;
+  }
+  LeitorCsv de_novo(csv, limites);
+  if (!de_novo.Proximo(&linha)) {
+    *erro = de_novo.erro().empty() ? "o CSV está vazio: falta o cabeçalho" : de_novo.erro();
+    return false;
+  }
+  return ImportaEmTabela(destino, decl, senha, &de_novo, campos, sem_chaves, resultado, erro);
 }
 
 }  // namespace tpsfix

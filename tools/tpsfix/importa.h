@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tables/declaration.h"
+#include "tpsfix/csv.h"
 
 namespace tpsfix {
 
@@ -22,9 +23,12 @@ struct ResultadoImportacao {
 // letter case), in any order. With sem_chaves the keys are removed and not
 // maintained (a fast bulk load; rebuild them afterwards), so repeated values
 // of a unique key are let in; otherwise a record that repeats a unique key is
-// refused (40). False with *erro naming the line and field of the fault.
+// refused (40), and so is a load into a table whose unique keys are not
+// built. False with *erro naming the line and field of the fault. A table
+// that did not exist appears only whole; when another import makes it
+// meanwhile, these records are added to it (csv read again from its start).
 bool Importa(const std::string& caminho, const tables::TableDecl& decl, const std::string& senha,
              std::istream& csv, bool sem_chaves, ResultadoImportacao* resultado,
-             std::string* erro);
+             std::string* erro, const LimitesCsv& limites = {});
 
 }  // namespace tpsfix

@@ -1,5 +1,7 @@
 #include "tpsfix/info.h"
 
+#include <vector>
+
 #include "tables/table.h"
 #include "tpsfix/exporta.h"
 #include "tpsfix/mensagens.h"
@@ -71,12 +73,27 @@ bool MostraInfo(const std::string& caminho, const tables::TableDecl& decl,
   } else {
     saida << "Registros: não foi possível contar\n";
   }
+  // Keys left out by a load without keys whose rebuild failed: the file
+  // reads, but a repeated value of a unique key may be in it.
+  std::vector<std::string> faltam;
+  const bool chaves_lidas = tabela.MissingKeys(&faltam);
+  if (!chaves_lidas) {
+    saida << "Chaves não construídas: não foi possível verificar\n";
+  } else if (!faltam.empty()) {
+    saida << "Chaves não construídas (" << faltam.size() << "):";
+    for (std::size_t i = 0; i < faltam.size(); ++i) saida << (i > 0 ? ", " : " ") << faltam[i];
+    saida << " (reconstrua-as com tpsfix reindexa)\n";
+  }
   if (!tabela.CheckIntegrity()) {
     saida << "Integridade: danificado\n";
     *erro = caminho + " está danificado: " + DescreveErro(tabela.error());
     return false;
   }
-  saida << "Integridade: ok\n";
+  if (!chaves_lidas || !faltam.empty()) {
+    saida << "Integridade: páginas ok, chaves não construídas\n";
+  } else {
+    saida << "Integridade: ok\n";
+  }
   return true;
 }
 

@@ -13,9 +13,9 @@ namespace tpsfix {
 // one line per field and per key.
 std::string DescreveDeclaracao(const tables::TableDecl& decl);
 
-// Writes the declaration and the counts of the file at caminho to saida.
-// False with *erro when the file does not open or is damaged (what could be
-// found out is written all the same).
+// Writes the declaration and the counts of the file at caminho to saida,
+// naming the keys that are not built. False with *erro when the file does not
+// open or is damaged (what could be found out is written all the same).
 bool MostraInfo(const std::string& caminho, const tables::TableDecl& decl,
                 const std::string& senha, std::ostream& saida, std::string* erro);
 
