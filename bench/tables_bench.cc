@@ -37,6 +37,7 @@
 #include "tables/collations.h"
 #include "tables/owner_password.h"
 #include "tables/record.h"
+#include "tables/cipher_settings.h"
 #include "tables/schema.h"
 #include "tables/table.h"
 #include "tpsfix/gerador_documentos.h"
@@ -45,7 +46,7 @@
 namespace {
 
 constexpr int kPool = 1000;       // distinct documents, repeated with new keys
-constexpr int kPageSize = 4096;
+using tables::kPageSize;
 
 const tables::TableDecl& Decl() { return dictionary::DeclaracaoNFe(); }
 
@@ -95,9 +96,8 @@ sqlite3* RawOpen(const std::string& path) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return db;
   tables::RegisterCollations(db);
-  const std::string setup = "PRAGMA key = " + tables::QuoteText(tables::CurrentOwnerPassword()) +
-                            "; PRAGMA kdf_iter = 4000; PRAGMA cipher_page_size = 4096;"
-                            " PRAGMA cache_size = -65536;";
+  const std::string setup =
+      tables::CipherKeySql(tables::CurrentOwnerPassword()) + " PRAGMA cache_size = -65536;";
   sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr);
   return db;
 }
