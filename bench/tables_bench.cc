@@ -1,6 +1,7 @@
-// Our table layer beside plain SQLCipher doing the same work on the same kind
-// of file: NFe.tps of TABLES_BENCH_RECORDS records (default 20000; the
-// figures to watch come from 1,000,000), in TABLES_BENCH_FOLDER (default a
+// Our table layer beside the raw SQLite library (SQLite3 Multiple Ciphers)
+// doing the same work on the same kind of file: NFe.tps of
+// TABLES_BENCH_RECORDS records (default 20000; the figures to watch come from
+// 1,000,000), in TABLES_BENCH_FOLDER (default a
 // new temporary folder, removed at the end).
 //
 //   import     records added in one transaction to a file without keys
@@ -14,7 +15,7 @@
 //   salvage    every record read alone by number from a copy with one damaged
 //              page and written to a new file with its keys (tpsfix's repair)
 //
-// "ours" goes through tables::Table (and tpsfix for the salvage); "sqlcipher"
+// "ours" goes through tables::Table (and tpsfix for the salvage); "raw"
 // uses the sqlite3 API directly with the same key, key derivation, page size
 // and cache pragmas and the same SQL. Each runs once; peak_rss_mib is the
 // process's peak so far (run one side alone with --benchmark_filter to see
@@ -37,6 +38,7 @@
 #include "tables/collations.h"
 #include "tables/owner_password.h"
 #include "tables/record.h"
+#include "tables/cipher_settings.h"
 #include "tables/schema.h"
 #include "tables/table.h"
 #include "tpsfix/gerador_documentos.h"
@@ -45,7 +47,7 @@
 namespace {
 
 constexpr int kPool = 1000;       // distinct documents, repeated with new keys
-constexpr int kPageSize = 4096;
+using tables::kPageSize;
 
 const tables::TableDecl& Decl() { return dictionary::DeclaracaoNFe(); }
 
@@ -89,15 +91,14 @@ bool CreateEmpty(const std::string& path, bool with_keys) {
   return table.Create(with_keys);
 }
 
-// --- plain SQLCipher --------------------------------------------------------
+// --- raw SQLite3 Multiple Ciphers---------------------------------------------
 
 sqlite3* RawOpen(const std::string& path) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return db;
   tables::RegisterCollations(db);
-  const std::string setup = "PRAGMA key = " + tables::QuoteText(tables::CurrentOwnerPassword()) +
-                            "; PRAGMA kdf_iter = 4000; PRAGMA cipher_page_size = 4096;"
-                            " PRAGMA cache_size = -65536;";
+  const std::string setup =
+      tables::CipherKeySql(tables::CurrentOwnerPassword()) + " PRAGMA cache_size = -65536;";
   sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr);
   return db;
 }
@@ -127,7 +128,7 @@ void RawBind(sqlite3_stmt* insert, const std::vector<std::variant<std::int64_t, 
   }
 }
 
-void BM_Import_SQLCipher(benchmark::State& state) {
+void BM_Import_Raw(benchmark::State& state) {
   const std::string path = Path("raw.tps");
   for (auto _ : state) {
     state.PauseTiming();
@@ -151,7 +152,7 @@ void BM_Import_SQLCipher(benchmark::State& state) {
   PeakRss(state);
 }
 
-void BM_BuildKeys_SQLCipher(benchmark::State& state) {
+void BM_BuildKeys_Raw(benchmark::State& state) {
   for (auto _ : state) {
     sqlite3* db = RawOpen(Path("raw.tps"));
     std::string sql = "BEGIN IMMEDIATE;";
@@ -167,7 +168,7 @@ void BM_BuildKeys_SQLCipher(benchmark::State& state) {
 
 // all_columns takes every column as our records do: what the layer's
 // whole-record reading costs in SQLite itself.
-void ReadKeysSQLCipher(benchmark::State& state, bool all_columns) {
+void ReadKeysRaw(benchmark::State& state, bool all_columns) {
   long count = 0;
   const int columns = all_columns ? static_cast<int>(Decl().fields.size()) : 1;
   for (auto _ : state) {
@@ -193,14 +194,14 @@ void ReadKeysSQLCipher(benchmark::State& state, bool all_columns) {
   PeakRss(state);
 }
 
-void BM_ReadKeys_SQLCipher(benchmark::State& state) { ReadKeysSQLCipher(state, false); }
-void BM_ReadRecords_SQLCipher(benchmark::State& state) { ReadKeysSQLCipher(state, true); }
+void BM_ReadKeys_Raw(benchmark::State& state) { ReadKeysRaw(state, false); }
+void BM_ReadRecords_Raw(benchmark::State& state) { ReadKeysRaw(state, true); }
 
 const tables::KeyDecl& SweepKey() { return *dictionary::ChaveVarredura(Decl()); }
 
 // The same statement ReadKey steps: record number and key components in key
 // order, texts copied out.
-void BM_ReadKey_SQLCipher(benchmark::State& state) {
+void BM_ReadKey_Raw(benchmark::State& state) {
   long count = 0;
   const int components = static_cast<int>(SweepKey().components.size());
   for (auto _ : state) {
@@ -227,7 +228,7 @@ void BM_ReadKey_SQLCipher(benchmark::State& state) {
   PeakRss(state);
 }
 
-void BM_Salvage_SQLCipher(benchmark::State& state) {
+void BM_Salvage_Raw(benchmark::State& state) {
   long read = 0, written = 0, unreadable = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -483,20 +484,20 @@ int main(int argc, char** argv) {
   std::printf("tables_bench: %ld records of NFe in %s\n", S().records, S().folder.c_str());
   // Registered in the order they must run: each step works on the last one's file.
   for (auto [name, function] : std::initializer_list<std::pair<const char*, void (*)(benchmark::State&)>>{
-           {"import/sqlcipher", BM_Import_SQLCipher},
+           {"import/raw", BM_Import_Raw},
            {"import/ours", BM_Import_Ours},
-           {"build_keys/sqlcipher", BM_BuildKeys_SQLCipher},
+           {"build_keys/raw", BM_BuildKeys_Raw},
            {"build_keys/ours", BM_BuildKeys_Ours},
-           {"read_keys/sqlcipher", BM_ReadKeys_SQLCipher},
+           {"read_keys/raw", BM_ReadKeys_Raw},
            {"read_keys/ours", BM_ReadKeys_Ours},
-           {"read_keys/sqlcipher_all_columns", BM_ReadRecords_SQLCipher},
-           {"read_key/sqlcipher", BM_ReadKey_SQLCipher},
+           {"read_keys/raw_all_columns", BM_ReadRecords_Raw},
+           {"read_key/raw", BM_ReadKey_Raw},
            {"read_key/ours", BM_ReadKey_Ours},
            {"damage_one_page", BM_Damage},
-           {"salvage/sqlcipher", BM_Salvage_SQLCipher},
+           {"salvage/raw", BM_Salvage_Raw},
            {"salvage/ours", BM_Salvage_Ours},
            {"drop_keys", BM_DropKeys},
-           {"read_key_unbuilt/sqlcipher", BM_ReadKey_SQLCipher},
+           {"read_key_unbuilt/raw", BM_ReadKey_Raw},
            {"read_key_unbuilt/ours", BM_ReadKey_Ours}}) {
     benchmark::RegisterBenchmark(name, function)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
   }

@@ -1,9 +1,11 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need; does nothing
-# when they are all present.
+# Installs the Debian packages the build and the tests need, then fetches the
+# engine's SQLite (scripts/fetch-sqlite.sh); does nothing when all is present.
 set -e
 PACKAGES="build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-libssl-dev qtbase5-dev libsqlcipher-dev sqlcipher libcurl4-openssl-dev libzip-dev 7zip"
+libssl-dev qt6-base-dev sqlcipher libcurl4-openssl-dev libzip-dev 7zip"
+# npm fetches the SQLite amalgamation; machines that have Node.js already keep theirs.
+command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
@@ -15,3 +17,4 @@ if [ -n "$missing" ]; then
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y $missing
 fi
+"$(dirname "$0")/fetch-sqlite.sh"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "tables/cipher_settings.h"
 #include "tables/collations.h"
 #include "tables/owner_password.h"
 #include "tables/schema.h"
@@ -17,13 +18,7 @@
 namespace tables {
 namespace {
 
-constexpr int kPageSize = 4096;     // SQLCipher does not store it: set on every open
 constexpr int kCacheKiB = 65536;    // key builds of large files need the room
-// Key derivation rounds. The owner password ships inside every program, so
-// rounds protect nothing here; SQLCipher's default 64000 costs 60 ms per
-// open, and tables are opened per operation. Part of the file format: every
-// open must use the same value.
-constexpr int kKeyDerivationRounds = 4000;
 constexpr int kBusyMilliseconds = 2000;
 
 std::string SystemText(int err) { return std::strerror(err); }
@@ -60,11 +55,7 @@ int Configure(sqlite3* db, const std::string& password) {
   int rc = RegisterCollations(db);
   if (rc != SQLITE_OK) return rc;
   if (!password.empty()) {
-    rc = ExecuteOn(db, "PRAGMA key = " + QuoteText(password));
-    if (rc != SQLITE_OK) return rc;
-    rc = ExecuteOn(db, "PRAGMA kdf_iter = " + std::to_string(kKeyDerivationRounds));
-    if (rc != SQLITE_OK) return rc;
-    rc = ExecuteOn(db, "PRAGMA cipher_page_size = " + std::to_string(kPageSize));
+    rc = ExecuteOn(db, CipherKeySql(password));
     if (rc != SQLITE_OK) return rc;
   }
   rc = ExecuteOn(db, "PRAGMA cache_size = -" + std::to_string(kCacheKiB));

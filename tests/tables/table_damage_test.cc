@@ -8,6 +8,7 @@
 #include <random>
 
 #include "table_fixture.h"
+#include "tables/cipher_settings.h"
 #include "tables/table.h"
 
 namespace tables {
@@ -18,7 +19,7 @@ using testing::SampleDecl;
 using testing::TempFolder;
 using testing::WriteBytes;
 
-constexpr int kPageSize = 4096;
+using tables::kPageSize;
 
 std::string RandomBytes(std::size_t size) {
   std::mt19937 random(12345);

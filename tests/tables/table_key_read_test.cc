@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "table_fixture.h"
+#include "tables/cipher_settings.h"
 #include "tables/table.h"
 
 namespace tables {
@@ -17,7 +18,7 @@ using testing::SampleDecl;
 using testing::TempFolder;
 using testing::WriteBytes;
 
-constexpr int kPageSize = 4096;
+using tables::kPageSize;
 
 struct Row {
   int id;

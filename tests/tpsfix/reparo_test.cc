@@ -11,6 +11,7 @@
 
 #include "dictionary/declaracoes.h"
 #include "platform/file_system.h"
+#include "tables/cipher_settings.h"
 #include "tables/collations.h"
 #include "tables/owner_password.h"
 #include "tpsfix/importa.h"
@@ -234,8 +235,7 @@ TEST_F(ReparoTest, AnOriginLeftInsideATransactionIsReadAsLastCommitted) {
   const pid_t filho = fork();
   if (filho == 0) {
     sqlite3* db = nullptr;
-    const std::string sql = "PRAGMA key = '" + tables::CurrentOwnerPassword() +
-                            "'; PRAGMA kdf_iter = 4000; PRAGMA cipher_page_size = 4096;"
+    const std::string sql = tables::CipherKeySql(tables::CurrentOwnerPassword()) +
                             " PRAGMA cache_size = 5; BEGIN;"
                             " DELETE FROM records WHERE _rec % 2 = 0;";
     if (sqlite3_open(origem_.c_str(), &db) != SQLITE_OK ||

@@ -1,0 +1,79 @@
+// Each window drawn offscreen and saved as a PNG, so that a person can look at
+// what the program shows (the pictures go to window-pictures/ in the build
+// folder). The checks catch a window that draws nothing or cuts its text.
+#include <QColor>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "qt_test_support.h"
+#include "ui/qt/fatal_error_window.h"
+#include "ui/qt/outdated_window.h"
+#include "ui/qt/subfolder_window.h"
+#include "ui/qt/wait_window.h"
+#include "ui/ui.h"
+
+namespace ui::qt {
+namespace {
+
+using testing::App;
+
+std::string PictureFolder() {
+  const char* build = std::getenv("TEST_BINARY_DIR");
+  const std::filesystem::path folder =
+      std::filesystem::path(build != nullptr ? build : std::filesystem::temp_directory_path().string()) /
+      "window-pictures";
+  std::filesystem::create_directories(folder);
+  return folder.string();
+}
+
+// Shows the window, lets it lay itself out, saves its picture and checks it:
+// drawn (more than a background and a frame colour) and every label wide
+// enough for its text.
+void Picture(QWidget* window, const std::string& name) {
+  window->show();
+  App().processEvents();
+  const QImage image = window->grab().toImage();
+  ASSERT_FALSE(image.isNull()) << name;
+  const std::string file = PictureFolder() + "/" + name + ".png";
+  ASSERT_TRUE(image.save(QString::fromStdString(file))) << file;
+
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 2) {
+    for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
+  }
+  EXPECT_GT(colours.size(), 8u) << name << ": nothing drawn?";
+  for (QLabel* label : window->findChildren<QLabel*>()) {
+    if (label->text().isEmpty() || label->wordWrap()) continue;
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+        << name << ": label cut: " << label->text().toStdString();
+  }
+  window->hide();
+}
+
+TEST(QtWindowPicturesTest, EveryWindowIsDrawnWhole) {
+  App();
+  SubfolderWindow subfolder(SubfolderWarning{"/srv/dados/sistema/nova", 1234567, "/srv/dados/sistema", 0});
+  Picture(&subfolder, "subfolder_warning");
+
+  OutdatedWindow outdated(QString::fromUtf8("Atualização"),
+                          {QString::fromUtf8("Existe uma versão mais nova deste programa."),
+                           QString::fromUtf8("Deseja atualizar agora?")});
+  Picture(&outdated, "outdated");
+
+  FatalErrorWindow fatal(QString::fromUtf8("Pasta /srv/dados não pode ser acessada."));
+  Picture(&fatal, "fatal_error");
+
+  WaitWindow wait(QString::fromUtf8("Aguardando o fim de:\nmerivault.exe (ESTACAO-1)"));
+  Picture(&wait, "wait");
+}
+
+}  // namespace
+}  // namespace ui::qt
