@@ -82,6 +82,38 @@ void ConfereBaseNova(const std::string& dados) {
   EXPECT_EQ(registro.Clipped("CONFIGG:CONTEUDO"), "1");
 }
 
+// A first start killed anywhere (here at fifths of the time a whole first
+// start takes), or a general settings table made by hand before it: the
+// next start finishes the new database.
+TEST_F(E2eTabwardenTest, FirstStartInterruptedAnywhereIsFinishedByTheNextStart) {
+  // Folders that exist, as a server's share would.
+  CriaPastas(tmp_ / "medida");
+  const auto inicio = std::chrono::steady_clock::now();
+  ASSERT_EQ(Roda(sistema_, {"pc=" + (tmp_ / "medida")}), 0);
+  const auto duracao = std::chrono::steady_clock::now() - inicio;
+  ConfereBaseNova(tmp_ / "medida/Dados");
+
+  {
+    SCOPED_TRACE("tabela feita antes");
+    const std::string pasta = tmp_ / "feita";
+    CriaPastas(JoinPath(pasta, "Dados"));
+    ASSERT_EQ(Tpsfix({"cria", JoinPath(pasta, "Dados/ConfigG.tps")}), 0);
+    ASSERT_EQ(Roda(sistema_, {"pc=" + pasta}), 0);
+    ConfereBaseNova(JoinPath(pasta, "Dados"));
+  }
+  for (int quinto = 1; quinto <= 4; ++quinto) {
+    SCOPED_TRACE("interrompida em " + std::to_string(quinto) + "/5");
+    const std::string pasta = tmp_ / ("interrompida" + std::to_string(quinto));
+    CriaPastas(pasta);
+    const int pid = Inicia(sistema_, "", {"pc=" + pasta});
+    std::this_thread::sleep_for(duracao * quinto / 5);
+    ::kill(pid, SIGKILL);
+    (void)Termina(pid);
+    ASSERT_EQ(Roda(sistema_, {"pc=" + pasta}), 0);
+    ConfereBaseNova(JoinPath(pasta, "Dados"));
+  }
+}
+
 // Four computers starting a new installation at once: one identifier is
 // stored, and it is the one each of them shows and uses.
 TEST_F(E2eTabwardenTest, ComputersStartingANewInstallationTogetherShowTheStoredIdentifier) {
