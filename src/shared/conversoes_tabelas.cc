@@ -249,7 +249,8 @@ bool Conversoes::Conversao21() {
     // and 3 and 4 hold their numbers. Moving again would put the defaults
     // over them and clear what was written since.
     if (EmBranco(Utilitario::Campo(extra3_antes, 8)) &&
-        EmBranco(Utilitario::Campo(extra3_antes, 9)) && EhNumero(Utilitario::Campo(extra5_antes, 3)) &&
+        EmBranco(Utilitario::Campo(extra3_antes, 9)) &&
+        EhNumero(Utilitario::Campo(extra5_antes, 3)) &&
         EhNumero(Utilitario::Campo(extra5_antes, 4))) {
       return Passo::kMantem;
     }

@@ -458,7 +458,8 @@ void Instalacao::DefineIdInstalacao() {
     if (id.empty()) continue;
     (void)platform::IniWrite(arquivo_global, kSecaoGlobal, kChaveUid, id);
     // The stored one is the installation's.
-    const std::string guardado = NormalizaId(platform::IniRead(arquivo_global, kSecaoGlobal, kChaveUid));
+    const std::string guardado =
+        NormalizaId(platform::IniRead(arquivo_global, kSecaoGlobal, kChaveUid));
     if (!guardado.empty()) id = guardado;
   }
   glo_.IdInstalacao = id;
