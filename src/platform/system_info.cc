@@ -13,6 +13,8 @@
 namespace platform {
 
 std::string ComputerName() {
+  const std::string given = GetEnv("PLATFORM_COMPUTER_NAME");
+  if (!given.empty()) return given;
   char buffer[HOST_NAME_MAX + 1] = {};
   if (::gethostname(buffer, sizeof buffer - 1) != 0) return "";
   return buffer;

@@ -6,7 +6,10 @@
 
 namespace platform {
 
-std::string ComputerName();   // gethostname
+// gethostname. The environment variable PLATFORM_COMPUTER_NAME, when set,
+// is taken instead: tests run several programs on one machine as if each
+// were on a computer of its own.
+std::string ComputerName();
 std::string UserName();       // login name of the process's user; empty when unknown
 // Value of an environment variable; empty when unset.
 std::string GetEnv(std::string_view name);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/lock_file.h"
 #include "shared/conversoes.h"
 #include "shared/conversoes_textos.h"
 #include "shared/limpa_texto.h"
@@ -26,9 +27,23 @@ constexpr std::array<int, 12> kOrdem{4, 6, 7, 15, 11, 14, 16, 17, 18, 21, 23, 24
 constexpr int kTentativasAbrir = 5;
 constexpr double kPausaAbrir = 0.5;
 
+// How long a start waits while another computer makes the conversions.
+constexpr double kEsperaVez = 60;
+
 }  // namespace
 
 bool Conversoes::ExecutaPendentes() {
+  // Computers that start together take turns: each reads the record again
+  // while it holds the lock, so what another one made meanwhile is not made
+  // a second time.
+  platform::LockFile vez;
+  const std::string arquivo_vez = CaminhoDados(t::kArquivoVez);
+  const platform::Status obtida = util_.WaitForLock(vez, arquivo_vez, kEsperaVez);
+  // A file system that keeps no locks: as the INI writers, go on without.
+  if (!obtida.ok() && obtida.code() != platform::kNotSupported) {
+    return Informa(t::kSemVez + arquivo_vez + t::kErro + obtida.ToString() +
+                   t::kProximaVerificacao);
+  }
   if (!ControleLegivel()) return false;
   bool ok = true;
   for (int numero : kOrdem) ok = ExecutaConversao(numero) && ok;

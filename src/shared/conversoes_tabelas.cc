@@ -60,6 +60,11 @@ class Desfaz {
 
 bool EmBranco(std::string_view texto) { return Apara(texto).empty(); }
 
+bool EhNumero(std::string_view texto) {
+  std::int64_t numero = 0;
+  return tables::ParseInteger(Apara(texto), &numero);
+}
+
 // A "|" piece read as a number: def when blank, 0 when it is no number.
 std::int64_t NumeroDoCampo(std::string_view texto, int n, std::string_view def) {
   std::int64_t numero = 0;
@@ -240,6 +245,15 @@ bool Conversoes::Conversao21() {
                         [&](Tabela& cnpj, Registro& registro) {
     const std::string extra3_antes = registro.Clipped(kCnpjExtra3);
     const std::string extra5_antes = registro.Clipped(kCnpjExtra5);
+    // Moved already (by a run whose mark was lost): pieces 8 and 9 are gone
+    // and 3 and 4 hold their numbers. Moving again would put the defaults
+    // over them and clear what was written since.
+    if (EmBranco(Utilitario::Campo(extra3_antes, 8)) &&
+        EmBranco(Utilitario::Campo(extra3_antes, 9)) &&
+        EhNumero(Utilitario::Campo(extra5_antes, 3)) &&
+        EhNumero(Utilitario::Campo(extra5_antes, 4))) {
+      return Passo::kMantem;
+    }
     const std::int64_t peca8 = NumeroDoCampo(extra3_antes, 8, "1");
     const std::int64_t peca9 = NumeroDoCampo(extra3_antes, 9, "1");
     std::string extra3 = extra3_antes;

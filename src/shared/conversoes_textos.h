@@ -8,6 +8,8 @@ namespace shared::conversoes_textos {
 inline constexpr const char* kArquivoControle = "CtrlCnv.tps";
 inline constexpr const char* kSecao = "Data";
 inline constexpr const char* kPrefixoChave = "Conversao";
+// Held while the pending conversions are checked, made and recorded.
+inline constexpr const char* kArquivoVez = "CtrlCnv.lck";
 
 // Records of older releases, all in the section [data].
 inline constexpr const char* kSecaoAntiga = "data";
@@ -55,5 +57,9 @@ inline constexpr const char* kRegistrar = "não foi possível registrar a conver
 inline constexpr const char* kControleIlegivel =
     "Não foi possível ler o controle de conversões ";
 inline constexpr const char* kNenhumaConversao = ". Nenhuma conversão foi feita.";
+inline constexpr const char* kSemVez =
+    "Conversões pendentes não realizadas: não foi possível obter o acesso exclusivo a ";
+inline constexpr const char* kProximaVerificacao =
+    ". As conversões serão feitas na próxima verificação diária.";
 
 }  // namespace shared::conversoes_textos

@@ -36,7 +36,7 @@ struct Globais {
 
   std::string IdInstalacao;        // 36-character installation identifier
   bool ModoServico = false;        // svc=1: no dialog is ever shown
-  bool BaseNova = false;           // ConfigG.tps was missing and has been created
+  bool BaseNova = false;           // ConfigG.tps was missing (a new database gets it last)
 
   // Component executables by file name ("tpsfix.exe" -> full path or "").
   std::map<std::string, std::string> Componentes;

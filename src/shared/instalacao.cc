@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
+#include "platform/lock_file.h"
 #include "platform/system_info.h"
 #include "shared/chave_acesso.h"
 #include "shared/limpa_texto.h"
@@ -96,6 +97,9 @@ constexpr std::array<std::string_view, 11> kComponentes{
 
 constexpr std::size_t kMaxNomeComputador = 50;
 constexpr int kTentativasId = 5;
+// Held while the identifier is read and, in a new installation, made.
+constexpr std::string_view kVezId = "ConfigI.lck";
+constexpr double kEsperaVezId = 10;
 constexpr int kMaxPecasParada = 10;
 
 bool ContemSemCaixa(std::string_view texto, std::string_view trecho) {
@@ -441,12 +445,22 @@ std::string Instalacao::NovoIdInstalacao() {
 
 void Instalacao::DefineIdInstalacao() {
   const std::string arquivo_global = platform::JoinPath(glo_.PastaDados, kConfigI);
+  // Computers starting a new installation together take turns, so that the
+  // identifier the first one makes is the one the others read and use. When
+  // no lock can be had the start goes on without, as before.
+  platform::LockFile vez;
+  (void)util_.WaitForLock(vez, platform::JoinPath(glo_.PastaDados, kVezId), kEsperaVezId);
   std::string id;
   for (int tentativa = 0; tentativa < kTentativasId && id.empty(); ++tentativa) {
     id = NormalizaId(platform::IniRead(arquivo_global, kSecaoGlobal, kChaveUid));
     if (id.empty()) id = NormalizaId(platform::IniRead(ArquivoConfigLocal(), kSecaoLocal, kChaveUid));
     if (id.empty()) id = NovoIdInstalacao();
-    if (!id.empty()) (void)platform::IniWrite(arquivo_global, kSecaoGlobal, kChaveUid, id);
+    if (id.empty()) continue;
+    (void)platform::IniWrite(arquivo_global, kSecaoGlobal, kChaveUid, id);
+    // The stored one is the installation's.
+    const std::string guardado =
+        NormalizaId(platform::IniRead(arquivo_global, kSecaoGlobal, kChaveUid));
+    if (!guardado.empty()) id = guardado;
   }
   glo_.IdInstalacao = id;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/lock_file.h"
 #include "platform/status.h"
 #include "shared/globais.h"
 #include "ui/ui.h"
@@ -86,6 +87,11 @@ class Utilitario {
   void DesmarcaJanela();
   void Trava(int lock_number);
   void Libera(int lock_number);
+  // Takes the lock file at path, trying again every tenth of a second
+  // (waiting as Espera does) for up to max_seconds: what
+  // platform::LockFile::TryAcquire said the last time.
+  platform::Status WaitForLock(platform::LockFile& lock, std::string_view path,
+                               double max_seconds);
 
   // --- Dialogs and the end ----------------------------------------------
   // Shows a message box; 0 in service mode without showing anything.

@@ -122,4 +122,18 @@ void Utilitario::Trava(int lock_number) {
 
 void Utilitario::Libera(int lock_number) { travas_[lock_number] = false; }
 
+platform::Status Utilitario::WaitForLock(platform::LockFile& lock, std::string_view path,
+                                         double max_seconds) {
+  constexpr double kPause = 0.1;
+  const std::int64_t start = clock_.MonotonicMs();
+  for (;;) {
+    platform::Status status = lock.TryAcquire(ExpandePastas(path));
+    if (status.code() != platform::kLockViolation ||
+        clock_.MonotonicMs() - start >= static_cast<std::int64_t>(max_seconds * 1000)) {
+      return status;
+    }
+    Espera(kPause);
+  }
+}
+
 }  // namespace shared

@@ -356,7 +356,11 @@ bool Table::CreateIfAbsent(bool with_keys) {
   return true;
 }
 
-bool Table::CreateFile(bool with_keys, bool replace) {
+bool Table::CreateIfAbsent(const std::vector<Record>& records) {
+  return CreateFile(/*with_keys=*/true, /*replace=*/false, records);
+}
+
+bool Table::CreateFile(bool with_keys, bool replace, const std::vector<Record>& records) {
   error_ = TableError();
   if (decl_ == nullptr) return Fail(kFileNotFound, "no declaration is pointed at a file");
   if (db_ != nullptr) return Fail(kFileAlreadyOpen, "the file is open");
@@ -383,6 +387,24 @@ bool Table::CreateFile(bool with_keys, bool replace) {
   // name never holds half a file.
   const std::string building = file + ".new" + std::to_string(getpid());
   if (!BuildEmptyFile(building, with_keys)) return false;
+  if (!records.empty()) {
+    Table filling;
+    filling.Point(*decl_, building);
+    filling.SetPassword(password_);
+    bool filled = filling.Open(OpenMode::kExclusive) && filling.BeginTransaction();
+    for (std::size_t i = 0; filled && i < records.size(); ++i) filled = filling.Add(records[i]);
+    filled = filled && filling.Commit();
+    if (!filled) {
+      error_ = filling.error();
+      error_.file = path_;
+    }
+    (void)filling.Close();
+    if (!filled) {
+      unlink(building.c_str());
+      unlink((building + "-journal").c_str());
+      return false;
+    }
+  }
   // A journal left by a crashed writer of an old file of this name must not
   // be played back into the new one. Without replace it is removed only
   // while the name is free.

@@ -76,6 +76,9 @@ class Table {
   // found the file missing never replace each other's file (and what was
   // written into it meanwhile). 80 when the file exists.
   [[nodiscard]] bool CreateIfAbsent(bool with_keys = true);
+  // The same, with these records in the file from the moment it has its
+  // name: nobody ever sees it without them.
+  [[nodiscard]] bool CreateIfAbsent(const std::vector<Record>& records);
 
   // A driver instruction: "FULLBUILD=on" / "FULLBUILD=off" (key rebuilds
   // here are always full). Other instructions fail with 87.
@@ -161,7 +164,8 @@ class Table {
 
   // Create and CreateIfAbsent: replace says whether an existing file may be
   // replaced.
-  bool CreateFile(bool with_keys, bool replace);
+  // records are written into the file before it gets its name.
+  bool CreateFile(bool with_keys, bool replace, const std::vector<Record>& records = {});
   // Builds an empty file of the declaration under the name building.
   bool BuildEmptyFile(const std::string& building, bool with_keys);
   // Opens the file and reads the layout it stores, without comparing it.

@@ -82,7 +82,7 @@ void Inicializacao::Executa() {
     glo_.ArquivosTabelas[std::string(tabela)] = platform::JoinPath(glo_.PastaDados, tabela);
   }
   shared::ConfiguracaoGeral configuracao_geral(glo_, util_);
-  configuracao_geral.CriaSeAusente();
+  (void)configuracao_geral.DefineBaseNova();
   instalacao_.DefinePastaTemp();
   instalacao_.LocalizaComponentes();
   configuracao_geral.GaranteMonitorPastaLocal();
@@ -91,7 +91,11 @@ void Inicializacao::Executa() {
   // The daily check also moves an older per-installation local settings file.
   mudou_ = instalacao_.VerificacaoDiaria();
   Roda(etapas_.guarda_versao, instalacao_);
-  if (glo_.BaseNova) Roda(etapas_.marca_conversoes_base_nova, instalacao_);
+  // What makes the database count as existing is written last.
+  if (glo_.BaseNova && (!etapas_.marca_conversoes_base_nova ||
+                        etapas_.marca_conversoes_base_nova(instalacao_))) {
+    (void)configuracao_geral.ConcluiBaseNova();
+  }
   if (mudou_) Roda(etapas_.conversoes_anteriores, instalacao_);
   instalacao_.DefineArquivosTabelas();
   if (mudou_) Roda(etapas_.registra_versao, instalacao_);

@@ -25,7 +25,9 @@ namespace tabwarden {
 struct EtapasExternas {
   using Etapa = std::function<void(shared::Instalacao&)>;
   Etapa guarda_versao;               // may end the program
-  Etapa marca_conversoes_base_nova;  // a new database is born converted
+  // A new database is born converted; false when that could not be
+  // recorded (the database is then taken for new again at the next start).
+  std::function<bool(shared::Instalacao&)> marca_conversoes_base_nova;
   Etapa conversoes_anteriores;       // bookkeeping of older releases
   Etapa registra_versao;             // the version record
   Etapa executa_conversoes;          // pending conversions

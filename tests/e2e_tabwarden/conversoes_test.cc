@@ -10,6 +10,7 @@
 #include "e2e_tabwarden/tabwarden_fixture.h"
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
+#include "shared/utilitario.h"
 
 namespace e2e {
 namespace {
@@ -150,6 +151,39 @@ TEST_F(E2eConversoesTest, DailyCheckConvertsTheTablesAndHandsNothingOver) {
     }
   }
   EXPECT_FALSE(PathExists(partidas)) << LeArquivo(partidas);
+}
+
+// Conversion 21 moves pieces 8 and 9 of EXTRA3 into pieces 3 and 4 of
+// EXTRA5. Four computers starting at once, then a start after its mark was
+// lost: it is made once, and what it moved stays.
+TEST_F(E2eConversoesTest, ConversionIsMadeOnceByComputersStartingTogetherOrAfterItsMarkIsLost) {
+  InstalacaoExistente({21});
+  CriaTabela(DeclaracaoConfigCNPJ(), {
+      {{"CONFIGCNPJ:CNPJ", "1"}, {"CONFIGCNPJ:EXTRA3", "a|b|c|d|e|f|g|5|7|h"},
+       {"CONFIGCNPJ:EXTRA5", "01/02/2020|10:00:00|3|4|03/04/2021|11:00:00"}},
+  });
+  auto pecas = [this] {
+    const std::vector<Campos> lidos = Le(DeclaracaoConfigCNPJ(), {"CONFIGCNPJ:EXTRA5"});
+    if (lidos.size() != 1) return std::string("?");
+    const std::string extra5 = lidos[0].at("CONFIGCNPJ:EXTRA5");
+    return shared::Utilitario::Campo(extra5, 1) + "|" + shared::Utilitario::Campo(extra5, 2) +
+           "|" + shared::Utilitario::Campo(extra5, 3) + "|" +
+           shared::Utilitario::Campo(extra5, 4) + "|" + shared::Utilitario::Campo(extra5, 5) +
+           "|" + shared::Utilitario::Campo(extra5, 6);
+  };
+  std::vector<int> processos;
+  for (int i = 1; i <= 4; ++i) {
+    processos.push_back(Inicia(sistema_, "ESTACAO" + std::to_string(i), {}));
+  }
+  for (int pid : processos) EXPECT_EQ(Termina(pid), 0);
+  EXPECT_EQ(pecas(), "||5|7||") << LogSistema(sistema_);
+  EXPECT_NE(Marca(21), "0");
+
+  // A computer whose daily check has not run today finds it pending again.
+  ASSERT_TRUE(platform::IniDeleteKey(ControleConversoes(), "Data", Chave(21)).ok());
+  EXPECT_EQ(Termina(Inicia(sistema_, "ESTACAO5", {})), 0);
+  EXPECT_EQ(pecas(), "||5|7||") << LogSistema(sistema_);
+  EXPECT_NE(Marca(21), "0");
 }
 
 // A table that is no table file: nothing is written to it, the conversions

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -78,6 +80,36 @@ class E2eTabwardenTest : public ::testing::Test {
     const platform::Status s = platform::RunProcess(
         JoinPath(pasta, "tabwarden.exe"), platform::JoinCommandLine(argumentos), opcoes, &codigo);
     EXPECT_TRUE(s.ok()) << s.ToString();
+    return codigo;
+  }
+
+  // Starts the program of a system folder as if on the computer named, its
+  // standard output going to the file saida (discarded when empty), and
+  // returns at once: its process id.
+  int Inicia(const std::string& pasta, const std::string& computador,
+             const std::vector<std::string>& argumentos, const std::string& saida = {}) {
+    VariavelAmbiente nome{"PLATFORM_COMPUTER_NAME", computador.c_str()};
+    VariavelAmbiente arquivo{"TABWARDEN_SAIDA", saida.empty() ? "/dev/null" : saida.c_str()};
+    std::vector<std::string> linha{"-c", "exec \"$0\" \"$@\" >\"$TABWARDEN_SAIDA\" 2>&1",
+                                   JoinPath(pasta, "tabwarden.exe")};
+    linha.insert(linha.end(), argumentos.begin(), argumentos.end());
+    platform::StartOptions opcoes;
+    opcoes.hidden = true;
+    opcoes.working_directory = tmp_.path();
+    int pid = 0;
+    const platform::Status s =
+        platform::StartProcess("/bin/sh", platform::JoinCommandLine(linha), opcoes, &pid);
+    EXPECT_TRUE(s.ok()) << s.ToString();
+    return pid;
+  }
+
+  // Waits for a program started by Inicia: its exit code (128 + the signal
+  // that ended it), -1 when it still runs after a minute.
+  static int Termina(int pid) {
+    int codigo = -1;
+    for (int i = 0; i < 6000 && !platform::ChildExitCode(pid, &codigo); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return codigo;
   }
 

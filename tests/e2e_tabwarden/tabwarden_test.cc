@@ -1,9 +1,13 @@
 // The built tabwarden program: start-up of fresh and existing installations,
 // the stops, parked documents, the locator, and input it must survive.
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dictionary/declaracoes.h"
@@ -55,6 +59,79 @@ TEST_F(E2eTabwardenTest, FreshInstallationThenASecondStartTheSameDayCreatesNothi
   std::set<std::string> depois;
   Arvore(sistema_, "", &depois);
   EXPECT_EQ(depois, antes);
+}
+
+// What a new database must hold after its start-up: every conversion mark
+// but 3, 12 and 22, and the monitor's setting in its general settings.
+void ConfereBaseNova(const std::string& dados) {
+  std::set<std::string> esperadas;
+  for (int n = 0; n <= 24; ++n) {
+    if (n != 3 && n != 12 && n != 22) esperadas.insert("Conversao" + std::to_string(n));
+  }
+  const std::vector<std::string> chaves =
+      platform::IniKeys(JoinPath(dados, "CtrlCnv.tps"), "Data");
+  EXPECT_EQ(std::set<std::string>(chaves.begin(), chaves.end()), esperadas);
+  const auto& decl = dictionary::DeclaracaoConfigG();
+  tables::Table tabela;
+  tabela.Point(decl, JoinPath(dados, "ConfigG.tps"));
+  ASSERT_TRUE(tabela.Open(tables::OpenMode::kSharedReadOnly)) << tabela.error().text;
+  tables::Record registro(decl);
+  ASSERT_TRUE(registro.SetText("CONFIGG:GRUPO", "*CFG MONITOR"));
+  ASSERT_TRUE(registro.SetText("CONFIGG:VAR", "veltrixpastalocal"));
+  ASSERT_TRUE(tabela.Get("CONFIGG:PK_GRUPO", &registro)) << tabela.error().text;
+  EXPECT_EQ(registro.Clipped("CONFIGG:CONTEUDO"), "1");
+}
+
+// A first start killed anywhere (here at fifths of the time a whole first
+// start takes), or a general settings table made by hand before it: the
+// next start finishes the new database.
+TEST_F(E2eTabwardenTest, FirstStartInterruptedAnywhereIsFinishedByTheNextStart) {
+  // Folders that exist, as a server's share would.
+  CriaPastas(tmp_ / "medida");
+  const auto inicio = std::chrono::steady_clock::now();
+  ASSERT_EQ(Roda(sistema_, {"pc=" + (tmp_ / "medida")}), 0);
+  const auto duracao = std::chrono::steady_clock::now() - inicio;
+  ConfereBaseNova(tmp_ / "medida/Dados");
+
+  {
+    SCOPED_TRACE("tabela feita antes");
+    const std::string pasta = tmp_ / "feita";
+    CriaPastas(JoinPath(pasta, "Dados"));
+    ASSERT_EQ(Tpsfix({"cria", JoinPath(pasta, "Dados/ConfigG.tps")}), 0);
+    ASSERT_EQ(Roda(sistema_, {"pc=" + pasta}), 0);
+    ConfereBaseNova(JoinPath(pasta, "Dados"));
+  }
+  for (int quinto = 1; quinto <= 4; ++quinto) {
+    SCOPED_TRACE("interrompida em " + std::to_string(quinto) + "/5");
+    const std::string pasta = tmp_ / ("interrompida" + std::to_string(quinto));
+    CriaPastas(pasta);
+    const int pid = Inicia(sistema_, "", {"pc=" + pasta});
+    std::this_thread::sleep_for(duracao * quinto / 5);
+    ::kill(pid, SIGKILL);
+    (void)Termina(pid);
+    ASSERT_EQ(Roda(sistema_, {"pc=" + pasta}), 0);
+    ConfereBaseNova(JoinPath(pasta, "Dados"));
+  }
+}
+
+// Four computers starting a new installation at once: one identifier is
+// stored, and it is the one each of them shows and uses.
+TEST_F(E2eTabwardenTest, ComputersStartingANewInstallationTogetherShowTheStoredIdentifier) {
+  std::vector<int> processos;
+  for (int i = 1; i <= 4; ++i) {
+    processos.push_back(Inicia(sistema_, "ESTACAO" + std::to_string(i), {},
+                               tmp_ / ("saida" + std::to_string(i) + ".txt")));
+  }
+  for (int pid : processos) EXPECT_EQ(Termina(pid), 0);
+  const std::string uid =
+      platform::IniRead(JoinPath(sistema_, "Dados/ConfigI.tps"), "globalmachine", "uid");
+  ASSERT_EQ(uid.size(), 36u) << uid;
+  for (int i = 1; i <= 4; ++i) {
+    const std::string saida = LeArquivo(tmp_ / ("saida" + std::to_string(i) + ".txt"));
+    EXPECT_NE(saida.find("Identificação:          " + uid + "\n"), std::string::npos)
+        << "ESTACAO" << i << ":\n" << saida;
+  }
+  ConfereBaseNova(Dados());
 }
 
 TEST_F(E2eTabwardenTest, UnreachableFolderAsAServiceStopsWithTheReasonInTheLog) {

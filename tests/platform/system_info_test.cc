@@ -40,8 +40,15 @@ TEST(Md5HexTest, Rfc1321Vectors) {
 TEST(SystemInfoTest, ComputerAndUserNames) {
   char host[HOST_NAME_MAX + 1] = {};
   ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  ::unsetenv("PLATFORM_COMPUTER_NAME");
   EXPECT_EQ(ComputerName(), host);
   EXPECT_FALSE(ComputerName().empty());
+  // Processes of one test machine posing as different computers.
+  ::setenv("PLATFORM_COMPUTER_NAME", "Estacao-2", 1);
+  EXPECT_EQ(ComputerName(), "Estacao-2");
+  ::setenv("PLATFORM_COMPUTER_NAME", "", 1);
+  EXPECT_EQ(ComputerName(), host);
+  ::unsetenv("PLATFORM_COMPUTER_NAME");
   const passwd* pw = ::getpwuid(::geteuid());
   if (pw) {
     EXPECT_EQ(UserName(), pw->pw_name);

@@ -5,6 +5,8 @@
 
 #include "conversoes_fixture.h"
 #include "platform/file_system.h"
+#include "platform/ini_file.h"
+#include "platform/lock_file.h"
 #include "tables/field_value.h"
 
 namespace shared::testing {
@@ -237,6 +239,75 @@ TEST_F(ConversoesTest, Conversao21LevaPecasDoExtra3ParaOExtra5) {
       Cnpj("3", "", "a", "", "0", "||0|1"),
   }));
   EXPECT_EQ(Valor(21), kHoje);
+}
+
+// A mark that was lost (or another computer's run that did not see ours):
+// what was moved stays, also the defaults of a record that had no pieces.
+TEST_F(ConversoesTest, Conversao21FeitaDeNovoNaoDesfazAPrimeira) {
+  MarcaTodasMenos({21});
+  CriaTabela(DeclaracaoConfigCNPJ(), {
+      Cnpj("1", "", "a|b|c|d|e|f|g|5|7|h", "", "0",
+           "01/02/2020|10:00:00|3|4|03/04/2021|11:00:00"),
+      Cnpj("2", "", "", "", "0", ""),
+  });
+  ASSERT_TRUE(Novo().ExecutaPendentes()) << util.UltimoErro();
+  const std::vector<Campos> convertidos = Le(DeclaracaoConfigCNPJ(), kCamposCnpj);
+  ASSERT_EQ(convertidos.size(), 2u);
+  ASSERT_EQ(Utilitario::Campo(convertidos[0].at("CONFIGCNPJ:EXTRA5"), 3), "5");
+  ASSERT_EQ(Utilitario::Campo(convertidos[0].at("CONFIGCNPJ:EXTRA5"), 4), "7");
+  ASSERT_TRUE(platform::IniDeleteKey(Controle(), "Data", "Conversao21").ok());
+
+  ASSERT_TRUE(Novo().ExecutaPendentes()) << util.UltimoErro();
+  EXPECT_EQ(Le(DeclaracaoConfigCNPJ(), kCamposCnpj), convertidos);
+  EXPECT_EQ(Valor(21), kHoje);
+}
+
+// --- Computers starting together ------------------------------------------
+
+// Another computer holds the conversions' turn and makes 17 meanwhile: this
+// start reads the record again when its turn comes and does not make 17 a
+// second time.
+TEST_F(ConversoesTest, ConversaoFeitaPorOutroComputadorEnquantoEsperavaNaoSeRepete) {
+  MarcaTodasMenos({17});
+  CriaTabela(DeclaracaoConfig(), {{{"CONFIG:IDCONFIG", "1"}, {"CONFIG:NOME", "DANFE_SIMPL"}}});
+  platform::LockFile outro;
+  ASSERT_TRUE(outro.TryAcquire(platform::JoinPath(glo.PastaDados, "CtrlCnv.lck")).ok());
+  int esperas = 0;
+  ui.set_on_yield([&] {
+    if (++esperas != 3) return;
+    ASSERT_TRUE(platform::IniWrite(Controle(), "Data", "Conversao17", "1000").ok());
+    outro.Release();
+  });
+  ASSERT_TRUE(Novo().ExecutaPendentes()) << util.UltimoErro();
+  EXPECT_GE(esperas, 3);
+  EXPECT_EQ(Le(DeclaracaoConfig(), {"CONFIG:NOME"}),
+            (std::vector<Campos>{{{"CONFIG:NOME", "DANFE_SIMPL"}}}));
+  EXPECT_EQ(Valor(17), "1000");
+}
+
+// The turn never comes: nothing is made, everything waits for the next
+// daily check, and the log says why.
+TEST_F(ConversoesTest, SemAVezNenhumaConversaoEFeita) {
+  MarcaTodasMenos({15, 17});
+  CriaTabela(DeclaracaoConfig(), {{{"CONFIG:IDCONFIG", "1"}, {"CONFIG:NOME", "DANFE_SIMPL"}}});
+  const std::string vez = platform::JoinPath(glo.PastaDados, "CtrlCnv.lck");
+  platform::LockFile outro;
+  ASSERT_TRUE(outro.TryAcquire(vez).ok());
+  Conversoes conversoes = Novo();
+  EXPECT_FALSE(conversoes.ExecutaPendentes());
+  EXPECT_EQ(Le(DeclaracaoConfig(), {"CONFIG:NOME"}),
+            (std::vector<Campos>{{{"CONFIG:NOME", "DANFE_SIMPL"}}}));
+  EXPECT_EQ(Valor(15), "<ausente>");
+  EXPECT_EQ(Valor(17), "<ausente>");
+  ASSERT_EQ(conversoes.Mensagens().size(), 1u);
+  EXPECT_EQ(conversoes.Mensagens()[0].rfind(
+                "Conversões pendentes não realizadas: não foi possível obter o acesso "
+                "exclusivo a " + vez + ". Erro 33",
+                0),
+            0u)
+      << conversoes.Mensagens()[0];
+  EXPECT_NE(Le(util.CaminhoLog(1)).find("Conversões pendentes não realizadas"),
+            std::string::npos);
 }
 
 // --- Failures: nothing changed, nothing lost, still pending ---------------

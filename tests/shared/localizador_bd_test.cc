@@ -9,6 +9,7 @@
 #include "dictionary/declaracoes.h"
 #include "instalacao_fixture.h"
 #include "platform/file_system.h"
+#include "platform/ini_file.h"
 #include "shared/configuracao_geral.h"
 #include "shared/instalacao.h"
 #include "tables/owner_password.h"
@@ -19,6 +20,7 @@ namespace shared {
 namespace {
 
 using platform::JoinPath;
+using platform::PathExists;
 using testing::CriaArquivo;
 using testing::CriaPastas;
 using testing::LeArquivo;
@@ -246,22 +248,91 @@ class ConfiguracaoGeralTest : public testing::InstalacaoFixture {
   }
 };
 
-// The data folder of a new database tree does not exist yet.
-TEST_F(ConfiguracaoGeralTest, NewDatabaseGetsTheTableAndTheMonitorSettingOnce) {
+// The data folder of a new database tree does not exist yet. The table
+// comes last, with its monitor setting.
+TEST_F(ConfiguracaoGeralTest, NewDatabaseGetsTheTableWithTheMonitorSettingLast) {
   ConfiguracaoGeral cg(glo_, util_);
-  ASSERT_TRUE(cg.CriaSeAusente());
+  ASSERT_TRUE(cg.DefineBaseNova());
   EXPECT_TRUE(glo_.BaseNova);
-  EXPECT_TRUE(Registros().empty());
+  EXPECT_TRUE(platform::IsDirectory(glo_.PastaDados));
   EXPECT_TRUE(cg.GaranteMonitorPastaLocal()) << util_.UltimoErro();
-  EXPECT_TRUE(cg.GaranteMonitorPastaLocal()) << util_.UltimoErro();
+  // Until the rest of a new database is written, a start that ends finds no
+  // table and takes the database for new again.
+  EXPECT_FALSE(PathExists(cg.Caminho()));
+  ASSERT_TRUE(cg.ConcluiBaseNova()) << util_.UltimoErro();
+  EXPECT_EQ(Registros(), (std::vector<std::string>{"*CFG MONITOR/veltrixpastalocal/1"}));
+  // A second computer that took it for new as well keeps that table.
+  ASSERT_TRUE(cg.ConcluiBaseNova()) << util_.UltimoErro();
   EXPECT_EQ(Registros(), (std::vector<std::string>{"*CFG MONITOR/veltrixpastalocal/1"}));
 
   // The next start finds the table: the database is not new.
   Globais outra = glo_;
   outra.BaseNova = false;
   Utilitario util(outra, clock_, ui_);
-  ASSERT_TRUE(ConfiguracaoGeral(outra, util).CriaSeAusente());
+  ASSERT_TRUE(ConfiguracaoGeral(outra, util).DefineBaseNova());
   EXPECT_FALSE(outra.BaseNova);
+}
+
+// An empty table without conversion 0 is what a first start of an earlier
+// release left when it ended early: still new, and finished now.
+TEST_F(ConfiguracaoGeralTest, EmptyTableWithoutConversionsIsANewDatabaseLeftHalfMade) {
+  const struct {
+    const char* nome;
+    bool registro;         // the table holds a record
+    const char* conversao0;  // its day in the conversion record; nullptr: none
+    bool lixo;             // the table is no table file
+    bool nova;
+  } casos[] = {
+      {"vazia, sem conversões", false, nullptr, false, true},
+      {"vazia, conversão 0 pendente", false, "0", false, true},
+      {"vazia, conversão 0 feita", false, "80000", false, false},
+      {"com registro, sem conversões", true, nullptr, false, false},
+      {"ilegível", false, nullptr, true, false},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    platform::testing::TempFolder pasta;
+    glo_.PastaDados = pasta / "Dados";
+    glo_.BaseNova = false;
+    CriaPastas(glo_.PastaDados);
+    const std::string caminho = JoinPath(glo_.PastaDados, "ConfigG.tps");
+    if (caso.lixo) {
+      CriaArquivo(caminho, std::string(4096, 'z'));
+    } else {
+      tables::Table t;
+      t.Point(dictionary::DeclaracaoConfigG(), caminho);
+      ASSERT_TRUE(t.Create());
+      if (caso.registro) {
+        ASSERT_TRUE(t.Open(tables::OpenMode::kShared));
+        tables::Record r(dictionary::DeclaracaoConfigG());
+        ASSERT_TRUE(r.SetText("CONFIGG:GRUPO", "EMPRESA"));
+        ASSERT_TRUE(r.SetText("CONFIGG:VAR", "cor"));
+        ASSERT_TRUE(t.Add(r));
+      }
+    }
+    if (caso.conversao0 != nullptr) {
+      ASSERT_TRUE(platform::IniWrite(JoinPath(glo_.PastaDados, "CtrlCnv.tps"), "Data",
+                                     "Conversao0", caso.conversao0).ok());
+    }
+    const std::string antes = LeArquivo(caminho);
+    ConfiguracaoGeral cg(glo_, util_);
+    ASSERT_TRUE(cg.DefineBaseNova());
+    EXPECT_EQ(glo_.BaseNova, caso.nova);
+    if (!caso.nova) continue;
+    ASSERT_TRUE(cg.ConcluiBaseNova()) << util_.UltimoErro();
+    EXPECT_EQ(Registros(), (std::vector<std::string>{"*CFG MONITOR/veltrixpastalocal/1"}));
+  }
+}
+
+// Quorvist keeps no monitor setting: its new database gets the table empty.
+TEST_F(ConfiguracaoGeralTest, QuorvistsNewDatabaseGetsAnEmptyTable) {
+  glo_.Sistema = "Quorvist3";
+  ConfiguracaoGeral cg(glo_, util_);
+  ASSERT_TRUE(cg.DefineBaseNova());
+  ASSERT_TRUE(glo_.BaseNova);
+  ASSERT_TRUE(cg.ConcluiBaseNova()) << util_.UltimoErro();
+  EXPECT_TRUE(PathExists(cg.Caminho()));
+  EXPECT_TRUE(Registros().empty());
 }
 
 TEST_F(ConfiguracaoGeralTest, ExistingDatabaseOrQuorvistIsOnlyRead) {

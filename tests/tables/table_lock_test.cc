@@ -265,5 +265,42 @@ TEST_F(TableLockTest, CreateIfAbsentNeverReplacesAFileMadeMeanwhile) {
   }
 }
 
+// A file made with its first records has them from the moment it has its
+// name; records that cannot be written leave no file and nothing beside it.
+TEST_F(TableLockTest, CreateIfAbsentWithRecordsHasThemFromTheStart) {
+  auto with_id = [this](int id) {
+    Record record(decl_);
+    EXPECT_TRUE(record.SetInteger("TESTE:ID", id));
+    return record;
+  };
+  auto ids = [this](const std::string& path) {
+    std::vector<std::int64_t> found;
+    Table table;
+    table.Point(decl_, path);
+    Record record;
+    if (!table.Open(OpenMode::kSharedReadOnly) || !table.SetOrder()) return found;
+    while (table.Next(&record)) found.push_back(record.Integer("TESTE:ID"));
+    return found;
+  };
+  const std::string path = folder_.File("Inicial.tps");
+  Table table;
+  table.Point(decl_, path);
+  ASSERT_TRUE(table.CreateIfAbsent({with_id(7), with_id(8)})) << table.error().driver_text;
+  EXPECT_EQ(ids(path), (std::vector<std::int64_t>{7, 8}));
+  EXPECT_FALSE(table.CreateIfAbsent({with_id(9)}));
+  EXPECT_EQ(table.error().number, kFileExists);
+  EXPECT_EQ(ids(path), (std::vector<std::int64_t>{7, 8}));
+
+  const std::string refused = folder_.File("Recusado.tps");
+  table.Point(decl_, refused);
+  EXPECT_FALSE(table.CreateIfAbsent({with_id(1), with_id(1)}));
+  EXPECT_EQ(table.error().number, kDuplicateKey);
+  EXPECT_EQ(table.error().file, refused);
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.path(), ignored)) {
+    EXPECT_EQ(entry.path().string().find("Recusado"), std::string::npos) << entry.path();
+  }
+}
+
 }  // namespace
 }  // namespace tables

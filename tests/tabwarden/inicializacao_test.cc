@@ -59,7 +59,10 @@ class InicializacaoTest : public shared::testing::InstalacaoFixture {
       };
     };
     etapas_.guarda_versao = nota("guarda");
-    etapas_.marca_conversoes_base_nova = nota("base-nova");
+    etapas_.marca_conversoes_base_nova = [this, nota](shared::Instalacao& instalacao) {
+      nota("base-nova")(instalacao);
+      return marca_base_nova_;
+    };
     etapas_.conversoes_anteriores = nota("anteriores");
     etapas_.registra_versao = nota("registra");
     etapas_.executa_conversoes = nota("conversoes");
@@ -103,7 +106,24 @@ class InicializacaoTest : public shared::testing::InstalacaoFixture {
   platform::Status reinicia_ = platform::Status::Ok();
   platform::Status shutdown_ = platform::Status::Ok();
   bool mudou_ = false;
+  bool marca_base_nova_ = true;  // what the marking of a new database answers
 };
+
+// The records of a general settings table as group/var/content; "-" when it
+// cannot be read.
+std::vector<std::string> RegistrosConfigG(const std::string& caminho) {
+  const auto& decl = dictionary::DeclaracaoConfigG();
+  tables::Table t;
+  t.Point(decl, caminho);
+  std::vector<std::string> linhas;
+  tables::Record r(decl);
+  if (!t.Open(tables::OpenMode::kSharedReadOnly) || !t.SetOrder()) return {"-"};
+  while (t.Next(&r)) {
+    linhas.push_back(r.Clipped("CONFIGG:GRUPO") + "/" + r.Clipped("CONFIGG:VAR") + "/" +
+                     r.Clipped("CONFIGG:CONTEUDO"));
+  }
+  return linhas;
+}
 
 TEST_F(InicializacaoTest, FreshInstallationAndASecondStartTheSameDay) {
   ASSERT_EQ(Executa({"pc=" + base_}), std::nullopt);
@@ -136,6 +156,38 @@ TEST_F(InicializacaoTest, FreshInstallationAndASecondStartTheSameDay) {
   EXPECT_EQ(eventos_, (std::vector<std::string>{"guarda"}));
   EXPECT_EQ(glo_.IdInstalacao, uid);
   EXPECT_EQ(LeArquivo(JoinPath(base_, "System/LEIA-ME.txt")), aviso);
+}
+
+// A first start that ends before a new database is complete (killed, or its
+// conversions could not be recorded) leaves it new for the next start, which
+// finishes it.
+TEST_F(InicializacaoTest, FirstStartEndingEarlyLeavesTheDatabaseNewForTheNext) {
+  const std::string configg = JoinPath(base_, "Dados/ConfigG.tps");
+  // Ended during the version guard, before the conversions were recorded.
+  etapas_.guarda_versao = [](shared::Instalacao&) { throw shared::testing::Saida{9}; };
+  ASSERT_EQ(Executa({"pc=" + base_}), 9);
+  EXPECT_TRUE(glo_.BaseNova);
+  EXPECT_FALSE(PathExists(configg));
+
+  NovoProcesso();
+  etapas_.guarda_versao = nullptr;
+  marca_base_nova_ = false;
+  ASSERT_EQ(Executa({"pc=" + base_}), std::nullopt);
+  EXPECT_TRUE(glo_.BaseNova);
+  EXPECT_EQ(eventos_.front(), "base-nova");
+  EXPECT_FALSE(PathExists(configg));
+
+  NovoProcesso();
+  marca_base_nova_ = true;
+  ASSERT_EQ(Executa({"pc=" + base_}), std::nullopt);
+  EXPECT_TRUE(glo_.BaseNova);
+  EXPECT_EQ(eventos_.front(), "base-nova");
+  EXPECT_EQ(RegistrosConfigG(configg),
+            (std::vector<std::string>{"*CFG MONITOR/veltrixpastalocal/1"}));
+
+  NovoProcesso();
+  ASSERT_EQ(Executa({"pc=" + base_}), std::nullopt);
+  EXPECT_FALSE(glo_.BaseNova);
 }
 
 TEST_F(InicializacaoTest, CommandLineFolderWinsOverTheLocatorWhichStaysUnchanged) {

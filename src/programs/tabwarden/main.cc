@@ -38,7 +38,7 @@ tabwarden::EtapasExternas Etapas(shared::Globais& glo, shared::Utilitario& util,
         .VerificaVersao(linha.Numero("versao") == 1);
   };
   etapas.marca_conversoes_base_nova = [&conversoes](shared::Instalacao&) {
-    (void)conversoes.MarcaBaseNova();
+    return conversoes.MarcaBaseNova();
   };
   etapas.conversoes_anteriores = [&conversoes](shared::Instalacao&) {
     (void)conversoes.TransportaAnteriores();
