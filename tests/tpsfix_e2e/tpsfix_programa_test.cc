@@ -1,6 +1,7 @@
 // The built tpsfix program as the maintenance and people run it: exit codes,
 // what it prints, and the files it leaves.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,49 @@ TEST_F(TpsfixProgramaTest, ExportImportReindexAndRekeyFromTheCommandLine) {
   e = Roda("rechave " + antiga);
   EXPECT_EQ(e.codigo, 0) << e.erros;
   EXPECT_NE(e.saida.find("já está com a senha atual"), std::string::npos) << e.saida;
+}
+
+TEST_F(TpsfixProgramaTest, AnExportNeverWritesOverTheTableItReads) {
+  const std::string tabela = pasta_.File("NFe.tps");
+  CriaNFe(tabela, 10);
+  const std::string bytes = ReadBytes(tabela);
+  ASSERT_EQ(symlink(tabela.c_str(), pasta_.File("ligacao.csv").c_str()), 0);
+  ASSERT_EQ(link(tabela.c_str(), pasta_.File("mesmo.csv").c_str()), 0);
+  struct Caso {
+    const char* o_que;
+    std::string saida;
+  };
+  const Caso casos[] = {
+      {"the same name", tabela},
+      {"the name in other letter case", pasta_.File("nfe.TPS")},
+      {"a symbolic link to the table", pasta_.File("ligacao.csv")},
+      {"a hard link to the table", pasta_.File("mesmo.csv")},
+  };
+  for (const Caso& c : casos) {
+    const Execucao e = Roda("exporta " + tabela + " --saida " + c.saida);
+    EXPECT_EQ(e.codigo, 1) << c.o_que;
+    EXPECT_NE(e.erros.find("tpsfix: "), std::string::npos) << c.o_que;
+    EXPECT_TRUE(ReadBytes(tabela) == bytes) << c.o_que << ": the table was written over";
+  }
+  std::vector<platform::DirEntry> restos;
+  ASSERT_TRUE(platform::ListDirectory(pasta_.path(), "*parcial*", platform::ListWhat::kFilesOnly,
+                                      &restos).ok());
+  EXPECT_TRUE(restos.empty());
+
+  // What a killed export left is removed by the next export to that name;
+  // the partial file of a process that still runs is kept.
+  const pid_t filho = fork();
+  if (filho == 0) _exit(0);
+  ASSERT_EQ(waitpid(filho, nullptr, 0), filho);
+  const std::string morto = pasta_.File("nfe.csv.parcial" + std::to_string(filho));
+  const std::string vivo = pasta_.File("nfe.csv.parcial" + std::to_string(getpid()));
+  testing::WriteBytes(morto, "meio CSV");
+  testing::WriteBytes(vivo, "meio CSV");
+  const Execucao e = Roda("exporta " + tabela + " --saida " + pasta_.File("nfe.csv"));
+  EXPECT_EQ(e.codigo, 0) << e.erros;
+  EXPECT_NE(e.saida.find("Exportados 10 registros"), std::string::npos) << e.saida;
+  EXPECT_FALSE(platform::PathExists(morto));
+  EXPECT_TRUE(platform::PathExists(vivo));
 }
 
 TEST_F(TpsfixProgramaTest, MakesADemoDatabase) {

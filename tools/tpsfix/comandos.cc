@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <iostream>
-#include <unistd.h>
 
 #include "platform/file_system.h"
 #include "shared/limpa_texto.h"
@@ -114,24 +113,7 @@ int ExportaComando(const std::vector<std::string>& argumentos, std::ostream& sai
     if (!Exporta(&tabela, saida, &registros, &erro)) return Falhou(erros, erro);
     return kSucesso;
   }
-  // Written beside and renamed, so that a failed export leaves no half CSV.
-  const std::string parcial = destino + ".parcial" + std::to_string(getpid());
-  bool ok;
-  {
-    std::ofstream arquivo(parcial, std::ios::binary | std::ios::trunc);
-    ok = arquivo.is_open();
-    if (!ok) erro = "não foi possível criar " + parcial;
-    ok = ok && Exporta(&tabela, arquivo, &registros, &erro);
-  }
-  if (ok) {
-    const platform::Status status = platform::RenameFile(parcial, destino);
-    ok = status.ok();
-    if (!ok) erro = "não foi possível gravar " + destino + ": " + status.ToString();
-  }
-  if (!ok) {
-    (void)platform::RemoveFile(parcial);
-    return Falhou(erros, erro);
-  }
+  if (!ExportaArquivo(&tabela, destino, &registros, &erro)) return Falhou(erros, erro);
   saida << "Exportados " << registros << " registros de " << t.arquivo.caminho << " para "
         << destino << "\n";
   return kSucesso;
@@ -277,7 +259,7 @@ Uso:
       integridade.
   tpsfix exporta ARQUIVO [--saida ARQUIVO.csv] [--declaracao NOME]
       Registros em CSV (RFC 4180, UTF-8, cabeçalho com os nomes dos campos);
-      sem --saida, na saída padrão.
+      sem --saida, na saída padrão. A saída nunca é a própria tabela.
   tpsfix importa ARQUIVO ARQUIVO.csv [--sem-chaves] [--declaracao NOME]
       Acrescenta os registros do CSV (tudo ou nada; cria a tabela se faltar).
       --sem-chaves carrega sem manter as chaves (carga rápida; reconstrua-as
