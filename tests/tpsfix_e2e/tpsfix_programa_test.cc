@@ -182,6 +182,41 @@ TEST_F(TpsfixProgramaTest, AnExportNeverWritesOverTheTableItReads) {
   EXPECT_TRUE(platform::PathExists(vivo));
 }
 
+// The "Registros perdidos: " line of a repair's summary.
+std::string LinhaPerdidos(const std::string& saida) {
+  const std::size_t inicio = saida.find("Registros perdidos: ");
+  if (inicio == std::string::npos) return std::string();
+  return saida.substr(inicio, saida.find('\n', inicio) - inicio);
+}
+
+TEST_F(TpsfixProgramaTest, ARepairNeverReportsNoLossWhenRecordsWereLost) {
+  const std::string tabela = pasta_.File("NFe.tps");
+  ASSERT_EQ(Roda("cria " + tabela + ".tpe --declaracao NFE").codigo, 0);
+  const std::string reparo = tabela + " " + tabela + ".tpr /K /A /E:" + tabela + ".tpe";
+
+  // Cut in half: part of the records is still there.
+  CriaNFe(tabela, 400);
+  const std::string bytes = ReadBytes(tabela);
+  testing::WriteBytes(tabela, bytes.substr(0, bytes.size() / 2));
+  Execucao e = Roda(reparo);
+  ASSERT_EQ(e.codigo, 0) << e.erros;
+  const std::string linha = LinhaPerdidos(e.saida);
+  ASSERT_FALSE(linha.empty()) << e.saida;
+  EXPECT_EQ(linha.find("Registros perdidos: 0"), std::string::npos) << linha;
+
+  // The records' root page damaged: nothing can be read, and the tool says
+  // so with a failure that names the 100 records its key still counts (and
+  // no more: records with a blank key are not in it).
+  ASSERT_TRUE(platform::RemoveFile(tabela).ok());
+  ASSERT_TRUE(platform::RemoveFile(tabela + ".tpr").ok());
+  CriaNFe(tabela, 100);
+  DanificaPagina(tabela, 1);
+  e = Roda(reparo);
+  EXPECT_EQ(e.codigo, 1) << e.saida;
+  EXPECT_NE(e.erros.find("perdidos: ao menos 100"), std::string::npos) << e.erros;
+  EXPECT_FALSE(platform::PathExists(tabela + ".tpr"));
+}
+
 TEST_F(TpsfixProgramaTest, MakesADemoDatabase) {
   const Execucao e = Roda("gera " + pasta_.File("demo") + " --anos 1 --registros 5");
   ASSERT_EQ(e.codigo, 0) << e.erros;

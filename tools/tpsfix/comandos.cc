@@ -231,9 +231,7 @@ int Reparo(const std::vector<std::string>& argumentos, std::ostream& saida, std:
         << opcoes.destino.caminho << "\n"
         << "Registros lidos: " << resultado.lidos << "\n"
         << "Registros gravados: " << resultado.gravados << "\n"
-        << "Registros perdidos: " << resultado.perdidos() << " (chave única repetida: "
-        << resultado.repetidos << "; números ilegíveis em páginas danificadas: "
-        << resultado.ilegiveis << ")\n";
+        << DescrevePerdidos(resultado) << "\n";
   return kSucesso;
 }
 
@@ -249,7 +247,9 @@ Uso:
       DESTINO, criado com o formato, as chaves e a proteção do arquivo de
       exemplo. A tabela é reconhecida pelo formato guardado em EXEMPLO.
       Um registro que repete uma chave única já gravada fica de fora e é
-      contado. ORIGEM nunca é alterada; DESTINO só aparece inteiro.
+      contado. ORIGEM nunca é alterada; DESTINO só aparece inteiro, e um
+      DESTINO aberto em outro programa não é substituído. Falha quando
+      nenhum registro pode ser lido de uma ORIGEM danificada.
       /K reconstrói as chaves no fim; /A é aceito (a ferramenta nunca pergunta).
       Opções sem distinção de maiúsculas.
   tpsfix cria ARQUIVO [--declaracao NOME]
