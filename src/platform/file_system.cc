@@ -217,6 +217,18 @@ bool IsRegularFile(std::string_view path) {
   return ::stat(ResolvePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool SameFile(std::string_view a, std::string_view b) {
+  if (HasNul(a) || HasNul(b)) return false;
+  const std::string ra = ResolvePath(a);
+  const std::string rb = ResolvePath(b);
+  struct stat sa;
+  struct stat sb;
+  if (::stat(ra.c_str(), &sa) == 0 && ::stat(rb.c_str(), &sb) == 0) {
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  }
+  return ra == rb;
+}
+
 Status MakeDirectory(std::string_view path) {
   if (HasNul(path)) return InvalidName();
   const std::string r = ResolvePath(path);

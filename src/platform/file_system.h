@@ -34,6 +34,9 @@ std::string ResolvePath(std::string_view path);
 bool PathExists(std::string_view path);  // file or folder
 bool IsDirectory(std::string_view path);
 bool IsRegularFile(std::string_view path);
+// True when both paths name one file: the same after resolving letter case,
+// or one file reached through a link (symbolic or hard).
+bool SameFile(std::string_view a, std::string_view b);
 
 // One folder level; the parent must exist (else kPathNotFound). An existing
 // file or folder of that name gives kAlreadyExists.

@@ -927,6 +927,25 @@ bool Table::ReadRecordNumber(std::int64_t number, Record* record) {
   return true;
 }
 
+bool Table::PageCount(std::int64_t* pages, std::int64_t* page_bytes) {
+  error_ = TableError();
+  StopScan();
+  if (!RequireOpen()) return false;
+  std::int64_t values[2] = {0, 0};
+  const char* const pragmas[2] = {"PRAGMA page_count", "PRAGMA page_size"};
+  for (int i = 0; i < 2; ++i) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db_, pragmas[i], -1, &statement, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) values[i] = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_ROW) return FailSqlite(sqlite3_extended_errcode(db_), "counting the pages");
+  }
+  *pages = values[0];
+  *page_bytes = values[1];
+  return true;
+}
+
 bool Table::CheckIntegrity() {
   error_ = TableError();
   StopScan();

@@ -150,6 +150,8 @@ class Table {
   // number (35 when there is none, 90 when its page is damaged).
   [[nodiscard]] bool LastRecordNumber(std::int64_t* number);
   [[nodiscard]] bool ReadRecordNumber(std::int64_t number, Record* record);
+  // For salvage: the pages the file's header counts, and the bytes of one.
+  [[nodiscard]] bool PageCount(std::int64_t* pages, std::int64_t* page_bytes);
   // Number of the current record; 0 when none.
   std::int64_t current_record_number() const { return current_; }
 

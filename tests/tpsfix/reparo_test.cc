@@ -42,6 +42,40 @@ class ReparoTest : public ::testing::Test {
     ASSERT_TRUE(tabela.Create()) << tabela.error().driver_text;
   }
 
+  // A writer dies inside a transaction on the origin after its changes
+  // spilled into the file: the journal beside it holds what the file must
+  // get back. (Our engine keeps changes in a large cache; a small one makes
+  // them spill.)
+  void DeixaTransacaoInterrompida() {
+    const pid_t filho = fork();
+    if (filho == 0) {
+      sqlite3* db = nullptr;
+      const std::string sql = tables::CipherKeySql(tables::CurrentOwnerPassword()) +
+                              " PRAGMA cache_size = 5; BEGIN;"
+                              " DELETE FROM records WHERE _rec % 2 = 0;";
+      if (sqlite3_open(origem_.c_str(), &db) != SQLITE_OK ||
+          tables::RegisterCollations(db) != SQLITE_OK ||
+          sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        _exit(1);
+      }
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(filho, &status, 0), filho);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(platform::IsRegularFile(origem_ + "-journal"));
+  }
+
+  // Files of the folder whose names match mask.
+  std::vector<std::string> Arquivos(const std::string& mask) const {
+    std::vector<platform::DirEntry> entradas;
+    EXPECT_TRUE(platform::ListDirectory(pasta_.path(), mask, platform::ListWhat::kFilesOnly,
+                                        &entradas).ok());
+    std::vector<std::string> nomes;
+    for (const platform::DirEntry& e : entradas) nomes.push_back(e.name);
+    return nomes;
+  }
+
   OpcoesReparo Opcoes() const {
     const std::string senha = tables::CurrentOwnerPassword();
     OpcoesReparo o;
@@ -216,6 +250,7 @@ TEST_F(ReparoTest, ADamagedLastPageHidesTheHighestNumberButNotTheOtherRecords) {
   std::string erro;
   ASSERT_TRUE(Repara(Opcoes(), &r, &erro)) << erro;
   EXPECT_GT(r.ultimo_numero, kRegistros) << "the highest number was still readable";
+  EXPECT_TRUE(r.perda_incerta) << "nothing tells how many records the last page held";
   const auto salvos = Registros(NFe(), destino_, "NFE:CHAVEACESSO");
   ASSERT_GT(salvos.size(), static_cast<std::size_t>(kRegistros - 12));
   ASSERT_LT(salvos.size(), static_cast<std::size_t>(kRegistros));
@@ -229,26 +264,7 @@ TEST_F(ReparoTest, ADamagedLastPageHidesTheHighestNumberButNotTheOtherRecords) {
 TEST_F(ReparoTest, AnOriginLeftInsideATransactionIsReadAsLastCommitted) {
   CriaNFe(origem_, 200);
   const auto originais = Registros(NFe(), origem_, "NFE:CHAVEACESSO");
-  // A writer dies inside a transaction after its changes spilled into the
-  // file: the journal beside it holds what the file must get back. (Our
-  // engine keeps changes in a large cache; a small one makes them spill.)
-  const pid_t filho = fork();
-  if (filho == 0) {
-    sqlite3* db = nullptr;
-    const std::string sql = tables::CipherKeySql(tables::CurrentOwnerPassword()) +
-                            " PRAGMA cache_size = 5; BEGIN;"
-                            " DELETE FROM records WHERE _rec % 2 = 0;";
-    if (sqlite3_open(origem_.c_str(), &db) != SQLITE_OK ||
-        tables::RegisterCollations(db) != SQLITE_OK ||
-        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-      _exit(1);
-    }
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(filho, &status, 0), filho);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ASSERT_TRUE(platform::IsRegularFile(origem_ + "-journal"));
+  ASSERT_NO_FATAL_FAILURE(DeixaTransacaoInterrompida());
   const std::string bytes = ReadBytes(origem_);
   const std::string diario = ReadBytes(origem_ + "-journal");
   {
@@ -293,6 +309,64 @@ TEST_F(ReparoTest, AnOriginCutShortGivesTheRecordsOfWhatIsLeft) {
   ASSERT_TRUE(platform::ListDirectory(pasta_.path(), "*.origem*", platform::ListWhat::kFilesOnly,
                                       &restos).ok());
   EXPECT_TRUE(restos.empty());
+}
+
+TEST_F(ReparoTest, TheLossIsNeverUnderstated) {
+  struct Caso {
+    const char* o_que;
+    int registros;
+    bool cortado;  // else the records' root page is damaged
+  };
+  const Caso casos[] = {
+      // Nothing can be read: the repair fails, naming what the key counts.
+      {"the records' root page damaged", 100, false},
+      // The highest record number is cut off with the second half.
+      {"cut in half", 400, true},
+  };
+  CriaExemplo(NFe());
+  for (const Caso& c : casos) {
+    (void)platform::RemoveFile(origem_);
+    (void)platform::RemoveFile(destino_);
+    CriaNFe(origem_, c.registros);
+    if (c.cortado) {
+      const std::string bytes = ReadBytes(origem_);
+      WriteBytes(origem_, bytes.substr(0, bytes.size() / 2));
+    } else {
+      DanificaPagina(origem_, 1);
+    }
+    ResultadoReparo r;
+    std::string erro;
+    const bool reparou = Repara(Opcoes(), &r, &erro);
+    EXPECT_EQ(reparou, r.lidos > 0) << c.o_que << ": " << erro;
+    EXPECT_EQ(platform::PathExists(destino_), reparou) << c.o_que;
+    if (!reparou) {
+      EXPECT_NE(erro.find(DescrevePerdidos(r)), std::string::npos) << erro;
+    }
+    const std::int64_t perdidos = c.registros - r.gravados;
+    ASSERT_GT(perdidos, 0) << c.o_que;
+    // Exact, or a part of the loss with the rest said to be unknown.
+    EXPECT_TRUE(r.perdidos() == perdidos || (r.perda_incerta && r.perdidos() < perdidos))
+        << c.o_que << ": " << DescrevePerdidos(r) << "; lost in truth: " << perdidos;
+    EXPECT_EQ(DescrevePerdidos(r).find("perdidos: 0"), std::string::npos) << c.o_que;
+    EXPECT_EQ(r.paginas_presentes < r.paginas, c.cortado) << c.o_que;
+    if (c.cortado) {
+      EXPECT_NE(DescrevePerdidos(r).find(" das " + std::to_string(r.paginas) + " páginas"),
+                std::string::npos)
+          << DescrevePerdidos(r);
+    }
+  }
+}
+
+TEST_F(ReparoTest, AnEmptyTableIsRepairedIntoAnEmptyTable) {
+  // Nothing read, and nothing lost: no failure.
+  CriaNFe(origem_, 0);
+  CriaExemplo(NFe());
+  ResultadoReparo r;
+  std::string erro;
+  ASSERT_TRUE(Repara(Opcoes(), &r, &erro)) << erro;
+  EXPECT_EQ(r.lidos, 0);
+  EXPECT_EQ(DescrevePerdidos(r).rfind("Registros perdidos: 0 (", 0), 0u) << DescrevePerdidos(r);
+  EXPECT_TRUE(Registros(NFe(), destino_).empty());
 }
 
 TEST_F(ReparoTest, OriginsThatCannotBeReadFailWithoutWritingAnything) {
@@ -364,6 +438,99 @@ TEST_F(ReparoTest, RefusesAMissingExampleAndADestinationThatIsTheOrigin) {
   EXPECT_FALSE(Repara(senha_errada, &r, &erro));
   EXPECT_NE(erro.find("erro 36"), std::string::npos) << erro;
   EXPECT_FALSE(platform::PathExists(destino_));
+}
+
+TEST_F(ReparoTest, ADestinationAnotherProcessHasOpenIsNotReplaced) {
+  CriaNFe(origem_, 20);
+  CriaExemplo(NFe());
+  CriaNFe(destino_, 5, /*semente=*/9);
+  int pronto[2];
+  int segue[2];
+  ASSERT_EQ(pipe(pronto), 0);
+  ASSERT_EQ(pipe(segue), 0);
+  const pid_t filho = fork();
+  if (filho == 0) {
+    // A load into the destination, stopped inside its transaction until the
+    // repair has run.
+    close(pronto[0]);
+    close(segue[1]);
+    tables::Table tabela;
+    tabela.Point(NFe(), destino_);
+    bool ok = tabela.Open(tables::OpenMode::kShared) && tabela.BeginTransaction();
+    GeradorDocumentos gerador(11);
+    tables::Record record(NFe());
+    for (int n = 1; ok && n <= 3; ++n) {
+      ok = GeradorDocumentos::PreencheNFe(gerador.Novo(2026, 11, n), &record) &&
+           tabela.Add(record);
+    }
+    char c = ok ? '1' : '0';
+    ok = write(pronto[1], &c, 1) == 1 && ok;
+    ok = read(segue[0], &c, 1) == 1 && ok;
+    ok = ok && tabela.Commit();
+    tabela.Close();
+    _exit(ok ? 0 : 1);
+  }
+  close(pronto[1]);
+  close(segue[0]);
+  char c = 0;
+  ASSERT_EQ(read(pronto[0], &c, 1), 1);
+  ASSERT_EQ(c, '1');
+  ASSERT_TRUE(platform::IsRegularFile(destino_ + "-journal"));
+
+  ResultadoReparo r;
+  std::string erro;
+  const bool reparou = Repara(Opcoes(), &r, &erro);
+  EXPECT_EQ(write(segue[1], "x", 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(filho, &status, 0), filho);
+  close(pronto[0]);
+  close(segue[1]);
+  EXPECT_FALSE(reparou);
+  EXPECT_NE(erro.find("aberto"), std::string::npos) << erro;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the load failed";
+  EXPECT_EQ(Registros(NFe(), destino_).size(), 8u);
+  EXPECT_TRUE(Arquivos("*.tpsfix*").empty());
+}
+
+TEST_F(ReparoTest, LeavesNoWorkFilesAndRemovesThoseOfKilledRuns) {
+  // Killed repairs into this destination left work files; the name may be
+  // in another letter case, written by another computer.
+  const pid_t morto = fork();
+  if (morto == 0) _exit(0);
+  ASSERT_EQ(waitpid(morto, nullptr, 0), morto);
+  const std::string m = std::to_string(morto);
+  const std::vector<std::string> abandonados = {
+      destino_ + ".tpsfix" + m, destino_ + ".tpsfix" + m + "-journal", destino_ + ".origem" + m,
+      pasta_.File("nfe.TPS.TPR.tpsfix" + m + ".new" + m)};
+  for (const std::string& a : abandonados) WriteBytes(a, "sobra");
+  ASSERT_TRUE(platform::SetReadOnly(destino_ + ".origem" + m).ok());
+  // Kept: one of a process that still runs here, and one that some process
+  // holds open (a repair on another computer, whose id means nothing here).
+  const std::string vivo = destino_ + ".tpsfix" + std::to_string(getppid());
+  WriteBytes(vivo, "em uso");
+  const std::string aberto = destino_ + ".origem" + m + "0";
+  CriaNFe(aberto, 1);
+  tables::Table em_uso;
+  em_uso.Point(NFe(), aberto);
+  ASSERT_TRUE(em_uso.Open(tables::OpenMode::kSharedReadOnly));
+
+  // The origin is read-only and has a transaction to undo: it is read from
+  // a copy, which goes away with the repair.
+  CriaNFe(origem_, 200);
+  const auto originais = Registros(NFe(), origem_, "NFE:CHAVEACESSO");
+  ASSERT_NO_FATAL_FAILURE(DeixaTransacaoInterrompida());
+  ASSERT_TRUE(platform::SetReadOnly(origem_).ok());
+  CriaExemplo(NFe());
+
+  ResultadoReparo r;
+  std::string erro;
+  ASSERT_TRUE(Repara(Opcoes(), &r, &erro)) << erro;
+  EXPECT_EQ(Registros(NFe(), destino_, "NFE:CHAVEACESSO"), originais);
+  for (const std::string& a : abandonados) EXPECT_FALSE(platform::PathExists(a)) << a;
+  EXPECT_TRUE(platform::PathExists(vivo));
+  EXPECT_TRUE(platform::PathExists(aberto));
+  const std::vector<std::string> restos = Arquivos("*.tpr.*");
+  EXPECT_EQ(restos.size(), 2u) << ::testing::PrintToString(restos);
 }
 
 }  // namespace

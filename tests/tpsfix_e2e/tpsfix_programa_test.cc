@@ -2,6 +2,7 @@
 // what it prints, and the files it leaves.
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -242,6 +243,84 @@ TEST_F(TpsfixProgramaTest, ACsvThatIsNoRegularFileIsRefusedAndCreatesNoTable) {
     EXPECT_NE(e.erros.find("não é um arquivo comum"), std::string::npos) << csv << ": " << e.erros;
     EXPECT_FALSE(platform::PathExists(tabela)) << csv;
   }
+}
+
+TEST_F(TpsfixProgramaTest, AnExportNeverWritesOverTheTableItReads) {
+  const std::string tabela = pasta_.File("NFe.tps");
+  CriaNFe(tabela, 10);
+  const std::string bytes = ReadBytes(tabela);
+  ASSERT_EQ(symlink(tabela.c_str(), pasta_.File("ligacao.csv").c_str()), 0);
+  ASSERT_EQ(link(tabela.c_str(), pasta_.File("mesmo.csv").c_str()), 0);
+  struct Caso {
+    const char* o_que;
+    std::string saida;
+  };
+  const Caso casos[] = {
+      {"the same name", tabela},
+      {"the name in other letter case", pasta_.File("nfe.TPS")},
+      {"a symbolic link to the table", pasta_.File("ligacao.csv")},
+      {"a hard link to the table", pasta_.File("mesmo.csv")},
+  };
+  for (const Caso& c : casos) {
+    const Execucao e = Roda("exporta " + tabela + " --saida " + c.saida);
+    EXPECT_EQ(e.codigo, 1) << c.o_que;
+    EXPECT_NE(e.erros.find("tpsfix: "), std::string::npos) << c.o_que;
+    EXPECT_TRUE(ReadBytes(tabela) == bytes) << c.o_que << ": the table was written over";
+  }
+  std::vector<platform::DirEntry> restos;
+  ASSERT_TRUE(platform::ListDirectory(pasta_.path(), "*parcial*", platform::ListWhat::kFilesOnly,
+                                      &restos).ok());
+  EXPECT_TRUE(restos.empty());
+
+  // What a killed export left is removed by the next export to that name;
+  // the partial file of a process that still runs is kept.
+  const pid_t filho = fork();
+  if (filho == 0) _exit(0);
+  ASSERT_EQ(waitpid(filho, nullptr, 0), filho);
+  const std::string morto = pasta_.File("nfe.csv.parcial" + std::to_string(filho));
+  const std::string vivo = pasta_.File("nfe.csv.parcial" + std::to_string(getpid()));
+  testing::WriteBytes(morto, "meio CSV");
+  testing::WriteBytes(vivo, "meio CSV");
+  const Execucao e = Roda("exporta " + tabela + " --saida " + pasta_.File("nfe.csv"));
+  EXPECT_EQ(e.codigo, 0) << e.erros;
+  EXPECT_NE(e.saida.find("Exportados 10 registros"), std::string::npos) << e.saida;
+  EXPECT_FALSE(platform::PathExists(morto));
+  EXPECT_TRUE(platform::PathExists(vivo));
+}
+
+// The "Registros perdidos: " line of a repair's summary.
+std::string LinhaPerdidos(const std::string& saida) {
+  const std::size_t inicio = saida.find("Registros perdidos: ");
+  if (inicio == std::string::npos) return std::string();
+  return saida.substr(inicio, saida.find('\n', inicio) - inicio);
+}
+
+TEST_F(TpsfixProgramaTest, ARepairNeverReportsNoLossWhenRecordsWereLost) {
+  const std::string tabela = pasta_.File("NFe.tps");
+  ASSERT_EQ(Roda("cria " + tabela + ".tpe --declaracao NFE").codigo, 0);
+  const std::string reparo = tabela + " " + tabela + ".tpr /K /A /E:" + tabela + ".tpe";
+
+  // Cut in half: part of the records is still there.
+  CriaNFe(tabela, 400);
+  const std::string bytes = ReadBytes(tabela);
+  testing::WriteBytes(tabela, bytes.substr(0, bytes.size() / 2));
+  Execucao e = Roda(reparo);
+  ASSERT_EQ(e.codigo, 0) << e.erros;
+  const std::string linha = LinhaPerdidos(e.saida);
+  ASSERT_FALSE(linha.empty()) << e.saida;
+  EXPECT_EQ(linha.find("Registros perdidos: 0"), std::string::npos) << linha;
+
+  // The records' root page damaged: nothing can be read, and the tool says
+  // so with a failure that names the 100 records its key still counts (and
+  // no more: records with a blank key are not in it).
+  ASSERT_TRUE(platform::RemoveFile(tabela).ok());
+  ASSERT_TRUE(platform::RemoveFile(tabela + ".tpr").ok());
+  CriaNFe(tabela, 100);
+  DanificaPagina(tabela, 1);
+  e = Roda(reparo);
+  EXPECT_EQ(e.codigo, 1) << e.saida;
+  EXPECT_NE(e.erros.find("perdidos: ao menos 100"), std::string::npos) << e.erros;
+  EXPECT_FALSE(platform::PathExists(tabela + ".tpr"));
 }
 
 TEST_F(TpsfixProgramaTest, MakesADemoDatabase) {

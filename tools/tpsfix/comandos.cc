@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <iostream>
-#include <unistd.h>
 
 #include "platform/file_system.h"
 #include "shared/limpa_texto.h"
@@ -115,24 +114,7 @@ int ExportaComando(const std::vector<std::string>& argumentos, std::ostream& sai
     if (!Exporta(&tabela, saida, &registros, &erro)) return Falhou(erros, erro);
     return kSucesso;
   }
-  // Written beside and renamed, so that a failed export leaves no half CSV.
-  const std::string parcial = destino + ".parcial" + std::to_string(getpid());
-  bool ok;
-  {
-    std::ofstream arquivo(parcial, std::ios::binary | std::ios::trunc);
-    ok = arquivo.is_open();
-    if (!ok) erro = "não foi possível criar " + parcial;
-    ok = ok && Exporta(&tabela, arquivo, &registros, &erro);
-  }
-  if (ok) {
-    const platform::Status status = platform::RenameFile(parcial, destino);
-    ok = status.ok();
-    if (!ok) erro = "não foi possível gravar " + destino + ": " + status.ToString();
-  }
-  if (!ok) {
-    (void)platform::RemoveFile(parcial);
-    return Falhou(erros, erro);
-  }
+  if (!ExportaArquivo(&tabela, destino, &registros, &erro)) return Falhou(erros, erro);
   saida << "Exportados " << registros << " registros de " << t.arquivo.caminho << " para "
         << destino << "\n";
   return kSucesso;
@@ -251,9 +233,7 @@ int Reparo(const std::vector<std::string>& argumentos, std::ostream& saida, std:
         << opcoes.destino.caminho << "\n"
         << "Registros lidos: " << resultado.lidos << "\n"
         << "Registros gravados: " << resultado.gravados << "\n"
-        << "Registros perdidos: " << resultado.perdidos() << " (chave única repetida: "
-        << resultado.repetidos << "; números ilegíveis em páginas danificadas: "
-        << resultado.ilegiveis << ")\n";
+        << DescrevePerdidos(resultado) << "\n";
   return kSucesso;
 }
 
@@ -269,7 +249,9 @@ Uso:
       DESTINO, criado com o formato, as chaves e a proteção do arquivo de
       exemplo. A tabela é reconhecida pelo formato guardado em EXEMPLO.
       Um registro que repete uma chave única já gravada fica de fora e é
-      contado. ORIGEM nunca é alterada; DESTINO só aparece inteiro.
+      contado. ORIGEM nunca é alterada; DESTINO só aparece inteiro, e um
+      DESTINO aberto em outro programa não é substituído. Falha quando
+      nenhum registro pode ser lido de uma ORIGEM danificada.
       /K reconstrói as chaves no fim; /A é aceito (a ferramenta nunca pergunta).
       Opções sem distinção de maiúsculas.
   tpsfix cria ARQUIVO [--declaracao NOME]
@@ -279,7 +261,7 @@ Uso:
       construídas), o número de registros e a integridade.
   tpsfix exporta ARQUIVO [--saida ARQUIVO.csv] [--declaracao NOME]
       Registros em CSV (RFC 4180, UTF-8, cabeçalho com os nomes dos campos);
-      sem --saida, na saída padrão.
+      sem --saida, na saída padrão. A saída nunca é a própria tabela.
   tpsfix importa ARQUIVO ARQUIVO.csv [--sem-chaves] [--declaracao NOME]
       Acrescenta os registros do CSV (tudo ou nada; cria a tabela se faltar,
       e ela só aparece inteira). O CSV é um arquivo comum de até 16 GiB, com

@@ -1,9 +1,12 @@
 #include "tpsfix/exporta.h"
 
+#include <fstream>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "tpsfix/csv.h"
 #include "tpsfix/mensagens.h"
+#include "tpsfix/sobras.h"
 #include "tpsfix/valores.h"
 
 namespace tpsfix {
@@ -45,6 +48,32 @@ bool Exporta(tables::Table* tabela, std::ostream& saida, std::int64_t* registros
     return false;
   }
   return true;
+}
+
+bool ExportaArquivo(tables::Table* tabela, const std::string& destino, std::int64_t* registros,
+                    std::string* erro) {
+  if (platform::SameFile(destino, tabela->path())) {
+    *erro = "a saída " + destino + " é a própria tabela " + tabela->path() +
+            "; a tabela não é substituída";
+    return false;
+  }
+  constexpr char kParcial[] = ".parcial";
+  RemoveSobras(destino, kParcial);
+  const std::string parcial = NomeTrabalho(destino, kParcial);
+  bool ok;
+  {
+    std::ofstream arquivo(parcial, std::ios::binary | std::ios::trunc);
+    ok = arquivo.is_open();
+    if (!ok) *erro = "não foi possível criar " + parcial;
+    ok = ok && Exporta(tabela, arquivo, registros, erro);
+  }
+  if (ok) {
+    const platform::Status status = platform::RenameFile(parcial, destino);
+    ok = status.ok();
+    if (!ok) *erro = "não foi possível gravar " + destino + ": " + status.ToString();
+  }
+  if (!ok) RemoveTrabalho(parcial);
+  return ok;
 }
 
 }  // namespace tpsfix

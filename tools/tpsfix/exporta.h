@@ -18,4 +18,11 @@ std::string NomeColuna(const tables::TableDecl& decl, const tables::FieldDecl& c
 bool Exporta(tables::Table* tabela, std::ostream& saida, std::int64_t* registros,
              std::string* erro);
 
+// The same into the file destino, which appears only whole (written beside
+// and renamed). A destino that is the table itself (its name in any letter
+// case, or a link to it) is refused: the table is never written over.
+// Partial files that killed exports to destino left are removed first.
+bool ExportaArquivo(tables::Table* tabela, const std::string& destino, std::int64_t* registros,
+                    std::string* erro);
+
 }  // namespace tpsfix
