@@ -153,15 +153,27 @@ bool Smf::Inicializa() {
   if (!ValidaAtributos()) return false;
 
   caminho_tabela_ = std::string(texto::Clip(pasta_)) + "/" + t::kArquivoTabela;
-  if (!AbreTabela()) return false;
-  LimpaExpirados();
+  // A table held elsewhere for a moment is no verdict: the attempts below
+  // open it again. Any other failure to open ends here.
+  bool limpou = AbreTabela();
+  if (!limpou && !TabelaOcupada()) return false;
+  if (limpou) LimpaExpirados();
 
   parar_espera_ = false;
   const std::int64_t tentativas =
       static_cast<std::int64_t>(timeout_) * 60 / kSegundosPorTentativa;
   for (std::int64_t tentativa = 1; tentativa <= tentativas && !parar_espera_; ++tentativa) {
     // The table is closed during the waits: no handle is kept across them.
-    if (!AbreTabela()) break;
+    if (!AbreTabela()) {
+      if (!TabelaOcupada()) break;
+      if (tentativa < tentativas) PassoEspera();
+      util_.ui().Yield();
+      continue;
+    }
+    if (!limpou) {
+      LimpaExpirados();
+      limpou = true;
+    }
     const bool pode = PodeIniciar();
     if (pode) {
       // A leftover request of an earlier run must not stop this one.
@@ -264,18 +276,21 @@ bool Smf::Atualiza() {
 void Smf::Finaliza() {
   const std::string erro = erro_;  // unregistering never hides why the process stopped
   if (registrado_ && !nome_.empty()) {
-    if (AbreTabela()) {
-      // A busy table must not leave the row behind: other processes would
-      // be kept out until it counted as abandoned.
-      for (int tentativa = 1; tentativa <= kTentativasBatida; ++tentativa) {
+    // A busy table must not leave the row behind: other processes would be
+    // kept out until it counted as abandoned. So opening it is tried again
+    // too, as long as it is only held elsewhere.
+    for (int tentativa = 1; tentativa <= kTentativasBatida; ++tentativa) {
+      if (AbreTabela()) {
         if (BuscaProcesso(nome_) ? tabela_.Delete()
                                  : tabela_.error().number == tables::kRecordNotFound) {
           break;
         }
-        if (tentativa < kTentativasBatida) util_.Espera(kPausaBatida);
+      } else if (!TabelaOcupada()) {
+        break;
       }
-      FechaTabela();
+      if (tentativa < kTentativasBatida) util_.Espera(kPausaBatida);
     }
+    FechaTabela();
     // Even when the table cannot be opened now: a row left behind goes as
     // abandoned after its time-out, but a reserved database would stay
     // reserved for every program until someone removed the signal by hand.

@@ -89,6 +89,9 @@ class Smf {
 
   // The process table (smf_tabela.cc): opened shared for one operation.
   bool AbreTabela();
+  // After AbreTabela failed: another open held the table at that moment (a
+  // commit, a key rebuild), so trying again may succeed.
+  bool TabelaOcupada() const;
   void FechaTabela();
   void CriaTabela(const std::string& caminho);
   void DescartaTabela(const std::string& caminho, std::uint64_t inode_falhou);

@@ -77,6 +77,14 @@ bool Smf::AbreTabela() {
   return true;
 }
 
+bool Smf::TabelaOcupada() const {
+  if (tabela_.error().number != tables::kAccessDenied) return false;
+  // Refused although this process may read and write the file: another open
+  // holds it in a conflicting mode, or holds the engine's lock.
+  const std::string caminho = platform::ResolvePath(caminho_tabela_);
+  return ::access(caminho.c_str(), R_OK | W_OK) == 0;
+}
+
 void Smf::FechaTabela() { (void)tabela_.Close(); }
 
 // Made only when the name is free: two processes that both found no table

@@ -54,13 +54,15 @@ int ExecuteOn(sqlite3* db, const std::string& sql) {
 int Configure(sqlite3* db, const std::string& password) {
   int rc = RegisterCollations(db);
   if (rc != SQLITE_OK) return rc;
+  // First: setting the cache already reads the file, and another program's
+  // commit must make that wait, not fail.
+  rc = sqlite3_busy_timeout(db, kBusyMilliseconds);
+  if (rc != SQLITE_OK) return rc;
   if (!password.empty()) {
     rc = ExecuteOn(db, CipherKeySql(password));
     if (rc != SQLITE_OK) return rc;
   }
-  rc = ExecuteOn(db, "PRAGMA cache_size = -" + std::to_string(kCacheKiB));
-  if (rc != SQLITE_OK) return rc;
-  return sqlite3_busy_timeout(db, kBusyMilliseconds);
+  return ExecuteOn(db, "PRAGMA cache_size = -" + std::to_string(kCacheKiB));
 }
 
 std::string Trimmed(std::string_view text) {

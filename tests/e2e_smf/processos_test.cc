@@ -59,9 +59,17 @@ class E2eSmfTest : public testing::SmfTest {
   // Starts the fixture with pc= and saida= added; its output goes to a log
   // beside the outcome file.
   Filho& Inicia(const std::string& rotulo, std::vector<std::string> args) {
+    const std::string saida = pasta / ("saida-" + rotulo + ".ini");
+    args.insert(args.begin(), {"pc=" + pasta.path(), "saida=" + saida});
+    Filho& p = Executa(SMF_PROCESSO, rotulo, std::move(args));
+    p.saida = saida;
+    return p;
+  }
+
+  // Starts a program with args; its output goes to log-<rotulo>.txt.
+  Filho& Executa(const char* programa, const std::string& rotulo, std::vector<std::string> args) {
     Filho p;
-    p.saida = pasta / ("saida-" + rotulo + ".ini");
-    args.insert(args.begin(), {SMF_PROCESSO, "pc=" + pasta.path(), "saida=" + p.saida});
+    args.insert(args.begin(), programa);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -70,9 +78,9 @@ class E2eSmfTest : public testing::SmfTest {
     const std::string log = pasta / ("log-" + rotulo + ".txt");
     posix_spawn_file_actions_addopen(&acoes, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&acoes, 1, 2);
-    const int erro = posix_spawn(&p.pid, SMF_PROCESSO, &acoes, nullptr, argv.data(), environ);
+    const int erro = posix_spawn(&p.pid, programa, &acoes, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&acoes);
-    EXPECT_EQ(erro, 0) << "não iniciou " << SMF_PROCESSO;
+    EXPECT_EQ(erro, 0) << "não iniciou " << programa;
     processos_.push_back(p);
     return processos_.back();
   }
@@ -125,75 +133,163 @@ class E2eSmfTest : public testing::SmfTest {
     ASSERT_TRUE(tabela.Put(r));
   }
 
+  // A name eight processes race for, and how a loser is refused: for the
+  // name being taken, nothing else.
+  struct Corrida {
+    const char* nome;
+    const char* descricao;
+    std::string recusa;
+  };
+
+  static const std::vector<Corrida>& Corridas() {
+    static const std::vector<Corrida> corridas = {
+        {"Geral", "Atualização do sistema",
+         "Existe(m) 1 processo(s) iniciado(s). É necessário aguardar que os mesmos sejam "
+         "encerrados antes de executar essa função do sistema"},
+        {"Importa Notas", "Importação", "Um processo semelhante está sendo executado por "},
+    };
+    return corridas;
+  }
+
+  // What one race came to.
+  struct Resultado {
+    int registrados = 0;
+    int repetiram = 0;      // lost an add (duplicate key or busy table) and tried again
+    long long ms = 0;       // from the start until every process had decided
+    Filho* vencedor = nullptr;
+  };
+
+  // Releases eight processes at once (rodada names their files; extra goes
+  // to each); every loser must end refused with the race's text. The winner
+  // is left running.
+  Resultado Corre(const Corrida& corrida, const std::string& rodada,
+                  const std::vector<std::string>& extra = {}) {
+    Resultado r;
+    const std::string inicio = pasta / ("inicio-" + rodada);
+    const std::string fim = pasta / ("fim-" + rodada);
+    const std::size_t primeiro = processos_.size();
+    for (int i = 0; i < 8; ++i) {
+      const std::string rotulo = rodada + "-" + std::to_string(i);
+      std::vector<std::string> args = {std::string("nome=") + corrida.nome,
+                                       std::string("descricao=") + corrida.descricao,
+                                       "pronto=" + (pasta / ("pronto-" + rotulo)),
+                                       "inicio=" + inicio, "fim=" + fim};
+      args.insert(args.end(), extra.begin(), extra.end());
+      Inicia(rotulo, args);
+    }
+    const auto limite = Relogio::now() + std::chrono::seconds(30);
+    for (int i = 0; i < 8; ++i) {
+      const std::string pronto = pasta / ("pronto-" + rodada + "-" + std::to_string(i));
+      while (!PathExists(pronto)) {
+        if (Relogio::now() > limite) {
+          ADD_FAILURE() << pronto << " não apareceu";
+          return r;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+    const auto largada = Relogio::now();
+    Cria(inicio);
+    for (std::size_t i = primeiro; i < processos_.size(); ++i) {
+      if (!Aguarda(processos_[i], "Inicializa")) return r;
+    }
+    r.ms = std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - largada).count();
+    for (std::size_t i = primeiro; i < processos_.size(); ++i) {
+      Filho& p = processos_[i];
+      if (std::stoi("0" + p.Resultado("Ms")) >= 3000) ++r.repetiram;
+      if (p.Resultado("Inicializa") == "1") {
+        ++r.registrados;
+        r.vencedor = &p;
+        continue;
+      }
+      EXPECT_TRUE(Termina(p));
+      EXPECT_EQ(p.codigo, 1);
+      EXPECT_TRUE(p.Resultado("Erro").starts_with(corrida.recusa)) << p.saida << ": "
+                                                                  << p.Resultado("Erro");
+    }
+    return r;
+  }
+
+  // Ends the winner of a race and checks that it left nothing behind.
+  void EncerraVencedor(const std::string& rodada, Filho& vencedor) {
+    Cria(pasta / ("fim-" + rodada));
+    ASSERT_TRUE(Termina(vencedor));
+    EXPECT_EQ(vencedor.codigo, 0);
+    EXPECT_TRUE(Linhas().empty());
+    EXPECT_FALSE(PathExists(pasta / "mon/inativo.mon"));
+    EXPECT_TRUE(Crash().empty());
+  }
+
   std::vector<Filho> processos_;
 };
 
 // Eight processes released at once onto a missing table: exactly one may
 // register under a name; the unique key, not the timing, decides.
 TEST_F(E2eSmfTest, EightProcessesRaceForOneNameAndExactlyOneRegisters) {
-  const struct {
-    const char* nome;
-    const char* descricao;
-    std::string recusa;
-  } casos[] = {
-      {"Geral", "Atualização do sistema",
-       "Existe(m) 1 processo(s) iniciado(s). É necessário aguardar que os mesmos sejam "
-       "encerrados antes de executar essa função do sistema"},
-      {"Importa Notas", "Importação", "Um processo semelhante está sendo executado por "},
-  };
-  for (const auto& caso : casos) {
-    SCOPED_TRACE(caso.nome);
-    processos_.clear();
-    processos_.reserve(8);
-    const std::string rodada = std::string(caso.nome).substr(0, 1);
-    const std::string inicio = pasta / ("inicio-" + rodada);
-    const std::string fim = pasta / ("fim-" + rodada);
-    for (int i = 0; i < 8; ++i) {
-      const std::string rotulo = rodada + std::to_string(i);
-      Inicia(rotulo, {std::string("nome=") + caso.nome, std::string("descricao=") + caso.descricao,
-                      "pronto=" + (pasta / ("pronto-" + rotulo)), "inicio=" + inicio,
-                      "fim=" + fim});
-    }
-    for (int i = 0; i < 8; ++i) {
-      while (!PathExists(pasta / ("pronto-" + rodada + std::to_string(i)))) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      }
-    }
-    const auto largada = Relogio::now();
-    Cria(inicio);
-    for (Filho& p : processos_) ASSERT_TRUE(Aguarda(p, "Inicializa"));
-    const auto decidido = Relogio::now();
-
-    int registrados = 0;
-    int repetiram = 0;  // lost an add (duplicate key or busy table) and tried again
-    Filho* vencedor = nullptr;
-    for (Filho& p : processos_) {
-      if (std::stoi("0" + p.Resultado("Ms")) >= 3000) ++repetiram;
-      if (p.Resultado("Inicializa") == "1") {
-        ++registrados;
-        vencedor = &p;
-        continue;
-      }
-      ASSERT_TRUE(Termina(p));
-      EXPECT_EQ(p.codigo, 1);
-      EXPECT_TRUE(p.Resultado("Erro").starts_with(caso.recusa)) << p.Resultado("Erro");
-    }
-    ASSERT_EQ(registrados, 1);
+  processos_.reserve(16);
+  for (const Corrida& corrida : Corridas()) {
+    SCOPED_TRACE(corrida.nome);
+    const std::string rodada = std::string(corrida.nome).substr(0, 1);
+    const Resultado r = Corre(corrida, rodada);
+    ASSERT_EQ(r.registrados, 1);
     EXPECT_EQ(Linhas().size(), 1u);
     std::printf("[ medida ] corrida de 8 processos (%s): %lld ms até todos decidirem, "
                 "%d tentaram de novo (inclusão recusada ou tabela ocupada)\n",
-                caso.nome,
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           decidido - largada)
-                                           .count()),
-                repetiram);
-    Cria(fim);
-    ASSERT_TRUE(Termina(*vencedor));
-    EXPECT_EQ(vencedor->codigo, 0);
-    EXPECT_TRUE(Linhas().empty());
-    EXPECT_FALSE(PathExists(pasta / "mon/inativo.mon"));
-    EXPECT_TRUE(Crash().empty());
+                corrida.nome, r.ms, r.repetiram);
+    EncerraVencedor(rodada, *r.vencedor);
   }
+}
+
+// The same race, twenty times, while other programs work on the table all the
+// time: two write it (and keep it locked for each of their commits), one
+// holds it exclusively now and then, as a key rebuild does. A busy table
+// makes a process try again, and only a process holding the name makes one
+// give up. The semaphore's own waits run ten times faster here.
+TEST_F(E2eSmfTest, RepeatedRaceWhileOthersWriteTheTableHasExactlyOneWinnerEveryRound) {
+  constexpr int kRodadas = 20;
+  constexpr int kCargas = 3;
+  processos_.reserve(kCargas + 8 * kRodadas);
+  const std::string fim_carga = pasta / "fim-carga";
+  for (int i = 0; i < kCargas; ++i) {
+    const std::string rotulo = "carga-" + std::to_string(i);
+    std::vector<std::string> args = {"tabela=" + Tabela(), "nome=" + rotulo,
+                                     "pronto=" + (pasta / ("pronto-" + rotulo)),
+                                     "fim=" + fim_carga};
+    if (i == kCargas - 1) {
+      args.insert(args.end(), {"exclusiva=300", "pausa=700"});
+    } else {
+      args.push_back("pausa=20");
+    }
+    Executa(OCUPA_TABELA, rotulo, args);
+  }
+  const auto limite = Relogio::now() + std::chrono::seconds(30);
+  for (int i = 0; i < kCargas; ++i) {
+    while (!PathExists(pasta / ("pronto-carga-" + std::to_string(i)))) {
+      ASSERT_TRUE(Vivo(processos_[i]));
+      ASSERT_LT(Relogio::now(), limite) << "carga " << i << " não começou";
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  int sem_vencedor = 0;
+  int repetiram = 0;
+  for (int rodada = 0; rodada < kRodadas; ++rodada) {
+    const Corrida& corrida = Corridas()[rodada % Corridas().size()];
+    SCOPED_TRACE(std::string(corrida.nome) + ", rodada " + std::to_string(rodada));
+    const std::string nome = "r" + std::to_string(rodada);
+    const Resultado r = Corre(corrida, nome, {"escala=10"});
+    EXPECT_EQ(r.registrados, 1);
+    repetiram += r.repetiram;
+    if (r.registrados == 0) ++sem_vencedor;
+    if (r.vencedor != nullptr) EncerraVencedor(nome, *r.vencedor);
+    if (::testing::Test::HasFatalFailure()) break;
+  }
+  Cria(fim_carga);
+  for (int i = 0; i < kCargas; ++i) {
+    ASSERT_TRUE(Termina(processos_[i]));
+    EXPECT_EQ(processos_[i].codigo, 0);
+  }
+  std::printf("[ medida ] %d corridas sob carga: %d sem vencedor, %d processos tentaram de novo\n",
+              kRodadas, sem_vencedor, repetiram);
 }
 
 TEST_F(E2eSmfTest, GeneralProcessStopsThreeInterruptibleProcessesAndStartsWithinTenSeconds) {

@@ -443,6 +443,47 @@ TEST_F(SmfInicializaTest, TableOfAnotherLetterCaseIsTheSameTable) {
   EXPECT_EQ(Nomes(dados), std::vector<std::string>{"ArqSmf.Tps"});
 }
 
+// A table another program holds for a moment (a commit, a key rebuild) is
+// no verdict: the process tries again and registers once the table is free,
+// and unregistering waits for it the same way.
+TEST_F(SmfInicializaTest, TableHeldElsewhereForAMomentIsWaitedFor) {
+  const struct {
+    const char* nome;
+    const char* linha;
+    int pode_interromper;
+  } casos[] = {{"Importa", "importa", 0}, {"Geral", "geral", 1}};
+  tables::Table criada;
+  criada.Point(dictionary::DeclaracaoArqSmf(), Tabela());
+  ASSERT_TRUE(criada.Create());
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    tables::Table exclusiva;
+    exclusiva.Point(dictionary::DeclaracaoArqSmf(), Tabela());
+    ASSERT_TRUE(exclusiva.Open(tables::OpenMode::kExclusive));
+    const std::int64_t inicio = clock.paused_ms();
+    ui.set_on_yield([&] {
+      if (exclusiva.is_open() && clock.paused_ms() - inicio >= 10000) exclusiva.Close();
+    });
+    auto smf = Processo(caso.nome, "d", caso.pode_interromper);
+    ASSERT_TRUE(smf->Inicializa()) << smf->Erro();
+    EXPECT_FALSE(exclusiva.is_open());
+    EXPECT_EQ(Nomes(), std::vector<std::string>{caso.linha});
+    EXPECT_FALSE(ui.wait_window_open());
+
+    // Unregistering meets the table held again: its row still goes.
+    ASSERT_TRUE(exclusiva.Open(tables::OpenMode::kExclusive));
+    const std::int64_t fim = clock.paused_ms();
+    ui.set_on_yield([&] {
+      if (exclusiva.is_open() && clock.paused_ms() - fim >= 2000) exclusiva.Close();
+    });
+    smf->Finaliza();
+    EXPECT_FALSE(exclusiva.is_open());
+    EXPECT_TRUE(Nomes().empty());
+    ui.set_on_yield(nullptr);
+  }
+}
+
+// Held for good: the process gives up once its attempts are spent.
 TEST_F(SmfInicializaTest, TableHeldExclusivelyElsewhereCannotBeOpened) {
   InsereLinha(Viva("x"));
   tables::Table exclusiva;

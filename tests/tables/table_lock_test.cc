@@ -1,13 +1,16 @@
 // Open modes between processes and within one process: never waiting, and
 // never losing SQLite's own locks when another open of the same file ends.
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "table_fixture.h"
@@ -190,6 +193,30 @@ TEST_F(TableLockTest, EndingOneOpenKeepsTheLocksOfAnotherOpenOfTheFile) {
   EXPECT_EQ(child.Run(), 'n') << "the writer's lock was lost";
   child.Finish();
   ASSERT_TRUE(writer.Commit()) << writer.error().driver_text;
+}
+
+// Another program commits (SQLite's write lock keeps readers out for that
+// moment): an open meanwhile waits for the commit instead of failing at once.
+TEST_F(TableLockTest, OpenWaitsForAWriteLockHeldForAMomentElsewhere) {
+  TableDecl plain = SampleDecl();  // SQLite's own locks, taken without the engine
+  plain.password = false;
+  const std::string path = folder_.File("Simples.tps");
+  Table table;
+  table.Point(plain, path);
+  ASSERT_TRUE(table.Create());
+  Child child([&path] {
+    static sqlite3* db = nullptr;  // holds the lock until the child ends
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 'o';
+    return sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK ? 'y' : 'n';
+  });
+  ASSERT_EQ(child.Run(), 'y');
+  std::thread commit([&child] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    child.Finish();
+  });
+  const bool opened = table.Open(OpenMode::kShared);
+  commit.join();
+  EXPECT_TRUE(opened) << table.error().number << " " << table.error().driver_text;
 }
 
 TEST_F(TableLockTest, AWriterThatDiesInATransactionLeavesTheLastCommittedRecords) {
