@@ -204,12 +204,44 @@ void Table::StopScan() {
   if (found != statements_.end()) sqlite3_reset(found->second);
 }
 
+namespace {
+
+// SQLite's Unix layer keeps a file's full path in a buffer of 512 bytes and
+// cuts a longer one short, after which the file is not found. Such a file is
+// reached through its folder, opened beforehand: "/proc/self/fd/N/name".
+// (A SQLite that follows symbolic links needs its buffer made longer instead.)
+constexpr std::size_t kLongestSqlitePath = 500;
+
+// The name SQLite opens file by. For a path too long for it, *folder_fd
+// gets the open folder, which must stay open while SQLite uses the name;
+// else it is -1.
+std::string SqliteName(const std::string& file, int* folder_fd) {
+  *folder_fd = -1;
+  if (file.size() < kLongestSqlitePath) return file;
+  const std::size_t slash = file.rfind('/');
+  if (slash == std::string::npos || slash == 0) return file;
+  const int fd = open(file.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return file;
+  const std::string folder = "/proc/self/fd/" + std::to_string(fd);
+  const std::string name = folder + file.substr(slash);
+  if (name.size() >= kLongestSqlitePath || access(folder.c_str(), F_OK) != 0) {
+    close(fd);
+    return file;
+  }
+  *folder_fd = fd;
+  return name;
+}
+
+}  // namespace
+
 void Table::CloseConnection() {
   scan_active_ = false;
   for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
   statements_.clear();
   if (db_ != nullptr) sqlite3_close(db_);
   db_ = nullptr;
+  if (folder_fd_ >= 0) close(folder_fd_);
+  folder_fd_ = -1;
   // Only now: releasing may close descriptors, which would drop SQLite's locks.
   lock_.Release();
   current_ = 0;
@@ -273,7 +305,7 @@ bool Table::OpenFile(OpenMode mode, std::string* label, std::string* signature, 
   if (lock_error != 0) return Fail(NumberOfErrno(lock_error), SystemText(lock_error));
 
   const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
-  int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
+  int rc = sqlite3_open_v2(SqliteName(file, &folder_fd_).c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     FailSqlite(rc, "opening the file");
     CloseConnection();
@@ -426,7 +458,8 @@ bool Table::BuildEmptyFile(const std::string& building, bool with_keys) {
   unlink(building.c_str());
   unlink((building + "-journal").c_str());
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(building.c_str(), &db,
+  int folder_fd = -1;
+  int rc = sqlite3_open_v2(SqliteName(building, &folder_fd).c_str(), &db,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
   if (rc == SQLITE_OK) rc = Configure(db, password_);
@@ -447,6 +480,7 @@ bool Table::BuildEmptyFile(const std::string& building, bool with_keys) {
   std::string message;
   if (rc != SQLITE_OK) message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   if (db != nullptr) sqlite3_close(db);
+  if (folder_fd >= 0) close(folder_fd);
   if (rc == SQLITE_OK) return true;
   unlink(building.c_str());
   unlink((building + "-journal").c_str());

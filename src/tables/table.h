@@ -183,6 +183,7 @@ class Table {
   std::string password_;
   sqlite3* db_ = nullptr;
   FileLock lock_;
+  int folder_fd_ = -1;  // the file's folder while SQLite reaches the file through it; else -1
   OpenMode mode_ = OpenMode::kShared;
   std::map<std::string, sqlite3_stmt*> statements_;  // by purpose, prepared once per open
   TableError error_;
