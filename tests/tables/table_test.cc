@@ -88,7 +88,8 @@ TEST_F(TableTest, EveryFieldTypeSurvivesAddCloseAndGet) {
 // beyond what SQLite keeps of a path, work like short ones, journal included.
 TEST_F(TableTest, FilesWithLongPathsAreCreatedWrittenAndReadBack) {
   for (const std::size_t tamanho : {480u, 521u, 1000u}) {
-    std::string pasta = folder_.path();
+    std::string pasta = platform::JoinPath(folder_.path(), std::to_string(tamanho));
+    ASSERT_TRUE(platform::MakeDirectory(pasta).ok()) << pasta;
     while (pasta.size() + 1 + 100 < tamanho) {
       pasta = platform::JoinPath(pasta, std::string(100, 'p'));
       ASSERT_TRUE(platform::MakeDirectory(pasta).ok()) << pasta;
