@@ -11,7 +11,8 @@ target_compile_definitions(sqlite3mc PRIVATE
   HAVE_USLEEP=1                 # busy waits in milliseconds, not whole seconds
   SQLITE_DEFAULT_MEMSTATUS=0
   SQLITE_ENABLE_DBPAGE_VTAB     # every page read decrypted, for the salvage
-  SQLITE_OMIT_LOAD_EXTENSION)
+  SQLITE_OMIT_LOAD_EXTENSION
+  SQLITE3MC_MAX_PATHNAME=4096)  # as long as Linux takes; SQLite's own 512 fails deep folders
 # Third-party code: its own warnings are not ours to fix.
 target_compile_options(sqlite3mc PRIVATE -w)
 target_link_libraries(sqlite3mc PUBLIC Threads::Threads ${CMAKE_DL_LIBS} m)

@@ -37,6 +37,9 @@ bool IsRegularFile(std::string_view path);
 // True when both paths name one file: the same after resolving letter case,
 // or one file reached through a link (symbolic or hard).
 bool SameFile(std::string_view a, std::string_view b);
+// Whether something other than a folder stands at path or at one of the
+// folders on its way: nothing can be created there, however long one waits.
+bool FileInTheWay(std::string_view path);
 
 // One folder level; the parent must exist (else kPathNotFound). An existing
 // file or folder of that name gives kAlreadyExists.
@@ -106,6 +109,20 @@ std::string TempDirectory();
 // folder and returns its path.
 Status MakeTempFile(std::string_view folder, std::string_view prefix, std::string_view suffix,
                     std::string* path);
+
+// Work files: a file written under a temporary name beside its final one
+// carries the id of the writing process, so that what a killed process left
+// behind can be told from what a running one is writing. Whole-file writes
+// use WorkFilePrefix(name) + random + ".tmp" (".LEIA-ME.txt.4711_1a2b3c4d.tmp");
+// new tables are built as name + ".new" + pid ("ConfigBD.tps.new4711").
+std::string WorkFilePrefix(std::string_view name);
+// The process id a work file's name carries; 0 for any other name.
+int WorkFileProcess(std::string_view name);
+// Removes from folder the work files whose process is not running and that
+// have not changed for a minute: a process of another computer sharing the
+// folder is not seen here, and none of them takes that long to write a file.
+// Returns how many were removed.
+int RemoveStaleWorkFiles(std::string_view folder);
 
 // Drive type codes, as the family's drive-type texts are numbered.
 enum class DriveType : int {

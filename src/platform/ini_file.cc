@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/file_system.h"
@@ -121,10 +122,77 @@ bool FindKey(const std::vector<Line>& lines, size_t begin, size_t end, std::stri
   return false;
 }
 
-std::vector<Line> LoadLines(std::string_view path) {
+Status TooLarge() {
+  return Status(kFileTooLarge, "settings file larger than " +
+                                   std::to_string(kMaxIniFileBytes) + " bytes");
+}
+
+// Reads the file open as fd, at most kMaxIniFileBytes.
+Status ReadBounded(int fd, std::string* data) {
+  data->clear();
+  char buffer[65536];
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Status::FromErrno(errno);
+    if (n == 0) return Status::Ok();
+    if (data->size() + static_cast<size_t>(n) > kMaxIniFileBytes) return TooLarge();
+    data->append(buffer, static_cast<size_t>(n));
+    offset += n;
+  }
+}
+
+// The lines of data; kInvalidData when one is longer than a settings line
+// can be.
+Status SplitChecked(const std::string& data, std::vector<Line>* lines) {
+  *lines = SplitLines(data);
+  for (const Line& line : *lines) {
+    if (line.text.size() > kMaxIniLineBytes) {
+      lines->clear();
+      return Status(kInvalidData, "settings line longer than " +
+                                      std::to_string(kMaxIniLineBytes) + " bytes");
+    }
+  }
+  return Status::Ok();
+}
+
+// Only a regular file: opening a FIFO without O_NONBLOCK waits for a writer.
+Status RequireRegular(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return Status::FromErrno(errno);
+  if (!S_ISREG(st.st_mode)) {
+    return Status(kAccessDenied, S_ISDIR(st.st_mode) ? strerror(EISDIR) : "not a regular file");
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxIniFileBytes) return TooLarge();
+  return Status::Ok();
+}
+
+// The lines of a settings file; a missing file has none.
+Status LoadChecked(std::string_view path, std::vector<Line>* lines) {
+  lines->clear();
+  if (path.empty() || path.find('\0') != std::string_view::npos) {
+    return Status(kInvalidName, "Invalid file name");
+  }
+  const std::string resolved = ResolvePath(path);
+  const int fd = ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) return Status::Ok();
+    return Status::FromErrno(err);
+  }
   std::string data;
-  if (!ReadFile(path, &data).ok()) return {};
-  return SplitLines(data);
+  Status s = RequireRegular(fd);
+  if (s.ok()) s = ReadBounded(fd, &data);
+  ::close(fd);
+  if (!s.ok()) return s;
+  return SplitChecked(data, lines);
+}
+
+std::vector<Line> LoadLines(std::string_view path) {
+  std::vector<Line> lines;
+  (void)LoadChecked(path, &lines);
+  return lines;
 }
 
 bool BadName(std::string_view name, bool is_key) {
@@ -182,7 +250,7 @@ Status WriteBeside(const std::string& path, const std::string& data, int mode,
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   const std::string folder =
       slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  Status s = MakeTempFile(folder, "." + base.substr(0, 64) + ".", ".tmp", temp);
+  Status s = MakeTempFile(folder, WorkFilePrefix(base), ".tmp", temp);
   if (!s.ok()) return s;
   const int fd = ::open(temp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) {
@@ -206,7 +274,8 @@ Status UpdateFile(std::string_view path, bool create, Edit edit) {
   }
   for (int attempt = 0; attempt < 1000; ++attempt) {
     const std::string resolved = FollowLink(ResolvePath(path));
-    int fd = ::open(resolved.c_str(), O_RDWR | O_CLOEXEC);
+    // Non-blocking: a FIFO in the file's place must not hold the writer.
+    int fd = ::open(resolved.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
       if (!create) return Status::Ok();
       // A new file appears whole: its contents are written under a temporary
@@ -253,30 +322,22 @@ Status UpdateFile(std::string_view path, bool create, Edit edit) {
       ::close(fd);
       continue;
     }
-    if (!S_ISREG(held.st_mode)) {
+    if (Status regular = RequireRegular(fd); !regular.ok()) {
       ::close(fd);
-      return Status(kAccessDenied, strerror(EISDIR));
+      return regular;
     }
     if (!(held.st_mode & S_IWUSR)) {
       ::close(fd);
       return Status(kAccessDenied, strerror(EACCES));
     }
     std::string data;
-    char buffer[65536];
-    off_t offset = 0;
-    for (;;) {
-      const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        const int err = errno;
-        ::close(fd);
-        return ErrnoStatus(err);
-      }
-      if (n == 0) break;
-      data.append(buffer, static_cast<size_t>(n));
-      offset += n;
+    std::vector<Line> lines;
+    Status read = ReadBounded(fd, &data);
+    if (read.ok()) read = SplitChecked(data, &lines);
+    if (!read.ok()) {
+      ::close(fd);
+      return read;
     }
-    std::vector<Line> lines = SplitLines(data);
     if (!edit(lines)) {
       ::close(fd);
       return Status::Ok();
@@ -299,6 +360,11 @@ void EnsureEnding(std::vector<Line>& lines, size_t index) {
 }
 
 }  // namespace
+
+Status IniCheck(std::string_view path) {
+  std::vector<Line> lines;
+  return LoadChecked(path, &lines);
+}
 
 std::string IniRead(std::string_view path, std::string_view section, std::string_view key,
                     std::string_view def) {

@@ -7,8 +7,12 @@
 // serialised with a file lock, so two processes writing different keys one
 // after the other both keep their value. Lines are written with CR LF; files
 // with LF only, without a final line break, or in Windows-1252 are read too.
+// Settings files are small: only regular files are opened (a FIFO or a device
+// would block or never end), and a file over kMaxIniFileBytes or with a line
+// over kMaxIniLineBytes is refused rather than read into memory whole.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,15 +21,25 @@
 
 namespace platform {
 
+inline constexpr std::size_t kMaxIniFileBytes = 4 * 1024 * 1024;
+inline constexpr std::size_t kMaxIniLineBytes = 64 * 1024;
+
+// Whether path can be read as a settings file: missing (it reads as empty)
+// or a regular file within the bounds. kAccessDenied for anything but a
+// regular file, kFileTooLarge for a file too big, kInvalidData for a line
+// too long; the text names the bound.
+Status IniCheck(std::string_view path);
+
 // Value of [section] key, with surrounding blanks removed; def when the file,
-// section or key is missing.
+// section or key is missing, or the file fails IniCheck.
 std::string IniRead(std::string_view path, std::string_view section, std::string_view key,
                     std::string_view def = "");
 // Sets [section] key = value, creating the file or section when missing.
 // Line breaks in value become blanks (they would start new keys); a section
 // with "]" or a key with "=", a leading ";" or "[" or a line break is refused
 // with kInvalidParameter. A read-only file is kAccessDenied. Lines not
-// changed are written back byte for byte, whatever their encoding.
+// changed are written back byte for byte, whatever their encoding. A file
+// that fails IniCheck is left as it is and its error returned.
 Status IniWrite(std::string_view path, std::string_view section, std::string_view key,
                 std::string_view value);
 // Removes [section] key; removing what is not there succeeds.

@@ -64,4 +64,15 @@ std::string Status::ToString() const {
   return std::to_string(code_) + " - " + text_;
 }
 
+bool IsLastingError(const Status& status) {
+  switch (status.code()) {
+    case kAccessDenied:
+    case kFilenameTooLong:
+    case kInvalidName:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace platform

@@ -32,6 +32,8 @@ enum ErrorCode : int {
   kBadNetPath = 53,
   kInvalidName = 123,
   kBadExeFormat = 193,
+  kInvalidData = 13,
+  kFileTooLarge = 223,
 };
 
 class [[nodiscard]] Status {
@@ -53,5 +55,10 @@ class [[nodiscard]] Status {
   int code_ = 0;
   std::string text_;
 };
+
+// Whether trying again later cannot help: access denied (permissions, a
+// read-only file system) or a name the system refuses. A file that another
+// program holds is a sharing or lock violation, which may pass.
+bool IsLastingError(const Status& status);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <iostream>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,8 @@ constexpr std::string_view kTextoSemPastaLocal = "PastaConfiguracao não definid
 constexpr std::string_view kTextoSemPastaTabelas =
     "Falta definir conteúdo de \"Glo:PastaConfiguracao\"";
 constexpr std::string_view kLogSistema = "Sistema";
+constexpr std::string_view kTextoIniIlegivelInicio = "Arquivo de configuração ";
+constexpr std::string_view kTextoIniIlegivelFim = " não pode ser lido: ";
 constexpr std::string_view kLinhaSistema = "Sistema: ";
 
 constexpr std::string_view kDados = "Dados";
@@ -35,6 +38,7 @@ constexpr std::string_view kConfigG = "ConfigG.tps";
 constexpr std::string_view kConfigI = "ConfigI.tps";
 constexpr std::string_view kConfigIL = "ConfigIL.tps";
 constexpr std::string_view kConfigVer = "ConfigVer.tps";
+constexpr std::string_view kProcess = "Process.tps";
 
 constexpr std::string_view kPastaAviso = "System";
 constexpr std::string_view kArquivoAviso = "LEIA-ME.txt";
@@ -296,6 +300,8 @@ void Instalacao::DefinePastaTemp() {
 void Instalacao::GravaAviso() {
   const std::string pasta = platform::JoinPath(glo_.PastaConfiguracao, kPastaAviso);
   if (!util_.ExisteArquivo(pasta)) util_.CriaCaminho(pasta);
+  // What a start killed while writing the notice left beside it.
+  (void)platform::RemoveStaleWorkFiles(pasta);
   const std::string arquivo = platform::JoinPath(pasta, kArquivoAviso);
   if (util_.ExisteArquivo(arquivo)) return;
   for (const auto& [chave, texto] : kLinhasAviso) {
@@ -303,6 +309,25 @@ void Instalacao::GravaAviso() {
   }
   const std::string code = util_.Md5(std::to_string(platform::RandomInt(1, 99999999)));
   (void)platform::IniWrite(arquivo, "Check", "Code", code);
+}
+
+void Instalacao::VerificaArquivosIni() {
+  const std::string dados = platform::JoinPath(glo_.PastaConfiguracao, kDados);
+  const std::string arquivos[] = {
+      ArquivoConfigLocal(),
+      platform::JoinPath(dados, kConfigI),
+      platform::JoinPath(dados, kConfigVer),
+      platform::JoinPath(dados, kProcess),
+      platform::JoinPath(platform::JoinPath(glo_.PastaConfiguracao, kPastaAviso), kArquivoAviso),
+  };
+  for (const std::string& arquivo : arquivos) {
+    const platform::Status status = platform::IniCheck(arquivo);
+    if (!status.ok()) {
+      ParadaFatal(std::string(kTextoIniIlegivelInicio) + arquivo +
+                  std::string(kTextoIniIlegivelFim) + status.text() + " (" +
+                  std::to_string(status.code()) + ")");
+    }
+  }
 }
 
 // --- E ----------------------------------------------------------------------
@@ -326,6 +351,9 @@ bool Instalacao::VerificacaoDiaria() {
     util_.CriaCaminho(PastaMes(ano, mes));
   }
   util_.CriaCaminho(glo_.PastaLocal);
+  // Settings and tables written there by starts that were killed midway.
+  (void)platform::RemoveStaleWorkFiles(platform::JoinPath(glo_.PastaConfiguracao, kDados));
+  (void)platform::RemoveStaleWorkFiles(glo_.PastaLocal);
   for (std::string_view nome : kObsoletosSistema) {
     const std::string caminho = platform::JoinPath(glo_.PastaOriginal, nome);
     if (util_.ExisteArquivo(caminho)) util_.ExcluiArquivo(caminho);
@@ -488,17 +516,34 @@ void Instalacao::LocalizaComponentes() {
 // --- Fatal stop ---------------------------------------------------------------
 
 void Instalacao::ParadaFatal(std::string_view mensagem) {
-  // The log lives under the configuration folder; without one, the system
-  // folder takes it.
-  if (glo_.PastaConfiguracao.empty() || !util_.ExisteArquivo(glo_.PastaConfiguracao)) {
-    glo_.PastaConfiguracao = glo_.PastaOriginal;
-  }
-  const int log = util_.RegistraLog(kLogSistema);
-  util_.GravaLog(std::string(100, '-'), log);
-  util_.GravaLog(std::string(kLinhaSistema) + Utilitario::NomeArquivo(CaminhoPrograma()), log);
+  std::vector<std::string> linhas{std::string(100, '-'),
+                                  std::string(kLinhaSistema) +
+                                      Utilitario::NomeArquivo(CaminhoPrograma())};
   for (int i = 1; i <= kMaxPecasParada; ++i) {
     const std::string peca = Utilitario::Campo(mensagem, i);
-    if (!Apara(peca).empty()) util_.GravaLog(peca, log);
+    if (!Apara(peca).empty()) linhas.push_back(peca);
+  }
+  auto grava = [&] {
+    const int log = util_.RegistraLog(kLogSistema);
+    bool gravou = true;
+    for (const std::string& linha : linhas) gravou = util_.GravaLog(linha, log) && gravou;
+    return gravou;
+  };
+  // The log lives under the configuration folder; without one (or when it
+  // is a file, or cannot be written) the system folder takes it, and when
+  // that fails too the reason goes to standard error: a stop nobody can
+  // read about is never silent.
+  if (glo_.PastaConfiguracao.empty() || !platform::IsDirectory(glo_.PastaConfiguracao)) {
+    glo_.PastaConfiguracao = glo_.PastaOriginal;
+  }
+  bool gravou = grava();
+  if (!gravou && glo_.PastaConfiguracao != glo_.PastaOriginal) {
+    glo_.PastaConfiguracao = glo_.PastaOriginal;
+    gravou = grava();
+  }
+  if (!gravou) {
+    for (const std::string& linha : linhas) std::cerr << linha << '\n';
+    std::cerr.flush();
   }
   util_.Encerra(1, "");
 }

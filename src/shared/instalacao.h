@@ -97,6 +97,13 @@ class Instalacao {
   // "System/LEIA-ME.txt" under the configuration folder, written once.
   void GravaAviso();
 
+  // The settings files the start-up reads and writes (local and
+  // installation settings, version file, process dates, notice file) must
+  // be readable settings files when present: a fatal stop names the first
+  // that is not (a FIFO, a device, a file far too big or without line ends),
+  // which would otherwise block the start-up or be rewritten as garbage.
+  void VerificaArquivosIni();
+
   // --- E. Daily check ---------------------------------------------------
   // Runs when the day or the running version changed since the last check
   // recorded for this computer and user: creates the installation tree and

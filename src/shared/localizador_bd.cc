@@ -66,6 +66,9 @@ bool LocalizadorBD::LePrimeiro(tables::Record* registro) {
 
 void LocalizadorBD::Abre() {
   const auto& decl = dictionary::DeclaracaoConfigBD();
+  // What a start killed while creating the locator left beside it.
+  (void)platform::RemoveStaleWorkFiles(
+      Utilitario::PastaDoArquivo(instalacao_.CaminhoLocalizador()));
   tabela_.Point(decl, instalacao_.CaminhoLocalizador());
 
   if (!AbreCompartilhado()) {

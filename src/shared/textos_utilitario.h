@@ -56,6 +56,8 @@ inline constexpr const char* kArquivoTestePasta = "DirTest.tmp";
 inline constexpr const char* kSecaoTestePasta = "DirTest";
 inline constexpr const char* kChaveTestePasta = "Value";
 inline constexpr const char* kValorTestePasta = "YES";
+inline constexpr const char* kPastaSemGravacao = "Não é possível gravar na pasta ";
+inline constexpr const char* kSondaNaoConfere = "o arquivo de teste não pôde ser lido de volta";
 
 // Logs and crash markers.
 inline constexpr const char* kPastaLogs = "tmp";

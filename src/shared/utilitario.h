@@ -56,6 +56,11 @@ class Utilitario {
   // ("\\srv\share\..." or "//srv/share/...").
   static std::vector<std::string> NiveisDoCaminho(std::string_view path);
   bool PastaAcessivel(std::string_view folder);
+  // Whether a file can be written in folder: the folder probe is written,
+  // read back and removed. False with the system's reason in the last error;
+  // a refusal that waiting cannot change (permissions, a read-only file
+  // system, a file in the way) is not tried again.
+  bool PastaGravavel(std::string_view folder);
   // Text after the last separator ("\" or "/"); text before it (empty when
   // there is none); lower-case text after the last "." of the file name.
   static std::string NomeArquivo(std::string_view path);
@@ -80,7 +85,8 @@ class Utilitario {
 
   // --- Logs, crash markers, locks ---------------------------------------
   int RegistraLog(std::string_view name, std::string_view complement = {});
-  void GravaLog(std::string_view text, int log_number);
+  // Whether the record reached the file (the last error is left alone).
+  bool GravaLog(std::string_view text, int log_number);
   void FechaLog(int log_number) { (void)log_number; }
   std::string CaminhoLog(int log_number);  // today's file of the log
   void MarcaJanela(const ui::WindowInfo& window);
@@ -128,7 +134,7 @@ class Utilitario {
   // The temp folder of the command files.
   std::string PastaTemporaria() const;
   // Appends the records to the log file, retrying as the log open does.
-  void EscreveLog(const std::string& path, const std::string& records);
+  bool EscreveLog(const std::string& path, const std::string& records);
   // Creates a folder below the configuration folder ("tmp", "tmp/crash")
   // without touching the last error.
   void GaranteSubpasta(std::string_view relative);

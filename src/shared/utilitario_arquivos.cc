@@ -296,7 +296,7 @@ bool Utilitario::EhPasta(std::string_view path) {
 bool Utilitario::CriaNivelPasta(std::string_view level, std::string_view parent) {
   const std::string nivel(level);
   if (platform::PathExists(nivel)) return true;
-  (void)platform::MakeDirectory(nivel);
+  platform::Status criada = platform::MakeDirectory(nivel);
   if (platform::PathExists(nivel)) return true;
 
   const std::string pai(parent);
@@ -309,13 +309,15 @@ bool Utilitario::CriaNivelPasta(std::string_view level, std::string_view parent)
       (void)platform::RemoveFile(pai);
     }
     (void)platform::MakeDirectory(pai);
-    (void)platform::MakeDirectory(nivel);
+    criada = platform::MakeDirectory(nivel);
     if (platform::PathExists(nivel)) return true;
   }
 
   // The shell makes the same call, so it is worth a try only where a folder
-  // could stand: not below a parent that is not a folder.
-  if (pai.empty() || platform::IsDirectory(pai)) {
+  // could stand (not below a parent that is not a folder) and when the
+  // refusal may pass: no permission or a read-only disk will refuse it too,
+  // after a second's wait for its verdict.
+  if ((pai.empty() || platform::IsDirectory(pai)) && !platform::IsLastingError(criada)) {
     ExecutaComando("mkdir -- " + texto::AspasShell(texto::Clip(nivel)));
     if (platform::PathExists(nivel)) {
       DefineErro("");

@@ -44,9 +44,10 @@ std::string Utilitario::CaminhoLog(int log_number) {
   return platform::JoinPath(platform::JoinPath(glo_.PastaConfiguracao, textos::kPastaLogs), nome);
 }
 
-void Utilitario::GravaLog(std::string_view text, int log_number) {
+bool Utilitario::GravaLog(std::string_view text, int log_number) {
   std::string_view resto = texto::Clip(text);
-  if (log_number <= 0 || log_number > static_cast<int>(logs_.size()) || resto.empty()) return;
+  if (log_number <= 0 || log_number > static_cast<int>(logs_.size())) return false;
+  if (resto.empty()) return true;
 
   Trava(kTravaLog);
   const std::string caminho = CaminhoLog(log_number);
@@ -61,17 +62,27 @@ void Utilitario::GravaLog(std::string_view text, int log_number) {
     prefixo = kPrefixoContinuacao;
   }
   GaranteSubpasta(textos::kPastaLogs);
-  EscreveLog(caminho, registros);
+  const bool gravou = EscreveLog(caminho, registros);
   Libera(kTravaLog);
+  return gravou;
 }
 
-void Utilitario::EscreveLog(const std::string& path, const std::string& records) {
+bool Utilitario::EscreveLog(const std::string& path, const std::string& records) {
   for (int tentativa = 1; tentativa <= kTentativasAbrirLog; ++tentativa) {
-    if (platform::AppendFile(path, records).ok()) return;
+    const platform::Status status = platform::AppendFile(path, records);
+    if (status.ok()) return true;
     // A log file that cannot be opened is given up and started again.
     (void)platform::RemoveFile(path);
+    // A refusal that waiting cannot change (no permission, a read-only
+    // disk, no folder) gets one more attempt after the removal, at once.
+    if (platform::IsLastingError(status) ||
+        !platform::IsDirectory(Utilitario::PastaDoArquivo(path))) {
+      if (tentativa > 1) return false;
+      continue;
+    }
     if (tentativa < kTentativasAbrirLog) Espera(kPausaAbrirLog);
   }
+  return false;
 }
 
 void Utilitario::GaranteSubpasta(std::string_view relative) {

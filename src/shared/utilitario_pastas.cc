@@ -177,6 +177,29 @@ bool Utilitario::CriaCaminho(std::string_view path) {
   return todos_criados;
 }
 
+namespace {
+
+// Writes the probe file, reads it back and removes it.
+platform::Status Sonda(const std::string& sonda) {
+  platform::Status status = platform::IniWrite(sonda, textos::kSecaoTestePasta,
+                                               textos::kChaveTestePasta, textos::kValorTestePasta);
+  if (!status.ok()) return status;
+  if (platform::IniRead(sonda, textos::kSecaoTestePasta, textos::kChaveTestePasta) !=
+      textos::kValorTestePasta) {
+    return platform::Status(platform::kGeneralFailure, textos::kSondaNaoConfere);
+  }
+  (void)platform::RemoveFile(sonda);
+  return platform::Status::Ok();
+}
+
+// A folder that will not come back by waiting: no permission, a read-only
+// file system, or a file standing where the folder should be.
+bool SemRemedio(const platform::Status& status, const std::string& pasta) {
+  return platform::IsLastingError(status) || platform::FileInTheWay(pasta);
+}
+
+}  // namespace
+
 bool Utilitario::PastaAcessivel(std::string_view folder) {
   const std::string pasta(texto::Clip(ExpandePastas(folder)));
   if (pasta.empty()) return false;
@@ -184,15 +207,26 @@ bool Utilitario::PastaAcessivel(std::string_view folder) {
   for (int tentativa = 1; tentativa <= kTentativasPastaAcessivel; ++tentativa) {
     // A file where the folder should be is not a reachable folder.
     if (platform::IsDirectory(pasta)) return true;
-    if (platform::IniWrite(sonda, textos::kSecaoTestePasta, textos::kChaveTestePasta,
-                           textos::kValorTestePasta).ok() &&
-        platform::IniRead(sonda, textos::kSecaoTestePasta, textos::kChaveTestePasta) ==
-            textos::kValorTestePasta) {
-      (void)platform::RemoveFile(sonda);
-      return true;
-    }
+    const platform::Status status = Sonda(sonda);
+    if (status.ok()) return true;
+    if (SemRemedio(status, pasta)) break;
     if (tentativa < kTentativasPastaAcessivel) Espera(kPausaPastaAcessivel);
   }
+  return false;
+}
+
+bool Utilitario::PastaGravavel(std::string_view folder) {
+  const std::string pasta(texto::Clip(ExpandePastas(folder)));
+  const std::string sonda = platform::JoinPath(pasta, textos::kArquivoTestePasta);
+  platform::Status status(platform::kPathNotFound, "");
+  for (int tentativa = 1; !pasta.empty() && tentativa <= kTentativasPastaAcessivel; ++tentativa) {
+    status = Sonda(sonda);
+    if (status.ok()) return true;
+    if (SemRemedio(status, pasta)) break;
+    if (tentativa < kTentativasPastaAcessivel) Espera(kPausaPastaAcessivel);
+  }
+  DefineErro(textos::kPastaSemGravacao + pasta + ": " + status.text() + " (" +
+             std::to_string(status.code()) + ")");
   return false;
 }
 

@@ -73,6 +73,7 @@ void Inicializacao::Executa() {
   (void)instalacao_.ArquivoConfigLocal();
   AvisaSubpasta();
   GarantePastaAcessivel();
+  instalacao_.VerificaArquivosIni();
 
   PastaPendente(glo_, util_).Entrega();
   instalacao_.GravaAviso();
@@ -155,16 +156,23 @@ void Inicializacao::AvisaSubpasta() {
 }
 
 void Inicializacao::GarantePastaAcessivel() {
-  while (!util_.PastaAcessivel(glo_.PastaConfiguracao)) {
+  for (;;) {
     const std::string& pasta = glo_.PastaConfiguracao;
+    // A folder that is there but refuses every file would let the whole
+    // start-up fail file by file and still end as a success.
+    std::string motivo;
+    if (util_.PastaAcessivel(pasta)) {
+      if (util_.PastaGravavel(pasta)) return;
+      motivo = "|" + util_.UltimoErro();
+    }
     if (SemDialogos()) {
       instalacao_.ParadaFatal(textos::kPastaInacessivelInicio + pasta +
-                              textos::kPastaInacessivelFim);
+                              textos::kPastaInacessivelFim + motivo);
     }
     if (linha_.Numero("first") == 1) Reinicia();
-    const int resposta =
-        util_.Pergunta(textos::kPastaNaoLocalizada + pasta + textos::kPastaNaoLocalizadaFim,
-                       textos::kAtencao, ui::Icon::kQuestion, textos::kBotoesPasta);
+    const int resposta = util_.Pergunta(
+        textos::kPastaNaoLocalizada + pasta + motivo + textos::kPastaNaoLocalizadaFim,
+        textos::kAtencao, ui::Icon::kQuestion, textos::kBotoesPasta);
     switch (resposta) {
       case kTentar:
         break;

@@ -24,6 +24,13 @@ bool EhChave(std::string_view argumento) {
   return argumento.find_first_of("/.", 1) == std::string_view::npos;
 }
 
+// "--help" or "-x": an option in the usual form, never a document (a file
+// name starting with "-" still has a "." or a "/").
+bool EhOpcao(std::string_view argumento) {
+  return argumento.size() >= 2 && argumento.front() == '-' &&
+         argumento.find_first_of("/.=") == std::string_view::npos;
+}
+
 }  // namespace
 
 std::string LinhaDeComando::Valor(std::string_view nome) const {
@@ -50,6 +57,15 @@ LinhaDeComando LeLinhaDeComando(const std::vector<std::string>& argumentos) {
   linha.texto = platform::JoinCommandLine(argumentos);
   for (const std::string& argumento : argumentos) {
     if (argumento.empty()) continue;
+    const std::string minusculas = shared::Minusculas(argumento);
+    if (minusculas == "--help" || minusculas == "-h" || minusculas == "/?") {
+      linha.ajuda = true;
+      continue;
+    }
+    if (EhOpcao(argumento)) {
+      if (linha.opcao_desconhecida.empty()) linha.opcao_desconhecida = argumento;
+      continue;
+    }
     if (EhChave(argumento)) {
       linha.chaves.push_back(argumento.substr(1));
       continue;

@@ -16,6 +16,8 @@ struct LinhaDeComando {
   std::vector<std::string> chaves;     // switches without "/", as given
   std::string documento;               // first positional parameter; "" when none
   std::string texto;                   // the whole parameter text, to pass on
+  bool ajuda = false;                  // "--help", "-h" or "/?" was given
+  std::string opcao_desconhecida;      // first other "-..." option; "" when none
 
   // Value of a parameter; "" when absent.
   std::string Valor(std::string_view nome) const;

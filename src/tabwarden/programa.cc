@@ -3,7 +3,9 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/system_info.h"
+#include "shared/limpa_texto.h"
 
 namespace tabwarden {
 namespace {
@@ -16,6 +18,35 @@ constexpr int kCompilacao = 3;
 constexpr const char* kTituloManutencao = "Manutenção nas Tabelas do Sistema";
 constexpr const char* kManutencaoIndisponivel =
     "A manutenção das tabelas ainda não está disponível nesta versão.";
+
+constexpr const char* kAjuda = R"(tabwarden - verificação da instalação e manutenção das tabelas
+
+Uso:
+  tabwarden [NOME=VALOR ...] [/CHAVE ...] [DOCUMENTO]
+
+Parâmetros (nomes sem distinção de maiúsculas; valores entre aspas aceitos):
+  PastaConfiguracao=PASTA, pc=PASTA   pasta de configuração (base de dados)
+  porig=PASTA, po=PASTA               pasta do sistema (senão a do programa)
+  svc=1                               modo serviço: nenhum diálogo
+  first=1                             primeira execução após a instalação
+  automatico=1                        execução sem janelas
+  versao=1, executar=..., RodaConversao=...
+  DOCUMENTO                           arquivo (xml, dnf, dnx, dnk) guardado na
+                                      pasta pendente quando a base não é acessível
+  /netnolog, /nettalklog, /nettalklogerrors, /neterrors, /netall
+  --help, -h                          mostra este texto
+
+Código de saída: 0 fim normal, 1 parada fatal (motivo no log "sistema"),
+2 linha de comando inválida.
+)";
+constexpr const char* kOpcaoDesconhecida = "tabwarden: opção desconhecida: ";
+constexpr const char* kVejaAjuda = "\n(tabwarden --help mostra o uso)\n";
+constexpr const char* kPastaDeCompilacao =
+    "tabwarden: o programa está na pasta de compilação ";
+constexpr const char* kInformePastaSistema =
+    "; informe a pasta do sistema com po=PASTA (uma instalação nunca é criada ali)";
+constexpr const char* kMarcaCompilacao = "CMakeCache.txt";
+constexpr int kLinhaInvalida = 2;
 
 }  // namespace
 
@@ -34,6 +65,41 @@ bool UsaJanelas(const LinhaDeComando& linha, bool tela_presente) {
 
 bool TelaPresente() {
   return !platform::GetEnv("DISPLAY").empty() || !platform::GetEnv("WAYLAND_DISPLAY").empty();
+}
+
+std::string TextoAjuda() { return kAjuda; }
+
+bool PastaDeCompilacao(std::string_view pasta) {
+  // "" stands for the root once "/x" has been cut.
+  std::string atual(pasta);
+  while (atual.size() > 1 && atual.back() == '/') atual.pop_back();
+  for (;;) {
+    if (platform::IsRegularFile(platform::JoinPath(atual.empty() ? "/" : atual, kMarcaCompilacao))) {
+      return true;
+    }
+    const std::size_t barra = atual.rfind('/');
+    if (atual.empty() || barra == std::string::npos) return false;
+    atual.resize(barra);
+  }
+}
+
+int AntesDaInicializacao(const LinhaDeComando& linha, std::string_view pasta_programa,
+                         std::ostream& saida, std::ostream& erros) {
+  if (linha.ajuda) {
+    saida << kAjuda;
+    return 0;
+  }
+  if (!linha.opcao_desconhecida.empty()) {
+    erros << kOpcaoDesconhecida << linha.opcao_desconhecida << kVejaAjuda;
+    return kLinhaInvalida;
+  }
+  const bool pasta_dada =
+      !shared::Apara(linha.Valor("porig")).empty() || !shared::Apara(linha.Valor("po")).empty();
+  if (!pasta_dada && PastaDeCompilacao(pasta_programa)) {
+    erros << kPastaDeCompilacao << pasta_programa << kInformePastaSistema << kVejaAjuda;
+    return kLinhaInvalida;
+  }
+  return -1;
 }
 
 Programa::Programa(shared::Globais& glo, shared::Utilitario& util, const LinhaDeComando& linha,

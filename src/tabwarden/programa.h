@@ -2,6 +2,10 @@
 // the start-up and the main procedure, which opens the maintenance window.
 #pragma once
 
+#include <ostream>
+#include <string>
+#include <string_view>
+
 #include "shared/globais.h"
 #include "shared/utilitario.h"
 #include "tabwarden/inicializacao.h"
@@ -18,6 +22,20 @@ bool UsaJanelas(const LinhaDeComando& linha, bool tela_presente);
 
 // Whether a graphical display is available to this process.
 bool TelaPresente();
+
+// The usage text of "tabwarden --help".
+std::string TextoAjuda();
+
+// Whether folder lies in a CMake build tree (it or a folder above holds
+// "CMakeCache.txt"): a program run from there is not installed, and its
+// folder must never become an installation by accident.
+bool PastaDeCompilacao(std::string_view pasta);
+
+// What main does before the start-up, for the arguments it was given and
+// the folder of the running program: writes the usage or the complaint and
+// returns the exit code; -1 when the start-up may go on.
+int AntesDaInicializacao(const LinhaDeComando& linha, std::string_view pasta_programa,
+                         std::ostream& saida, std::ostream& erros);
 
 class Programa {
  public:

@@ -1,10 +1,15 @@
 // The built tabwarden program: start-up of fresh and existing installations,
 // the stops, parked documents, the locator, and input it must survive.
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
@@ -263,6 +268,212 @@ TEST_F(E2eTabwardenTest, DamagedLocatorStopsAndIsKept) {
   EXPECT_EQ(LeArquivo(Localizador()), lixo);
   EXPECT_FALSE(PathExists(Localizador() + ".o01"));
   EXPECT_NE(LogSistema(sistema_).find(": Erro 36 - "), std::string::npos) << LogSistema(sistema_);
+}
+
+// --- Folders that cannot hold an installation ----------------------------------
+
+TEST_F(E2eTabwardenTest, AConfigurationPathThatIsAFileStopsWithTheReasonInTheSystemFolder) {
+  const std::string arquivo = tmp_ / "dados.txt";
+  CriaArquivo(arquivo, "não é uma pasta");
+  for (const std::string& pc : {arquivo, JoinPath(arquivo, "sub")}) {
+    EXPECT_EQ(Roda(sistema_, {"svc=1", "pc=" + pc}), 1) << pc;
+    EXPECT_NE(LogSistema(sistema_).find("Pasta " + pc + " não pode ser acessada."),
+              std::string::npos)
+        << pc << "\n" << LogSistema(sistema_);
+  }
+  EXPECT_EQ(LeArquivo(arquivo), "não é uma pasta");
+}
+
+// A folder nobody may write in: root writes everywhere, so the program runs
+// as an unprivileged user (setpriv) when the test runs as root.
+TEST_F(E2eTabwardenTest, AFolderThatCannotBeWrittenStopsAtOnceWithTheReason) {
+  std::vector<std::string> prefixo;
+  if (::geteuid() == 0) {
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+    prefixo = {"--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    ASSERT_EQ(::chmod(tmp_.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(sistema_.c_str(), 0777), 0);
+  }
+  const std::string somente_leitura = tmp_ / "somente-leitura";
+  CriaPastas(somente_leitura);
+  ASSERT_EQ(::chmod(somente_leitura.c_str(), 0555), 0);
+
+  std::vector<std::string> argumentos = prefixo;
+  const std::string programa = JoinPath(sistema_, "tabwarden.exe");
+  if (!prefixo.empty()) argumentos.push_back(programa);
+  argumentos.insert(argumentos.end(), {"svc=1", "pc=" + somente_leitura});
+  platform::StartOptions opcoes;
+  opcoes.hidden = true;
+  opcoes.working_directory = tmp_.path();
+  int codigo = -1;
+  ASSERT_TRUE(platform::RunProcess(prefixo.empty() ? programa : "setpriv",
+                                   platform::JoinCommandLine(argumentos), opcoes, &codigo)
+                  .ok());
+  EXPECT_EQ(codigo, 1);
+  const std::string log = LogSistema(sistema_);
+  EXPECT_NE(log.find("Pasta " + somente_leitura + " não pode ser acessada."), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Não é possível gravar na pasta " + somente_leitura + ": "),
+            std::string::npos)
+      << log;
+  std::set<std::string> dentro;
+  Arvore(somente_leitura, "", &dentro);
+  EXPECT_TRUE(dentro.empty());
+}
+
+TEST_F(E2eTabwardenTest, AConfigurationFolderOfOver500CharactersHoldsAWholeInstallation) {
+  std::string base = tmp_.path();
+  while (521 - base.size() > 101) base = JoinPath(base, std::string(100, 'p'));
+  base = JoinPath(base, std::string(521 - base.size() - 1, 'q'));
+  ASSERT_EQ(base.size(), 521u);
+  CriaPastas(base);
+  ASSERT_EQ(Roda(sistema_, {"svc=1", "pc=" + base}), 0) << LogSistema(base) << LogSistema(sistema_);
+  for (const char* arquivo : {"Dados/ConfigG.tps", "Dados/ConfigI.tps", "System/LEIA-ME.txt"}) {
+    EXPECT_TRUE(PathExists(JoinPath(base, arquivo))) << arquivo;
+  }
+  tables::Table configg;
+  configg.Point(dictionary::DeclaracaoConfigG(), JoinPath(base, "Dados/ConfigG.tps"));
+  ASSERT_TRUE(configg.Open(tables::OpenMode::kSharedReadOnly)) << configg.error().driver_text;
+  std::int64_t registros = 0;
+  ASSERT_TRUE(configg.Records(&registros));
+  EXPECT_EQ(registros, 1);  // the general monitor setting of a new database
+}
+
+// --- Usage --------------------------------------------------------------------
+
+TEST_F(E2eTabwardenTest, HelpIsAnsweredAndTheBuildFolderNeverBecomesAnInstallation) {
+  // The program as built, run where it was built, as a developer would.
+  const std::string compilado = TABWARDEN_PROGRAMA;
+  const std::string pasta_compilado = compilado.substr(0, compilado.rfind('/'));
+  ASSERT_FALSE(PathExists(JoinPath(pasta_compilado, "Dados")));
+  const struct {
+    std::string argumentos;
+    int codigo;
+    std::string na_saida;
+    std::string nos_erros;
+  } casos[] = {
+      {"--help", 0, "Uso:", ""},
+      {"-h", 0, "Uso:", ""},
+      {"-H svc=1", 0, "--help, -h", ""},
+      {"--versao", 2, "", "opção desconhecida: --versao"},
+      {"svc=1", 2, "", "pasta de compilação"},
+      {"svc=1 nota.xml", 2, "", "po=PASTA"},
+  };
+  const std::string saida = tmp_ / "saida.txt";
+  const std::string erros = tmp_ / "erros.txt";
+  for (const auto& caso : casos) {
+    const std::string comando = "cd '" + tmp_.path() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+                                compilado + "' " + caso.argumentos + " >'" + saida + "' 2>'" +
+                                erros + "'";
+    const int estado = std::system(comando.c_str());
+    ASSERT_TRUE(WIFEXITED(estado)) << caso.argumentos;
+    EXPECT_EQ(WEXITSTATUS(estado), caso.codigo) << caso.argumentos;
+    EXPECT_NE(LeArquivo(saida).find(caso.na_saida), std::string::npos) << caso.argumentos;
+    EXPECT_NE(LeArquivo(erros).find(caso.nos_erros), std::string::npos)
+        << caso.argumentos << ": " << LeArquivo(erros);
+    EXPECT_FALSE(PathExists(JoinPath(pasta_compilado, "Dados"))) << caso.argumentos;
+    EXPECT_FALSE(PathExists(JoinPath(tmp_.path(), "Dados"))) << caso.argumentos;
+  }
+  // Installed, the same program still answers, and installs nothing.
+  EXPECT_EQ(Roda(sistema_, {"--help"}), 0);
+  EXPECT_FALSE(PathExists(Dados()));
+}
+
+// --- Settings files that are not --------------------------------------------------
+
+TEST_F(E2eTabwardenTest, ASettingsFileThatCannotBeReadStopsTheStartNamingIt) {
+  const struct {
+    std::string arquivo;
+    std::string conteudo;  // "" : a FIFO, which nobody ever writes
+  } casos[] = {
+      {"Dados/ConfigI.tps", ""},
+      {"Dados/ConfigI.tps", std::string(5 * 1024 * 1024, '\0')},
+      {"Dados/ConfigVer.tps", "[Versao]\r\n" + std::string(100000, 'x')},
+      {"System/LEIA-ME.txt", ""},
+  };
+  int n = 0;
+  for (const auto& caso : casos) {
+    const std::string base = tmp_ / ("base" + std::to_string(++n));
+    const std::string arquivo = JoinPath(base, caso.arquivo);
+    CriaPastas(arquivo.substr(0, arquivo.rfind('/')));
+    if (caso.conteudo.empty()) {
+      ASSERT_EQ(::mkfifo(arquivo.c_str(), 0666), 0);
+    } else {
+      CriaArquivo(arquivo, caso.conteudo);
+    }
+    platform::StartOptions opcoes;
+    opcoes.hidden = true;
+    opcoes.working_directory = tmp_.path();
+    int pid = 0;
+    ASSERT_TRUE(platform::StartProcess(JoinPath(sistema_, "tabwarden.exe"),
+                                       platform::JoinCommandLine({"svc=1", "pc=" + base}), opcoes,
+                                       &pid)
+                    .ok());
+    int codigo = -1;
+    // A start that blocks on the file never ends: give it a minute at most.
+    for (int espera = 0; espera < 1200 && !platform::ChildExitCode(pid, &codigo); ++espera) {
+      ::usleep(50 * 1000);
+    }
+    if (platform::ProcessAlive(pid)) {
+      ::kill(pid, SIGKILL);
+      ADD_FAILURE() << caso.arquivo << ": the start never ended";
+      while (!platform::ChildExitCode(pid, &codigo)) ::usleep(10 * 1000);
+      continue;
+    }
+    EXPECT_EQ(codigo, 1) << caso.arquivo;
+    const std::string log = LogSistema(base);
+    EXPECT_NE(log.find("Arquivo de configuração " + arquivo + " não pode ser lido: "),
+              std::string::npos)
+        << caso.arquivo << "\n" << log;
+    if (!caso.conteudo.empty()) EXPECT_TRUE(LeArquivo(arquivo) == caso.conteudo) << caso.arquivo;
+  }
+}
+
+// --- What killed starts leave behind ------------------------------------------------
+
+TEST_F(E2eTabwardenTest, WorkFilesOfKilledStartsAreRemovedByTheNextOne) {
+  // The id of a process that has ended.
+  int morto = 0;
+  platform::StartOptions opcoes;
+  opcoes.hidden = true;
+  ASSERT_TRUE(platform::StartProcess("/bin/true", "", opcoes, &morto).ok());
+  int codigo = -1;
+  for (int espera = 0; espera < 1000 && !platform::ChildExitCode(morto, &codigo); ++espera) {
+    ::usleep(10 * 1000);
+  }
+  ASSERT_EQ(codigo, 0);
+  const std::string m = std::to_string(morto);
+  const std::string vivo = std::to_string(::getpid());
+  const std::string base = tmp_ / "base";
+  CriaPastas(JoinPath(base, "System"));
+  CriaPastas(JoinPath(base, "Dados"));
+  CriaPastas(Dados());
+  const struct {
+    std::string arquivo;
+    bool velho;  // last written two minutes ago
+    bool fica;
+  } casos[] = {
+      {JoinPath(Dados(), "ConfigBD.tps.new" + m), true, false},
+      {JoinPath(Dados(), "ConfigBD.tps.new" + m + "-journal"), true, false},
+      {JoinPath(base, "System/.LEIA-ME.txt." + m + "_0a1b2c3d.tmp"), true, false},
+      {JoinPath(base, "Dados/.ConfigI.tps." + m + "_0a1b2c3d.tmp"), true, false},
+      {JoinPath(base, "Dados/ConfigG.tps.new" + m), true, false},
+      // A process that runs; one that may be another computer's, writing now;
+      // names that do not say whose they are.
+      {JoinPath(base, "System/.LEIA-ME.txt." + vivo + "_0a1b2c3d.tmp"), true, true},
+      {JoinPath(base, "System/.LEIA-ME.txt." + m + "_99999999.tmp"), false, true},
+      {JoinPath(base, "System/.LEIA-ME.txt.0a1b2c3d.tmp"), true, true},
+      {JoinPath(base, "Dados/notas.new" + m), true, true},
+  };
+  for (const auto& caso : casos) {
+    CriaArquivo(caso.arquivo, "x");
+    if (caso.velho) {
+      const struct timeval antes[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+      ASSERT_EQ(::utimes(caso.arquivo.c_str(), antes), 0);
+    }
+  }
+  ASSERT_EQ(Roda(sistema_, {"svc=1", "pc=" + base}), 0);
+  for (const auto& caso : casos) EXPECT_EQ(PathExists(caso.arquivo), caso.fica) << caso.arquivo;
 }
 
 }  // namespace

@@ -567,5 +567,27 @@ TEST(DriveTypeTest, MissingPathTakesTypeOfNearestExistingParent) {
   }
 }
 
+TEST(WorkFileTest, TheProcessIsReadFromTheNamesOfWorkFilesOnly) {
+  const struct {
+    std::string nome;
+    int pid;
+  } casos[] = {
+      {".LEIA-ME.txt.4711_1a2b3c4d.tmp", 4711},
+      {".arquivo.com.pontos.ini.12_ffffffff.tmp", 12},
+      {"ConfigBD.tps.new4711", 4711},
+      {"ConfigBD.TPS.NEW4711-journal", 4711},
+      {WorkFilePrefix("LEIA-ME.txt") + "1a2b3c4d.tmp", static_cast<int>(::getpid())},
+      {".LEIA-ME.txt.1a2b3c4d.tmp", 0},  // written before the id was in the name
+      {"LEIA-ME.txt.4711_1a2b3c4d.tmp", 0},
+      {".LEIA-ME.txt.47x1_1a2b3c4d.tmp", 0},
+      {"notas.new4711", 0},
+      {"ConfigBD.tps", 0},
+      {"ConfigBD.tps.new", 0},
+      {"ConfigBD.tps.new47a", 0},
+      {".tps.new4711", 0},
+  };
+  for (const auto& caso : casos) EXPECT_EQ(WorkFileProcess(caso.nome), caso.pid) << caso.nome;
+}
+
 }  // namespace
 }  // namespace platform

@@ -305,5 +305,44 @@ TEST(IniConcurrencyTest, NewFileAppearsWithItsContents) {
   EXPECT_TRUE(entries.empty());  // no temporary files left
 }
 
+// What is not a small settings file is refused, never read whole nor waited
+// for, and a write leaves it as it is.
+TEST_F(IniFileTest, OnlyRegularFilesWithinTheBoundsAreSettings) {
+  const std::string inicio = "[s]\r\nk=v\r\n";
+  const struct {
+    std::string nome;
+    std::string conteudo;
+    int codigo;
+  } casos[] = {
+      {"vazio.tps", "", kOk},
+      {"no-limite.tps", inicio + std::string(kMaxIniLineBytes, 'x'), kOk},
+      {"linha-longa.tps", inicio + std::string(kMaxIniLineBytes + 1, 'x'), kInvalidData},
+      {"zeros.tps", std::string(200000, '\0'), kInvalidData},
+      {"grande.tps", inicio + std::string(kMaxIniFileBytes, '\n'), kFileTooLarge},
+  };
+  for (const auto& caso : casos) {
+    const std::string arquivo = tmp / caso.nome;
+    ASSERT_TRUE(WriteFile(arquivo, caso.conteudo).ok());
+    EXPECT_EQ(IniCheck(arquivo).code(), caso.codigo) << caso.nome;
+    const bool legivel = caso.codigo == kOk && !caso.conteudo.empty();
+    EXPECT_EQ(IniRead(arquivo, "s", "k", "padrão"), legivel ? "v" : "padrão") << caso.nome;
+    EXPECT_EQ(IniWrite(arquivo, "s", "outra", "1").code(), caso.codigo) << caso.nome;
+    if (caso.codigo != kOk) {
+      std::string depois;
+      ASSERT_TRUE(ReadFile(arquivo, &depois).ok());
+      EXPECT_TRUE(depois == caso.conteudo) << caso.nome;
+    }
+  }
+
+  const std::string fifo = tmp / "fifo.tps";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  EXPECT_EQ(IniCheck(fifo).code(), kAccessDenied);
+  EXPECT_EQ(IniRead(fifo, "s", "k", "padrão"), "padrão");
+  EXPECT_EQ(IniWrite(fifo, "s", "k", "1").code(), kAccessDenied);
+  EXPECT_EQ(IniCheck(tmp.path()).code(), kAccessDenied);  // a folder
+  EXPECT_TRUE(IniCheck(tmp / "ausente.tps").ok());
+  EXPECT_TRUE(IniCheck(tmp / "ausente/x.tps").ok());
+}
+
 }  // namespace
 }  // namespace platform

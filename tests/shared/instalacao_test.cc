@@ -596,5 +596,33 @@ TEST_F(InstalacaoTest, FatalStopKeepsAnExistingConfigurationFolder) {
   EXPECT_TRUE(PathExists(tmp_ / "tmp/log-sistema_2019-12-18.log"));
 }
 
+TEST_F(InstalacaoTest, FatalStopWithAConfigurationPathThatIsAFileLogsInTheSystemFolder) {
+  Instalacao inst = Nova({{"porig", sistema_}});
+  inst.DefinePastaOriginal();
+  const std::string arquivo = tmp_ / "dados.txt";
+  CriaArquivo(arquivo, "x");
+  glo_.PastaConfiguracao = arquivo;
+  EXPECT_EQ(CodigoDeSaida([&] { inst.ParadaFatal("Pasta " + arquivo + " não pode ser acessada."); }),
+            1);
+  EXPECT_NE(LogSistema(sistema_).find("Pasta " + arquivo + " não pode ser acessada."),
+            std::string::npos);
+  EXPECT_EQ(testing::LeArquivo(arquivo), "x");
+}
+
+TEST_F(InstalacaoTest, FatalStopWithNowhereToLogTellsStandardError) {
+  Instalacao inst = Nova({{"porig", sistema_}});
+  inst.DefinePastaOriginal();
+  const std::string arquivo = tmp_ / "dados.txt";
+  CriaArquivo(arquivo, "x");
+  glo_.PastaConfiguracao = arquivo;
+  glo_.PastaOriginal = arquivo;
+  ::testing::internal::CaptureStderr();
+  const auto codigo = CodigoDeSaida([&] { inst.ParadaFatal("primeira|segunda"); });
+  const std::string erros = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(codigo, 1);
+  EXPECT_NE(erros.find("Sistema: tabwarden.exe\nprimeira\nsegunda\n"), std::string::npos)
+      << erros;
+}
+
 }  // namespace
 }  // namespace shared

@@ -88,14 +88,15 @@ TEST_F(LogTest, AnUnwritableLogIsSkippedWithoutTouchingTheLastError) {
   Escreve(pasta / "tmp", "um arquivo no lugar da pasta");
   const int log = util.RegistraLog("sistema");
   util.DefineErro("erro do chamador");
-  util.GravaLog("texto", log);
+  EXPECT_FALSE(util.GravaLog("texto", log));
   EXPECT_EQ(util.UltimoErro(), "erro do chamador");
-  EXPECT_EQ(clock.paused_ms(), 4 * 500);  // five opens, a pause between two
+  // A file in the folder's place does not go away by waiting: no pauses.
+  EXPECT_EQ(clock.paused_ms(), 0);
   EXPECT_EQ(Le(pasta / "tmp"), "um arquivo no lugar da pasta");
 
   // A log written successfully leaves the last error alone too.
   ASSERT_TRUE(platform::RemoveFile(pasta / "tmp").ok());
-  util.GravaLog("texto", log);
+  EXPECT_TRUE(util.GravaLog("texto", log));
   EXPECT_EQ(util.UltimoErro(), "erro do chamador");
 }
 

@@ -1,4 +1,9 @@
 // The last error, waits, drive types and the folder-path operations.
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -224,6 +229,57 @@ TEST_F(UtilitarioTest, ReachableFolder) {
   Escreve(pasta / "arquivo", "x");
   EXPECT_FALSE(util.PastaAcessivel(pasta / "arquivo"));
   EXPECT_EQ(Le(pasta / "arquivo"), "x");
+}
+
+TEST_F(UtilitarioTest, AFileWhereTheFolderShouldBeIsNotWaitedFor) {
+  Escreve(pasta / "arquivo", "x");
+  for (const std::string& caminho : {pasta / "arquivo", pasta / "arquivo/sub"}) {
+    EXPECT_FALSE(util.PastaAcessivel(caminho)) << caminho;
+    EXPECT_FALSE(util.PastaGravavel(caminho)) << caminho;
+    EXPECT_EQ(util.UltimoErro().rfind("Não é possível gravar na pasta " + caminho + ": ", 0), 0u)
+        << util.UltimoErro();
+  }
+  EXPECT_EQ(clock.paused_ms(), 0);
+  EXPECT_EQ(Le(pasta / "arquivo"), "x");
+}
+
+TEST_F(UtilitarioTest, WritableFolderLeavesNoProbeBehind) {
+  EXPECT_TRUE(util.PastaGravavel("@pasta_configuracao@"));
+  EXPECT_FALSE(PathExists(pasta / "DirTest.tmp"));
+  EXPECT_EQ(clock.paused_ms(), 0);
+}
+
+// A folder without write permission: root may write anywhere, so a child
+// process of another user tries, on the same fake clock.
+TEST_F(UtilitarioTest, AFolderWithoutWritePermissionIsGivenUpAtOnce) {
+  const std::string trancada = pasta / "trancada";
+  ASSERT_TRUE(platform::MakeDirectory(trancada).ok());
+  ASSERT_EQ(::chmod(trancada.c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(pasta.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(glo.PastaTemp.c_str(), 0777), 0);  // the shell's command files
+  const pid_t filho = ::fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) {
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+         ::setresuid(65534, 65534, 65534) != 0)) {
+      ::_exit(10);
+    }
+    int falhas = 0;
+    if (util.PastaGravavel(trancada)) falhas |= 1;
+    if (util.UltimoErro().find("Não é possível gravar na pasta " + trancada + ": ") != 0) {
+      falhas |= 2;
+    }
+    if (util.CriaCaminho(JoinPath(trancada, "a/b"))) falhas |= 4;
+    // No wait for attempts, nor for a shell's verdict, that could not help.
+    if (clock.paused_ms() != 0) falhas |= 8;
+    ::_exit(falhas);
+  }
+  int estado = 0;
+  ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+  ASSERT_TRUE(WIFEXITED(estado));
+  EXPECT_EQ(WEXITSTATUS(estado), 0);  // 1 writable, 2 error text, 4 created, 8 waited, 10 no user
+  EXPECT_FALSE(PathExists(JoinPath(trancada, "a")));
 }
 
 struct CasoPartes {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/file_system.h"
 #include "table_fixture.h"
 #include "tables/owner_password.h"
 
@@ -81,6 +82,44 @@ TEST_F(TableTest, EveryFieldTypeSurvivesAddCloseAndGet) {
   EXPECT_EQ(read.Text("TESTE:TOTAL"), "123456789012345.123456");
   EXPECT_EQ(read.Text("TESTE:FOTO"), std::string("\0\x01\xff\0bin", 7));
   EXPECT_EQ(read.Text("TESTE:OBS"), "linha 1\r\nlinha 2 é");
+}
+
+// Folders of the installation may be deep: paths of 500 to 1000 characters,
+// beyond what SQLite keeps of a path, work like short ones, journal included.
+TEST_F(TableTest, FilesWithLongPathsAreCreatedWrittenAndReadBack) {
+  for (const std::size_t tamanho : {480u, 521u, 1000u}) {
+    std::string pasta = platform::JoinPath(folder_.path(), std::to_string(tamanho));
+    ASSERT_TRUE(platform::MakeDirectory(pasta).ok()) << pasta;
+    while (pasta.size() + 1 + 100 < tamanho) {
+      pasta = platform::JoinPath(pasta, std::string(100, 'p'));
+      ASSERT_TRUE(platform::MakeDirectory(pasta).ok()) << pasta;
+    }
+    const std::size_t falta = tamanho - pasta.size() - 1 - std::string("/Teste.tps").size();
+    pasta = platform::JoinPath(pasta, std::string(falta, 'q'));
+    ASSERT_TRUE(platform::MakeDirectory(pasta).ok()) << pasta;
+    const std::string arquivo = platform::JoinPath(pasta, "Teste.tps");
+    ASSERT_EQ(arquivo.size(), tamanho);
+
+    Table longa;
+    longa.Point(decl_, arquivo);
+    ASSERT_TRUE(longa.CreateIfAbsent()) << tamanho << ": " << longa.error().driver_text;
+    ASSERT_TRUE(longa.Open(OpenMode::kShared)) << tamanho << ": " << longa.error().driver_text;
+    ASSERT_TRUE(longa.Add(Make(1, "um"))) << longa.error().driver_text;
+    ASSERT_TRUE(longa.Close());
+    ASSERT_TRUE(longa.Open(OpenMode::kSharedReadOnly)) << longa.error().driver_text;
+    Record lido(decl_);
+    ASSERT_TRUE(lido.SetInteger("TESTE:ID", 1));
+    ASSERT_TRUE(longa.Get("TESTE:PK_ID", &lido)) << longa.error().driver_text;
+    EXPECT_EQ(lido.Clipped("TESTE:NOME"), "um");
+    ASSERT_TRUE(longa.Close());
+    // Nothing but the table is left in its folder.
+    std::vector<platform::DirEntry> entradas;
+    ASSERT_TRUE(platform::ListDirectory(pasta, "*", platform::ListWhat::kFilesAndFolders,
+                                        &entradas)
+                    .ok());
+    ASSERT_EQ(entradas.size(), 1u) << tamanho;
+    EXPECT_EQ(entradas[0].name, "Teste.tps");
+  }
 }
 
 TEST_F(TableTest, PutAndDeleteWorkOnTheCurrentRecord) {

@@ -52,5 +52,29 @@ TEST(LinhaDeComandoTest, TextPassedOnSplitsBackIntoTheSameArguments) {
   EXPECT_EQ(linha.texto, "\"pc=/srv/a b\" svc=1 /netall");
 }
 
+TEST(LinhaDeComandoTest, HelpAndUnknownOptionsAreNeverTheDocument) {
+  const struct {
+    std::vector<std::string> argumentos;
+    bool ajuda;
+    std::string desconhecida;
+    std::string documento;
+  } casos[] = {
+      {{"--help"}, true, "", ""},
+      {{"-h", "nota.xml"}, true, "", "nota.xml"},
+      {{"svc=1", "--HELP"}, true, "", ""},
+      {{"/?"}, true, "", ""},
+      {{"--versao", "-x"}, false, "--versao", ""},
+      {{"-nota.xml"}, false, "", "-nota.xml"},
+      {{"./-h"}, false, "", "./-h"},
+      {{"-"}, false, "", "-"},
+  };
+  for (const auto& caso : casos) {
+    const LinhaDeComando linha = LeLinhaDeComando(caso.argumentos);
+    EXPECT_EQ(linha.ajuda, caso.ajuda) << caso.argumentos[0];
+    EXPECT_EQ(linha.opcao_desconhecida, caso.desconhecida) << caso.argumentos[0];
+    EXPECT_EQ(linha.documento, caso.documento) << caso.argumentos[0];
+  }
+}
+
 }  // namespace
 }  // namespace tabwarden

@@ -2,12 +2,14 @@
 // This entry point picks the windows or the console, wires the real machine,
 // the launcher, the version guard and record and the conversions into the
 // start-up, and runs the program.
+#include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/system_info.h"
 #include "platform/system_services.h"
 #include "shared/controle_versao.h"
 #include "shared/conversoes.h"
@@ -57,6 +59,10 @@ tabwarden::EtapasExternas Etapas(shared::Globais& glo, shared::Utilitario& util,
 int main(int argc, char** argv) {
   const tabwarden::LinhaDeComando linha =
       tabwarden::LeLinhaDeComando(std::vector<std::string>(argv + 1, argv + argc));
+  const int antes = tabwarden::AntesDaInicializacao(
+      linha, shared::Utilitario::PastaDoArquivo(platform::ExecutablePath()), std::cout,
+      std::cerr);
+  if (antes >= 0) return antes;
   platform::SystemClock clock;
   platform::RealSystemServices servicos;
   shared::Globais glo;
