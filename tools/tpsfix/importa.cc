@@ -10,7 +10,7 @@
 #include "tpsfix/csv.h"
 #include "tpsfix/exporta.h"
 #include "tpsfix/mensagens.h"
-#include "tpsfix/trabalho.h"
+#include "tpsfix/sobras.h"
 #include "tpsfix/valores.h"
 
 namespace tpsfix {
@@ -171,7 +171,7 @@ bool Importa(const std::string& caminho, const tables::TableDecl& decl, const st
   if (!MapeiaColunas(decl, linha, &campos, erro)) return false;
 
   const std::string destino = platform::ResolvePath(caminho);
-  RemoveTrabalhosAbandonados(destino);
+  RemoveSobras(destino, kSufixoTabelaNova);
   if (platform::PathExists(destino)) {
     return ImportaEmTabela(destino, decl, senha, &leitor, campos, sem_chaves, resultado, erro);
   }
@@ -179,7 +179,7 @@ bool Importa(const std::string& caminho, const tables::TableDecl& decl, const st
   // A new table is loaded under a work file's name and given its own name
   // only whole: nobody sees it half loaded, a failed or killed load leaves no
   // table behind, and an import that made it meanwhile is never replaced.
-  const std::string trabalho = ArquivoTrabalho(destino);
+  const std::string trabalho = NomeTrabalho(destino, kSufixoTabelaNova);
   RemoveTrabalho(trabalho);
   bool ok;
   {

@@ -79,7 +79,6 @@ constexpr std::int64_t kSondagem = 1000;
 constexpr int kAlongamentos = 16;
 constexpr std::int64_t kRegistrosPorTransacao = 10000;
 
-constexpr char kSufixoTrabalho[] = ".tpsfix";
 constexpr char kSufixoCopia[] = ".origem";
 
 // Step 1.
@@ -355,7 +354,7 @@ bool Repara(const OpcoesReparo& opcoes, ResultadoReparo* resultado, std::string*
   const std::string destino_final = platform::ResolvePath(opcoes.destino.caminho);
   tables::FileLock trava_destino;
   if (!PrendeDestino(destino_final, &trava_destino, erro)) return false;
-  RemoveSobras(destino_final, kSufixoTrabalho);
+  RemoveSobras(destino_final, kSufixoTabelaNova);
   RemoveSobras(destino_final, kSufixoCopia);
 
   // 3.
@@ -366,7 +365,7 @@ bool Repara(const OpcoesReparo& opcoes, ResultadoReparo* resultado, std::string*
   ContaPaginas(&origem, opcoes.origem.caminho, resultado);
 
   // 4.
-  const std::string trabalho = NomeTrabalho(destino_final, kSufixoTrabalho);
+  const std::string trabalho = NomeTrabalho(destino_final, kSufixoTabelaNova);
   RemoveTrabalho(trabalho);
   tables::Table destino;
   destino.Point(*decl, trabalho);

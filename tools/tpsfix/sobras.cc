@@ -1,9 +1,12 @@
 #include "tpsfix/sobras.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -88,6 +91,40 @@ void RemoveSobras(const std::string& saida, std::string_view sufixo) {
       (void)platform::RemoveFile(arquivo);
     }
   }
+}
+
+bool ColocaNoLugar(const std::string& trabalho, const std::string& destino, bool* existe,
+                   std::string* erro) {
+  *existe = false;
+  struct stat info = {};
+  // A journal left by a crashed writer of an old file of this name must not
+  // be played back into the new one; removed only while the name is free.
+  if (stat(destino.c_str(), &info) != 0) (void)platform::RemoveFile(destino + "-journal");
+  // A link fails when the name exists, where a rename would replace it.
+  int feito = link(trabalho.c_str(), destino.c_str());
+  int falha = errno;
+  if (feito != 0 && falha != EEXIST && stat(destino.c_str(), &info) != 0) {
+    // A file system without hard links: a rename, which in a narrow window
+    // could still replace a file made meanwhile.
+    feito = rename(trabalho.c_str(), destino.c_str());
+    falha = errno;
+  }
+  if (feito != 0 && (falha == EEXIST || stat(destino.c_str(), &info) == 0)) {
+    *existe = true;
+    return false;
+  }
+  if (feito != 0) {
+    *erro = "não foi possível gravar " + destino + ": " + std::strerror(falha);
+    return false;
+  }
+  (void)unlink(trabalho.c_str());
+  // The new name must survive a power loss as the contents do.
+  const int pasta = open(PastaDe(destino).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (pasta >= 0) {
+    fsync(pasta);
+    close(pasta);
+  }
+  return true;
 }
 
 }  // namespace tpsfix

@@ -10,6 +10,10 @@
 
 namespace tpsfix {
 
+// Suffix of a table being built before it takes its name (a repair's or an
+// import's new table).
+inline constexpr char kSufixoTabelaNova[] = ".tpsfix";
+
 // saida + sufixo + the id of this process.
 std::string NomeTrabalho(const std::string& saida, std::string_view sufixo);
 
@@ -23,5 +27,11 @@ void RemoveTrabalho(const std::string& caminho);
 // process still holds open (a run on another computer of the shared folder,
 // whose id means nothing here), are kept.
 void RemoveSobras(const std::string& saida, std::string_view sufixo);
+
+// Gives the work file destino's name only while no file has it (a rename
+// would replace a file made meanwhile by another program). False with *existe
+// when the name was taken, with *erro otherwise.
+bool ColocaNoLugar(const std::string& trabalho, const std::string& destino, bool* existe,
+                   std::string* erro);
 
 }  // namespace tpsfix
