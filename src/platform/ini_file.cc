@@ -359,6 +359,36 @@ void EnsureEnding(std::vector<Line>& lines, size_t index) {
   if (index < lines.size() && lines[index].ending.empty()) lines[index].ending = "\r\n";
 }
 
+// Sets [section] key = value in lines, names and value already cleaned;
+// false when the file already says so.
+bool SetKey(std::vector<Line>& lines, const std::string& section, const std::string& key,
+            const std::string& value) {
+  size_t header, end, index;
+  std::string old_value;
+  if (!FindSection(lines, section, &header, &end)) {
+    if (!lines.empty()) EnsureEnding(lines, lines.size() - 1);
+    lines.push_back(Line{"[" + section + "]", "\r\n"});
+    lines.push_back(Line{key + "=" + value, "\r\n"});
+    return true;
+  }
+  if (FindKey(lines, header + 1, end, key, &index, &old_value)) {
+    // The key keeps the spelling it has in the file.
+    const std::string& text = lines[index].text;
+    const std::string stored_key(Content(text.substr(0, text.find('='))));
+    const std::string replacement = stored_key + "=" + value;
+    if (text == replacement) return false;
+    lines[index].text = replacement;
+    EnsureEnding(lines, index);
+    return true;
+  }
+  // After the last line of the section that is not blank.
+  size_t insert = end;
+  while (insert > header + 1 && Trim(lines[insert - 1].text).empty()) --insert;
+  EnsureEnding(lines, insert - 1);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert), Line{key + "=" + value, "\r\n"});
+  return true;
+}
+
 }  // namespace
 
 Status IniCheck(std::string_view path) {
@@ -378,38 +408,22 @@ std::string IniRead(std::string_view path, std::string_view section, std::string
 
 Status IniWrite(std::string_view path, std::string_view section, std::string_view key,
                 std::string_view value) {
-  if (BadName(section, false) || BadName(key, true)) {
-    return Status(kInvalidParameter, "Invalid section or key name");
+  return IniWriteKeys(path, {{std::string(section), std::string(key), std::string(value)}});
+}
+
+Status IniWriteKeys(std::string_view path, const std::vector<IniKeyValue>& keys) {
+  std::vector<IniKeyValue> clean;
+  for (const IniKeyValue& k : keys) {
+    if (BadName(k.section, false) || BadName(k.key, true)) {
+      return Status(kInvalidParameter, "Invalid section or key name");
+    }
+    clean.push_back({std::string(Trim(k.section)), std::string(Trim(k.key)), OneLine(k.value)});
   }
-  const std::string clean_value = OneLine(value);
-  const std::string clean_key(Trim(key));
-  const std::string clean_section(Trim(section));
+  if (clean.empty()) return Status::Ok();
   return UpdateFile(path, true, [&](std::vector<Line>& lines) {
-    size_t header, end, index;
-    std::string old_value;
-    if (!FindSection(lines, clean_section, &header, &end)) {
-      if (!lines.empty()) EnsureEnding(lines, lines.size() - 1);
-      lines.push_back(Line{"[" + clean_section + "]", "\r\n"});
-      lines.push_back(Line{clean_key + "=" + clean_value, "\r\n"});
-      return true;
-    }
-    if (FindKey(lines, header + 1, end, clean_key, &index, &old_value)) {
-      // The key keeps the spelling it has in the file.
-      const std::string& text = lines[index].text;
-      const std::string stored_key(Content(text.substr(0, text.find('='))));
-      const std::string replacement = stored_key + "=" + clean_value;
-      if (text == replacement) return false;
-      lines[index].text = replacement;
-      EnsureEnding(lines, index);
-      return true;
-    }
-    // After the last line of the section that is not blank.
-    size_t insert = end;
-    while (insert > header + 1 && Trim(lines[insert - 1].text).empty()) --insert;
-    EnsureEnding(lines, insert - 1);
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert),
-                 Line{clean_key + "=" + clean_value, "\r\n"});
-    return true;
+    bool changed = false;
+    for (const IniKeyValue& k : clean) changed = SetKey(lines, k.section, k.key, k.value) || changed;
+    return changed;
   });
 }
 

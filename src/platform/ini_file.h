@@ -42,6 +42,18 @@ std::string IniRead(std::string_view path, std::string_view section, std::string
 // that fails IniCheck is left as it is and its error returned.
 Status IniWrite(std::string_view path, std::string_view section, std::string_view key,
                 std::string_view value);
+// One key of IniWriteKeys.
+struct IniKeyValue {
+  std::string section;  // matched without letter case, as by IniWrite
+  std::string key;
+  std::string value;
+};
+// Sets several keys, of one or more sections, in one replacement of the file
+// (one read, one write, under the same lock as IniWrite): a reader sees all
+// of them or none. The result is the file that IniWrite of each key in turn
+// would give. A bad name anywhere refuses the whole write with
+// kInvalidParameter; any failure leaves the file as it was.
+Status IniWriteKeys(std::string_view path, const std::vector<IniKeyValue>& keys);
 // Removes [section] key; removing what is not there succeeds.
 Status IniDeleteKey(std::string_view path, std::string_view section, std::string_view key);
 // Removes [section] with all its keys, every occurrence of it; removing

@@ -7,56 +7,73 @@ namespace platform {
 
 namespace {
 
-// Nearest Windows system error code of a POSIX errno, so that messages show
-// the numbers the family's other computers show for the same failure.
-int WindowsCode(int err) {
-  switch (err) {
-    case 0: return kOk;
-    case ENOENT: return kFileNotFound;
-    case ENOTDIR: return kPathNotFound;
-    case ELOOP: return kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR: return kAccessDenied;
-    case EBUSY:
-    case ETXTBSY: return kSharingViolation;
-    case EAGAIN:
-    case EDEADLK:
-    case ENOLCK: return kLockViolation;
-    case EEXIST: return kFileExists;
-    case EINVAL:
-    case EBADF: return kInvalidParameter;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return kDiskFull;
-    case ENOTEMPTY: return kDirNotEmpty;
-    case ENAMETOOLONG: return kFilenameTooLong;
-    case ENOSYS:
-    case EOPNOTSUPP: return kNotSupported;
-    case EXDEV: return kNotSameDevice;
-    case EMFILE:
-    case ENFILE: return kTooManyOpenFiles;
-    case ENOMEM: return kNotEnoughMemory;
-    case ENOEXEC: return kBadExeFormat;
-    case ENOTCONN:
-    case ESTALE:
-    case EHOSTDOWN:
-    case EHOSTUNREACH:
-    case ENETDOWN:
-    case ENETUNREACH: return kBadNetPath;
-    default: return kGeneralFailure;
-  }
-}
+// One row per POSIX errno: the nearest Windows system error code, so that
+// messages show the numbers the family's other computers show for the same
+// failure, and the number the table driver gives it. That driver tells only
+// a missing file or path and a refused one apart, and counts a file another
+// program holds (EAGAIN, ETXTBSY) as refused, which callers retry; it does not
+// know a missing lock service (ENOLCK), a busy mount point (EBUSY) or a link
+// loop (ELOOP), which stay its general file-system error (0 here) rather
+// than become a refusal that callers would retry for ever.
+struct ErrnoRow {
+  int err;
+  int system;
+  int table_driver;
+};
+constexpr ErrnoRow kErrnoRows[] = {
+    {ENOENT, kFileNotFound, kFileNotFound},
+    {ENOTDIR, kPathNotFound, kPathNotFound},
+    {ELOOP, kPathNotFound, 0},
+    {EACCES, kAccessDenied, kAccessDenied},
+    {EPERM, kAccessDenied, kAccessDenied},
+    {EROFS, kAccessDenied, kAccessDenied},
+    {EISDIR, kAccessDenied, kAccessDenied},
+    {EBUSY, kSharingViolation, 0},
+    {ETXTBSY, kSharingViolation, kAccessDenied},
+    {EAGAIN, kLockViolation, kAccessDenied},
+    {EDEADLK, kLockViolation, 0},
+    {ENOLCK, kLockViolation, 0},
+    {EEXIST, kFileExists, 0},
+    {EINVAL, kInvalidParameter, 0},
+    {EBADF, kInvalidParameter, 0},
+    {ENOSPC, kDiskFull, 0},
+    {EDQUOT, kDiskFull, 0},
+    {EFBIG, kDiskFull, 0},
+    {ENOTEMPTY, kDirNotEmpty, 0},
+    {ENAMETOOLONG, kFilenameTooLong, 0},
+    {ENOSYS, kNotSupported, 0},
+    {EOPNOTSUPP, kNotSupported, 0},
+    {EXDEV, kNotSameDevice, 0},
+    {EMFILE, kTooManyOpenFiles, 0},
+    {ENFILE, kTooManyOpenFiles, 0},
+    {ENOMEM, kNotEnoughMemory, 0},
+    {ENOEXEC, kBadExeFormat, 0},
+    {ENOTCONN, kBadNetPath, 0},
+    {ESTALE, kBadNetPath, 0},
+    {EHOSTDOWN, kBadNetPath, 0},
+    {EHOSTUNREACH, kBadNetPath, 0},
+    {ENETDOWN, kBadNetPath, 0},
+    {ENETUNREACH, kBadNetPath, 0},
+};
 
 }  // namespace
+
+int ErrorCodeOfErrno(int err, ErrorNumbering numbering) {
+  if (err == 0) return kOk;
+  for (const ErrnoRow& row : kErrnoRows) {
+    if (row.err == err) {
+      return numbering == ErrorNumbering::kSystem ? row.system : row.table_driver;
+    }
+  }
+  return numbering == ErrorNumbering::kSystem ? kGeneralFailure : 0;
+}
 
 Status Status::FromErrno(int err) {
   if (err == 0) return Status();
   char buffer[256];
   // GNU strerror_r returns the text, which may or may not be in buffer.
   const char* text = strerror_r(err, buffer, sizeof buffer);
-  return Status(WindowsCode(err), text ? text : "Unknown error");
+  return Status(ErrorCodeOfErrno(err, ErrorNumbering::kSystem), text ? text : "Unknown error");
 }
 
 std::string Status::ToString() const {

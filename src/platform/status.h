@@ -36,6 +36,16 @@ enum ErrorCode : int {
   kFileTooLarge = 223,
 };
 
+// Which numbers ErrorCodeOfErrno gives: the Windows system codes above, or
+// those of the table driver the family's tables were written against (2, 3
+// and 5 of the same meaning; 0 for every failure that driver reports as one
+// general file-system error).
+enum class ErrorNumbering { kSystem, kTableDriver };
+
+// The code of a POSIX errno in the given numbering; 0 for errno 0. The one
+// mapping of system errors: Status::FromErrno and the table engine use it.
+int ErrorCodeOfErrno(int err, ErrorNumbering numbering);
+
 class [[nodiscard]] Status {
  public:
   Status() = default;

@@ -165,13 +165,14 @@ void ControleVersao::RegistraVersao() {
   std::string gravada = platform::IniRead(arquivo, secao, t::kChaveVersao);
   if (!PareceVersao(gravada)) gravada.clear();
   if (!(executando > gravada)) return;
-  (void)platform::IniWrite(arquivo, secao, t::kChaveVersao, executando);
-  (void)platform::IniWrite(arquivo, secao, t::kChaveDataVersao,
-                           std::to_string(glo_.DataCompilacao));
+  RelataFalha(arquivo, platform::IniWriteKeys(
+                           arquivo, {{secao, t::kChaveVersao, executando},
+                                     {secao, t::kChaveDataVersao,
+                                      std::to_string(glo_.DataCompilacao)}}));
   // Older releases kept the version in the installation settings file.
   const std::string config_i = platform::JoinPath(glo_.PastaDados, t::kArquivoConfigI);
-  (void)platform::IniDeleteSection(config_i, t::kSecaoVersaoAntiga);
-  (void)platform::IniDeleteSection(config_i, t::kSecaoDataVersaoAntiga);
+  RelataFalha(config_i, platform::IniDeleteSection(config_i, t::kSecaoVersaoAntiga));
+  RelataFalha(config_i, platform::IniDeleteSection(config_i, t::kSecaoDataVersaoAntiga));
 }
 
 void ControleVersao::VerificaVersao(bool parametro_versao) {
@@ -222,7 +223,8 @@ void ControleVersao::ProcuraReleaseBaixada(const std::string& executavel,
   const std::string& computador = glo_.NomeComputador;
   const std::int32_t hoje = util_.clock().Today();
   if (LeNumero(arquivo, computador, t::kUltimaBusca) >= hoje - kDiasEntreBuscas) return;
-  (void)platform::IniWrite(arquivo, computador, t::kUltimaBusca, std::to_string(hoje));
+  RelataFalha(arquivo,
+              platform::IniWrite(arquivo, computador, t::kUltimaBusca, std::to_string(hoje)));
 
   // version / release / build; a build is there once its download is complete.
   std::string pasta = platform::JoinPath(
@@ -248,8 +250,8 @@ void ControleVersao::ProcuraReleaseBaixada(const std::string& executavel,
     if (resposta != ui::kButtonYes) return;
   }
   // The updater starts this program again, as it was started, once it is done.
-  (void)platform::IniWrite(arquivo, computador, t::kRun, executavel);
-  (void)platform::IniWrite(arquivo, computador, t::kParm, glo_.Parametros);
+  RelataFalha(arquivo, platform::IniWriteKeys(arquivo, {{computador, t::kRun, executavel},
+                                                        {computador, t::kParm, glo_.Parametros}}));
   lancador_.Executa(t::kSkyfetch, std::string(t::kManual) + " " + t::kLocal + "\"" + pasta +
                                       "\" " + t::kSul + rotulo);
   util_.Encerra(0, "");
@@ -257,20 +259,31 @@ void ControleVersao::ProcuraReleaseBaixada(const std::string& executavel,
 
 void ControleVersao::Registra(const std::string& secao, const NumeroVersao& executando) {
   const std::string arquivo = instalacao_.ArquivoVersao();
-  (void)platform::IniWrite(arquivo, secao, t::kVersaoAtual, std::to_string(executando.Versao));
-  (void)platform::IniWrite(arquivo, secao, t::kReleaseAtual, std::to_string(executando.Release));
-  (void)platform::IniWrite(arquivo, secao, t::kCompilacaoAtual,
-                           std::to_string(executando.Compilacao));
-  (void)platform::IniWrite(arquivo, secao, t::kVersaoAnterior, Peca(glo_.VersaoAnterior, 1));
-  (void)platform::IniWrite(arquivo, secao, t::kReleaseAnterior, Peca(glo_.VersaoAnterior, 2));
-  (void)platform::IniWrite(arquivo, secao, t::kCompilacaoAnterior, Peca(glo_.VersaoAnterior, 3));
+  // One edit: another computer never reads a current version with the
+  // previous release of another.
+  RelataFalha(arquivo,
+              platform::IniWriteKeys(
+                  arquivo, {{secao, t::kVersaoAtual, std::to_string(executando.Versao)},
+                            {secao, t::kReleaseAtual, std::to_string(executando.Release)},
+                            {secao, t::kCompilacaoAtual, std::to_string(executando.Compilacao)},
+                            {secao, t::kVersaoAnterior, Peca(glo_.VersaoAnterior, 1)},
+                            {secao, t::kReleaseAnterior, Peca(glo_.VersaoAnterior, 2)},
+                            {secao, t::kCompilacaoAnterior, Peca(glo_.VersaoAnterior, 3)}}));
+}
+
+void ControleVersao::RelataFalha(const std::string& arquivo, const platform::Status& status) {
+  // Nothing waits on these writes: the start-up goes on, and the log says
+  // why the record did not move.
+  if (status.ok()) return;
+  if (log_ == 0) log_ = util_.RegistraLog(t::kLog);
+  util_.GravaLog(t::kNaoGravou + arquivo + t::kErro + status.ToString(), log_);
 }
 
 void ControleVersao::Desatualizado(const NumeroVersao& executando,
                                    const NumeroVersao& registrada) {
   // Windows of this kind open elsewhere close when they see the flag.
   const std::string bandeira = ArquivoFechar();
-  (void)platform::IniWrite(bandeira, t::kSecaoFechar, t::kChaveFechar, "1");
+  RelataFalha(bandeira, platform::IniWrite(bandeira, t::kSecaoFechar, t::kChaveFechar, "1"));
   if (SemDialogo()) instalacao_.ParadaFatal(t::kPrecisaAtualizar);
 
   std::string segundo = Utilitario::Substitui(t::kDesatualizado2, t::kMarcaVersao,
@@ -290,7 +303,7 @@ void ControleVersao::Desatualizado(const NumeroVersao& executando,
   std::function<void()> tique = [&] {
     if (anunciando) {
       anunciando = false;
-      (void)platform::RemoveFile(bandeira);
+      RemoveBandeira(bandeira);
       tela.StopTimer(timer);
       timer = tela.StartTimer(kTiqueMs, tique);
       return;
@@ -307,8 +320,14 @@ void ControleVersao::Desatualizado(const NumeroVersao& executando,
   if (resposta == ui::kButtonYes) lancador_.Executa(t::kSkyfetch, t::kManual);
   tela.CloseOutdatedWindow();
   util_.Espera(kEsperaAoFechar);
-  (void)platform::RemoveFile(bandeira);
+  RemoveBandeira(bandeira);
   util_.Encerra(0, "");
+}
+
+void ControleVersao::RemoveBandeira(const std::string& bandeira) {
+  // Gone already (another window took it) is what removing wants.
+  const platform::Status status = platform::RemoveFile(bandeira);
+  if (status.code() != platform::kFileNotFound) RelataFalha(bandeira, status);
 }
 
 bool ControleVersao::SemDialogo() const { return glo_.ModoServico || !util_.ui().CanAsk(); }

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/status.h"
 #include "shared/globais.h"
 #include "shared/instalacao.h"
 #include "shared/lancador.h"
@@ -75,11 +76,16 @@ class ControleVersao {
   // Nobody can answer a dialog: service mode, or no display and no terminal.
   bool SemDialogo() const;
   std::string ArquivoFechar() const;
+  // Logs a failed write of arquivo; the record is never verified, so the
+  // run goes on.
+  void RelataFalha(const std::string& arquivo, const platform::Status& status);
+  void RemoveBandeira(const std::string& bandeira);
 
   Globais& glo_;
   Utilitario& util_;
   Instalacao& instalacao_;
   Lancador& lancador_;
+  int log_ = 0;  // the system log, once a failure was logged
 };
 
 }  // namespace shared

@@ -37,6 +37,12 @@ inline constexpr const char* kManual = "manual=1";
 inline constexpr const char* kLocal = "local=";
 inline constexpr const char* kSul = "sul=";
 
+// A write of the version file or the flag that failed, in the system log:
+// kNaoGravou + file + kErro + number " - " text.
+inline constexpr const char* kLog = "sistema";
+inline constexpr const char* kNaoGravou = "Não foi possível gravar o controle de versão em ";
+inline constexpr const char* kErro = ". Erro ";
+
 // Stops.
 inline constexpr const char* kSemSistema = "E necesário popular a Glo:Sistema!";
 inline constexpr const char* kPrecisaAtualizar =

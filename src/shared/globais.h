@@ -17,7 +17,6 @@ struct Globais {
   std::string PastaDados;          // configuration folder + "/Dados"
   std::string PastaLocal;          // data folder + "/Local/" + computer + "/" + user
   std::string PastaTemp;           // temporary folder of this computer
-  std::string PastaInicial;        // current directory at start; restored at the end
   bool MarcaProgramData = false;   // the base folder lies under ProgramData
 
   // Names, cleaned and upper case.

@@ -154,8 +154,6 @@ std::string Instalacao::CaminhoPrograma() const {
   return glo_.CaminhoPrograma.empty() ? platform::ExecutablePath() : glo_.CaminhoPrograma;
 }
 
-void Instalacao::DefinePastaInicial() { glo_.PastaInicial = platform::CurrentDirectory(); }
-
 // --- A ----------------------------------------------------------------------
 
 void Instalacao::DefinePastaOriginal() {
@@ -304,11 +302,13 @@ void Instalacao::GravaAviso() {
   (void)platform::RemoveStaleWorkFiles(pasta);
   const std::string arquivo = platform::JoinPath(pasta, kArquivoAviso);
   if (util_.ExisteArquivo(arquivo)) return;
-  for (const auto& [chave, texto] : kLinhasAviso) {
-    (void)platform::IniWrite(arquivo, "Aviso", chave, texto);
-  }
-  const std::string code = util_.Md5(std::to_string(platform::RandomInt(1, 99999999)));
-  (void)platform::IniWrite(arquivo, "Check", "Code", code);
+  std::vector<platform::IniKeyValue> linhas;
+  for (const auto& [chave, texto] : kLinhasAviso) linhas.push_back({"Aviso", std::string(chave), std::string(texto)});
+  linhas.push_back(
+      {"Check", "Code", util_.Md5(std::to_string(platform::RandomInt(1, 99999999)))});
+  // One edit: the notice exists whole or not at all, and a start that could
+  // not write it tries again next time.
+  (void)platform::IniWriteKeys(arquivo, linhas);
 }
 
 void Instalacao::VerificaArquivosIni() {
@@ -366,8 +366,10 @@ bool Instalacao::VerificacaoDiaria() {
   if (!util_.ExisteArquivo(arquivo_local) && util_.ExisteArquivo(antigo)) {
     util_.CopiaArquivo(antigo, arquivo_local);
   }
-  (void)platform::IniWrite(arquivo_local, kSecaoPastas, kChaveUltimaVerificacao, hoje);
-  (void)platform::IniWrite(arquivo_local, kSecaoPastas, sistema, versao);
+  // Not recorded, the daily check only runs again at the next start.
+  const std::string secao(kSecaoPastas);
+  (void)platform::IniWriteKeys(
+      arquivo_local, {{secao, std::string(kChaveUltimaVerificacao), hoje}, {secao, sistema, versao}});
   return true;
 }
 
@@ -431,7 +433,6 @@ void Instalacao::DefineArquivosTabelas(std::string_view ano, std::string_view me
     const std::string outra = platform::JoinPath(glo_.PastaDados, segunda);
     if (util_.ExisteArquivo(outra)) util_.ExcluiArquivo(outra);
   }
-  (void)platform::SetCurrentDirectory(glo_.PastaConfiguracao);
 }
 
 // --- I ----------------------------------------------------------------------

@@ -38,10 +38,6 @@ class Instalacao {
  public:
   Instalacao(Globais& glo, Utilitario& util, ParametrosLinha parametros);
 
-  // The current directory at start, which the program goes back to when it
-  // ends.
-  void DefinePastaInicial();
-
   // --- A. System folder -------------------------------------------------
   // porig, else po, else the folder of the running program.
   void DefinePastaOriginal();

@@ -115,15 +115,10 @@ int Lancador::Executa(std::string_view sistema_dado, std::string_view parametros
   }
   if (glo_.ModoServico) parametros = t::kModoServico + parametros;
 
-  // The started program finds its own files beside it; ours go back to
-  // where they were as soon as it has started.
-  const std::string pasta_atual = platform::CurrentDirectory();
-  (void)platform::SetCurrentDirectory(Utilitario::PastaDoArquivo(executavel));
   std::string erro;
   const int numero = sistema == k7z.sistema
                          ? ExecutaComando(executavel, parametros, &erro)
                          : Inicia(executavel, parametros, espera, &erro);
-  (void)platform::SetCurrentDirectory(pasta_atual);
 
   if (numero > 0 && texto::Minusculas(parametros).find(t::kSilencioso) == std::string::npos) {
     Relata(executavel, numero, erro);
@@ -133,9 +128,12 @@ int Lancador::Executa(std::string_view sistema_dado, std::string_view parametros
 
 int Lancador::Inicia(const std::string& executavel, const std::string& parametros, bool espera,
                      std::string* erro) {
+  // The started program finds its own files beside it. Ours stays where it
+  // is: the wait below yields to windows that may use it.
+  platform::StartOptions opcoes;
+  opcoes.working_directory = Utilitario::PastaDoArquivo(executavel);
   int pid = 0;
-  const platform::Status status =
-      platform::StartProcess(executavel, parametros, platform::StartOptions{}, &pid);
+  const platform::Status status = platform::StartProcess(executavel, parametros, opcoes, &pid);
   if (!status.ok()) {
     *erro = status.text();
     return status.code();

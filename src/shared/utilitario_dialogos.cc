@@ -50,7 +50,6 @@ void Utilitario::SetExitFunction(std::function<void(int)> exit_function) {
 }
 
 void Utilitario::Encerra(int exit_code, std::string_view message) {
-  if (!glo_.PastaInicial.empty()) (void)platform::SetCurrentDirectory(glo_.PastaInicial);
   if (!glo_.ModoServico && !texto::Clip(message).empty()) {
     ui::MessageBox caixa;
     caixa.text = std::string(message);

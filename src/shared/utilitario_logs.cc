@@ -109,13 +109,16 @@ void Utilitario::MarcaJanela(const ui::WindowInfo& window) {
   marcadores_.push_back(marcador);
 
   const char* secao = textos::kSecaoCrash;
-  (void)platform::IniWrite(marcador, secao, "Tipo", textos::kTipoJanela);
-  (void)platform::IniWrite(marcador, secao, "Descricao", window.title);
-  (void)platform::IniWrite(marcador, secao, "Dimensões",
-                           std::to_string(window.width) + "x" + std::to_string(window.height));
-  (void)platform::IniWrite(marcador, secao, "Campos", std::to_string(window.control_count));
-  (void)platform::IniWrite(marcador, secao, "Sistema", glo_.CaminhoPrograma);
-  (void)platform::IniWrite(marcador, secao, "Parametros", glo_.Parametros);
+  // A marker is only evidence of a crash: the window opens all the same
+  // when it cannot be written.
+  (void)platform::IniWriteKeys(
+      marcador,
+      {{secao, "Tipo", textos::kTipoJanela},
+       {secao, "Descricao", window.title},
+       {secao, "Dimensões", std::to_string(window.width) + "x" + std::to_string(window.height)},
+       {secao, "Campos", std::to_string(window.control_count)},
+       {secao, "Sistema", glo_.CaminhoPrograma},
+       {secao, "Parametros", glo_.Parametros}});
 }
 
 void Utilitario::DesmarcaJanela() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/status.h"
 #include "tables/cipher_settings.h"
 #include "tables/collations.h"
 #include "tables/owner_password.h"
@@ -25,17 +26,8 @@ std::string SystemText(int err) { return std::strerror(err); }
 
 // Error number of a failed system call on a table file.
 int NumberOfErrno(int err) {
-  switch (err) {
-    case ENOENT: return kFileNotFound;
-    case ENOTDIR: return kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case EAGAIN:
-    case ETXTBSY: return kAccessDenied;
-    default: return kFileSystemError;
-  }
+  const int number = platform::ErrorCodeOfErrno(err, platform::ErrorNumbering::kTableDriver);
+  return number != 0 ? number : kFileSystemError;
 }
 
 std::string FolderOf(const std::string& path) {

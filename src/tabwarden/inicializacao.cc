@@ -64,7 +64,6 @@ Inicializacao::Inicializacao(shared::Globais& glo, shared::Utilitario& util,
 bool Inicializacao::SemDialogos() const { return glo_.ModoServico || !util_.ui().CanAsk(); }
 
 void Inicializacao::Executa() {
-  instalacao_.DefinePastaInicial();
   instalacao_.DefinePastaOriginal();
   VerificaProgramData();
   ResolvePastaConfiguracao();

@@ -1,9 +1,13 @@
 #include "platform/ini_file.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -192,6 +196,96 @@ TEST_F(IniFileTest, WriteKeepsPermissionsAndLeavesNoOtherFiles) {
   ASSERT_TRUE(ListDirectory(tmp.path(), "*", ListWhat::kFilesAndFolders, &entries).ok());
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].name, "ConfigVer.tps");
+}
+
+// IniWriteKeys in a child process whose files may not grow past limit
+// bytes, as on a full disk; the code of its status.
+int WriteKeysUnderSizeLimit(const std::string& file, const std::vector<IniKeyValue>& keys,
+                            rlim_t limit) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const struct rlimit size{limit, limit};
+    ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+    if (::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(255);
+    ::_exit(IniWriteKeys(file, keys).code());
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(IniFileTest, SeveralKeysOfSeveralSectionsReplaceTheFileOnce) {
+  Write("[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n");
+  // A second name of the file as it was: a replacement leaves it untouched.
+  const std::string before = tmp / "before.tps";
+  ASSERT_EQ(::link(file.c_str(), before.c_str()), 0);
+  ASSERT_TRUE(IniWriteKeys(file, {{"a", "X", "10"},
+                                  {"B", "w", "4"},
+                                  {"A", "new", "n"},
+                                  {"Nova", "k", "v"},
+                                  {"nova", "k2", "linha 1\r\nlinha 2"}})
+                  .ok());
+  // What IniWrite of each key in turn gives.
+  EXPECT_EQ(Contents(),
+            "[A]\r\nx=10\r\ny=2\r\nnew=n\r\n\r\n[B]\r\nz=3\r\nw=4\r\n[Nova]\r\nk=v\r\n"
+            "k2=linha 1 linha 2\r\n");
+  std::string old_contents;
+  ASSERT_TRUE(ReadFile(before, &old_contents).ok());
+  EXPECT_EQ(old_contents, "[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n");
+  ASSERT_EQ(::unlink(before.c_str()), 0);
+  // A new file gets them all; nothing to change, or nothing given, writes nothing.
+  const std::string fresh = tmp / "novo.tps";
+  ASSERT_TRUE(IniWriteKeys(fresh, {{"S", "a", "1"}, {"T", "b", "2"}, {"S", "c", "3"}}).ok());
+  std::string data;
+  ASSERT_TRUE(ReadFile(fresh, &data).ok());
+  EXPECT_EQ(data, "[S]\r\na=1\r\nc=3\r\n[T]\r\nb=2\r\n");
+  struct stat made, after;
+  ASSERT_EQ(::stat(fresh.c_str(), &made), 0);
+  EXPECT_TRUE(IniWriteKeys(fresh, {{"s", "A", "1"}, {"t", "b", "2"}}).ok());
+  ASSERT_EQ(::stat(fresh.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, made.st_ino);  // not replaced
+  EXPECT_TRUE(IniWriteKeys(tmp / "nada.tps", {}).ok());
+  EXPECT_FALSE(PathExists(tmp / "nada.tps"));
+}
+
+// A write that fails anywhere leaves the earlier file whole, every key as it
+// was, and says why.
+TEST_F(IniFileTest, FailedWriteOfSeveralKeysLeavesTheFileAsItWas) {
+  const std::string original = "[Sec]\r\n; " + std::string(300, '-') + "\r\nk=1\r\n";
+  const std::vector<IniKeyValue> keys = {
+      {"Sec", "k", "2"}, {"Outra", "a", std::string(100, 'a')}, {"Sec", "b", std::string(100, 'b')}};
+  struct Case {
+    const char* what;
+    int expected;
+    std::function<int()> write;
+  };
+  const Case cases[] = {
+      {"a bad name after good keys", kInvalidParameter,
+       [&] {
+         std::vector<IniKeyValue> bad = keys;
+         bad.push_back({"Sec", "a=b", "x"});
+         return IniWriteKeys(file, bad).code();
+       }},
+      {"read-only file", kAccessDenied,
+       [&] {
+         EXPECT_TRUE(SetReadOnly(file).ok());
+         const int code = IniWriteKeys(file, keys).code();
+         EXPECT_EQ(::chmod(file.c_str(), 0644), 0);
+         return code;
+       }},
+      // Room for the first key, not for all of them.
+      {"disk full", kDiskFull,
+       [&] { return WriteKeysUnderSizeLimit(file, keys, original.size() + 50); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(original);
+    EXPECT_EQ(c.write(), c.expected);
+    EXPECT_EQ(Contents(), original);
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(ListDirectory(tmp.path(), "*", ListWhat::kFilesAndFolders, &entries).ok());
+    EXPECT_EQ(entries.size(), 1u);  // no temporary file left
+  }
 }
 
 TEST(TextAsUtf8Test, KeepsUtf8AndConvertsWindows1252) {

@@ -29,6 +29,36 @@ TEST(StatusTest, ErrnoMapsToWindowsCodesWithSystemText) {
   }
 }
 
+// The table driver's numbers come from the same mapping: a held file is a
+// refusal (which callers retry), what the driver does not know is 0 (its
+// general file-system error), never a refusal.
+TEST(StatusTest, ErrnoInTheTableDriversNumbers) {
+  struct Case {
+    int err;
+    int system;
+    int table_driver;
+  } cases[] = {
+      {0, kOk, kOk},
+      {ENOENT, kFileNotFound, kFileNotFound},
+      {ENOTDIR, kPathNotFound, kPathNotFound},
+      {ELOOP, kPathNotFound, 0},
+      {EACCES, kAccessDenied, kAccessDenied},
+      {EROFS, kAccessDenied, kAccessDenied},
+      {EAGAIN, kLockViolation, kAccessDenied},
+      {ETXTBSY, kSharingViolation, kAccessDenied},
+      {EBUSY, kSharingViolation, 0},
+      {ENOLCK, kLockViolation, 0},
+      {ENOSPC, kDiskFull, 0},
+      {EIO, kGeneralFailure, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::strerror(c.err));
+    EXPECT_EQ(ErrorCodeOfErrno(c.err, ErrorNumbering::kSystem), c.system);
+    EXPECT_EQ(ErrorCodeOfErrno(c.err, ErrorNumbering::kTableDriver), c.table_driver);
+    EXPECT_EQ(Status::FromErrno(c.err).code(), c.system);
+  }
+}
+
 TEST(StatusTest, SuccessAndText) {
   EXPECT_TRUE(Status::FromErrno(0).ok());
   EXPECT_TRUE(Status::Ok().ok());

@@ -3,6 +3,12 @@
 // question, the out-of-date window with its timer and close request flag, and
 // the installation's highest version.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
 
 #include <optional>
 #include <string>
@@ -445,6 +451,62 @@ TEST_F(ControleVersaoTest, TabwardenOnlyRecordsItsVersion) {
   EXPECT_EQ(platform::IniSections(arquivo), std::vector<std::string>{"tabwarden files"});
   EXPECT_TRUE(ui.messages().empty());
   EXPECT_TRUE(partidas.Le(0).empty());
+}
+
+// The version file cannot grow (a full disk) by more than the first key of a
+// record: the record is written whole or not at all, and the system log says
+// why, while the run goes on.
+TEST_F(ControleVersaoTest, RecordThatCannotBeWrittenLeavesTheFileWholeAndIsLogged) {
+  glo.Sistema = "Tabwarden Files";
+  glo.Versao = 2;
+  glo.VersaoAnterior = "2.3.9";
+  glo.DataCompilacao = platform::DayNumber(2019, 12, 18);
+  struct Caso {
+    const char* registro;
+    std::function<void()> grava;
+    std::vector<std::pair<const char*, const char*>> chaves;  // section, key
+  };
+  const Caso casos[] = {
+      {"guard", [&] { (void)Verifica("merivault.exe", {2, 4, 1}); },
+       {{"merivault.exe", "Versao:Atual"}, {"merivault.exe", "Release:Atual"},
+        {"merivault.exe", "Compilacao:Atual"}, {"merivault.exe", "Versao:ReleaseAnterior"},
+        {"merivault.exe", "Release:ReleaseAnterior"},
+        {"merivault.exe", "Compilacao:ReleaseAnterior"}}},
+      {"highest version", [&] { controle.RegistraVersao(); },
+       {{"tabwarden files", "Versao"}, {"tabwarden files", "DataVersao"}}},
+  };
+  const std::string log = util.CaminhoLog(util.RegistraLog("sistema"));
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.registro);
+    // The staged-release search already ran today; the comment makes room
+    // for the log's line under the same limit.
+    const std::string antes = "[PC1]\r\nDataUltimaBuscaPelaRede=" +
+                              std::to_string(clock.Today()) + "\r\n; " +
+                              std::string(2000, '-') + "\r\n";
+    Escreve(arquivo, antes);
+    (void)platform::RemoveFile(log);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const struct rlimit limite{antes.size() + 40, antes.size() + 40};
+      ::signal(SIGXFSZ, SIG_IGN);
+      if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) ::_exit(2);
+      caso.grava();
+      ::_exit(0);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(pid, &estado, 0), pid);
+    ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+    EXPECT_EQ(Le(arquivo), antes);
+    for (const auto& [secao, chave] : caso.chaves) {
+      EXPECT_EQ(IniRead(arquivo, secao, chave, "ausente"), "ausente") << chave;
+    }
+    ASSERT_TRUE(platform::PathExists(log));
+    EXPECT_NE(Le(log).find("Não foi possível gravar o controle de versão em " + arquivo +
+                           ". Erro 112 - "),
+              std::string::npos)
+        << Le(log);
+  }
 }
 
 TEST_F(ControleVersaoTest, BlankSystemCodeIsAFatalStop) {

@@ -417,8 +417,8 @@ TEST_F(InstalacaoTest, TableFileNamesOfAGivenPeriod) {
   // 43 data-folder tables, ConfigI and ConfigVer, 1 year table, 12 month
   // tables and the locator.
   EXPECT_EQ(t.size(), 59u);
-  EXPECT_EQ(platform::ResolvePath(platform::CurrentDirectory()),
-            platform::ResolvePath(sistema_));
+  // Paths are whole: the process's current directory is not theirs to move.
+  EXPECT_EQ(platform::CurrentDirectory(), cwd_);
 }
 
 TEST_F(InstalacaoTest, PeriodOfTheTableFileNames) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -82,6 +84,23 @@ TEST_F(LancadorTest, SystemCodeGivesTheComponentAndItsParameters) {
   }
   EXPECT_TRUE(ui.messages().empty());
   EXPECT_EQ(util.UltimoErro(), "");
+}
+
+// While a started program is waited for, windows keep running: they find
+// the process's current directory as it was, never the program's folder.
+TEST_F(LancadorTest, WaitingForAProgramLeavesOurCurrentDirectoryAlone) {
+  std::vector<std::string> pastas_na_espera;
+  ui.set_on_yield([&] {
+    pastas_na_espera.push_back(platform::CurrentDirectory());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  EXPECT_EQ(lancador.Executa("postlook", "x=1", /*espera=*/true), 0);
+  const std::vector<Partida> partidas = partidas_.Le(1);
+  ASSERT_EQ(partidas.size(), 1u);
+  EXPECT_EQ(partidas[0].pasta, glo.PastaOriginal);
+  ASSERT_FALSE(pastas_na_espera.empty());
+  for (const std::string& pasta_vista : pastas_na_espera) EXPECT_EQ(pasta_vista, pasta_antes_);
+  EXPECT_EQ(platform::CurrentDirectory(), pasta_antes_);
 }
 
 TEST_F(LancadorTest, FolderEndingInABackslashArrivesWholeWithTheNextParameterApart) {

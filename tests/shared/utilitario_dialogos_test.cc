@@ -65,9 +65,7 @@ struct CasoEncerra {
   bool mostra;
 };
 
-TEST_F(UtilitarioTest, EndShowsItsMessageOnlyOutsideServiceModeAndRestoresTheStartFolder) {
-  const std::string antes = platform::CurrentDirectory();
-  glo.PastaInicial = pasta.path();
+TEST_F(UtilitarioTest, EndShowsItsMessageOnlyOutsideServiceMode) {
   util.SetExitFunction([](int codigo) { throw Saida{codigo}; });
   const CasoEncerra casos[] = {
       {false, "Falta definir|a pasta", true},
@@ -76,7 +74,6 @@ TEST_F(UtilitarioTest, EndShowsItsMessageOnlyOutsideServiceModeAndRestoresTheSta
   };
   for (const auto& caso : casos) {
     glo.ModoServico = caso.servico;
-    ASSERT_TRUE(platform::SetCurrentDirectory(glo.PastaTemp).ok());
     const std::size_t mostradas = ui.messages().size();
     int codigo = -1;
     try {
@@ -85,14 +82,12 @@ TEST_F(UtilitarioTest, EndShowsItsMessageOnlyOutsideServiceModeAndRestoresTheSta
       codigo = saida.codigo;
     }
     EXPECT_EQ(codigo, 7);
-    EXPECT_EQ(platform::CurrentDirectory(), pasta.path());
     ASSERT_EQ(ui.messages().size(), mostradas + (caso.mostra ? 1 : 0)) << caso.mensagem;
     if (caso.mostra) {
       EXPECT_EQ(ui.messages().back().text, caso.mensagem);
       EXPECT_EQ(ui.messages().back().buttons, ui::kButtonOk);
     }
   }
-  ASSERT_TRUE(platform::SetCurrentDirectory(antes).ok());
 }
 
 TEST_F(UtilitarioTest, EndLeavesTheProcessWithItsExitCode) {

@@ -145,7 +145,7 @@ TEST_F(InicializacaoTest, FreshInstallationAndASecondStartTheSameDay) {
   // table names, the conversions after the identifier.
   EXPECT_EQ(eventos_, (std::vector<std::string>{"guarda", "base-nova", "anteriores",
                                                 "registra tabelas", "conversoes tabelas id"}));
-  EXPECT_EQ(platform::CurrentDirectory(), base_);
+  EXPECT_EQ(platform::CurrentDirectory(), cwd_);  // never moved by the start-up
   EXPECT_EQ(PastaDoLocalizador(Localizador()), "");  // pc= is never written into it
 
   NovoProcesso();
