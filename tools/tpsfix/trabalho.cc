@@ -52,11 +52,6 @@ std::string ArquivoTrabalho(const std::string& destino) {
   return destino + kSufixo + std::to_string(getpid());
 }
 
-void RemoveTrabalho(const std::string& trabalho) {
-  (void)platform::RemoveFile(trabalho);
-  (void)platform::RemoveFile(trabalho + kDiario);
-}
-
 void RemoveTrabalhosAbandonados(const std::string& destino) {
   const std::string pasta = PastaDe(destino);
   const std::string prefixo = NomeDe(destino) + kSufixo;

@@ -6,13 +6,12 @@
 
 #include <string>
 
+#include "tpsfix/sobras.h"  // RemoveTrabalho
+
 namespace tpsfix {
 
 // destino + ".tpsfix" + this process's number.
 std::string ArquivoTrabalho(const std::string& destino);
-
-// Removes a work file and its journal; what is missing is no fault.
-void RemoveTrabalho(const std::string& trabalho);
 
 // Removes the work files for destino (and their journals) left by processes
 // that are gone: the process number in the name runs no more here, and no
