@@ -16,7 +16,8 @@ function(project_library name)
 endfunction()
 
 # project_tests(<name> DEPS <targets>...)
-# One GoogleTest program <name>_tests from every *_test.cc in tests/<name>/.
+# One GoogleTest program <name>_tests from every *_test.cc in tests/<name>/,
+# linked with the shared test doubles (test_support).
 function(project_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cc)
@@ -25,7 +26,7 @@ function(project_tests name)
   endif()
   add_executable(${name}_tests ${sources})
   target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}_tests
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")

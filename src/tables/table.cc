@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -76,6 +77,71 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
   const int length = sqlite3_column_bytes(statement, column);
   return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text), length);
 }
+
+// Reads a column into a value of a field of type. A text goes into the
+// value's own string, so that a value read again and again allocates nothing.
+// (A template: a record's value type is the table's own.)
+template <typename Value>
+void ReadColumn(sqlite3_stmt* statement, int column, FieldType type, Value* value) {
+  switch (type) {
+    case FieldType::kByte:
+    case FieldType::kLong:
+    case FieldType::kDate:
+    case FieldType::kTime:
+      *value = static_cast<std::int64_t>(sqlite3_column_int64(statement, column));
+      return;
+    case FieldType::kReal:
+      *value = sqlite3_column_double(statement, column);
+      return;
+    default:
+      break;
+  }
+  const void* data = type == FieldType::kBlob ? sqlite3_column_blob(statement, column)
+                                              : sqlite3_column_text(statement, column);
+  const auto length = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+  const char* bytes = data == nullptr ? "" : static_cast<const char*>(data);
+  if (auto* text = std::get_if<std::string>(value)) {
+    text->assign(bytes, data == nullptr ? 0 : length);
+  } else {
+    *value = std::string(bytes, data == nullptr ? 0 : length);
+  }
+}
+
+// Binds a value of a field of type to a parameter. lifetime is SQLITE_STATIC
+// when the value outlives the statement's use, SQLITE_TRANSIENT otherwise.
+template <typename Value>
+void BindValue(sqlite3_stmt* statement, int parameter, FieldType type, const Value& value,
+               sqlite3_destructor_type lifetime) {
+  if (const auto* number = std::get_if<std::int64_t>(&value)) {
+    sqlite3_bind_int64(statement, parameter, *number);
+  } else if (const auto* real = std::get_if<double>(&value)) {
+    sqlite3_bind_double(statement, parameter, *real);
+  } else {
+    const std::string& text = std::get<std::string>(value);
+    if (type == FieldType::kBlob) {
+      sqlite3_bind_blob(statement, parameter, text.data(), static_cast<int>(text.size()), lifetime);
+    } else {
+      sqlite3_bind_text(statement, parameter, text.data(), static_cast<int>(text.size()), lifetime);
+    }
+  }
+}
+
+// Runs a clean-up when the scope ends, unless dismissed first.
+template <typename CleanUp>
+class ScopeGuard {
+ public:
+  explicit ScopeGuard(CleanUp clean_up) : clean_up_(std::move(clean_up)) {}
+  ~ScopeGuard() {
+    if (armed_) clean_up_();
+  }
+  ScopeGuard(const ScopeGuard&) = delete;
+  ScopeGuard& operator=(const ScopeGuard&) = delete;
+  void Dismiss() { armed_ = false; }
+
+ private:
+  CleanUp clean_up_;
+  bool armed_ = true;
+};
 
 }  // namespace
 
@@ -190,10 +256,14 @@ void Table::StopScan() {
   if (found != statements_.end()) sqlite3_reset(found->second);
 }
 
-void Table::CloseConnection() {
+void Table::FinalizeStatements() {
   scan_active_ = false;
-  for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+  for (auto& [purpose, statement] : statements_) sqlite3_finalize(statement);
   statements_.clear();
+}
+
+void Table::CloseConnection() {
+  FinalizeStatements();
   if (db_ != nullptr) sqlite3_close(db_);
   db_ = nullptr;
   // Only now: releasing may close descriptors, which would drop SQLite's locks.
@@ -259,13 +329,11 @@ bool Table::OpenFile(OpenMode mode, std::string* label, std::string* signature, 
   }
   if (lock_error != 0) return Fail(NumberOfErrno(lock_error), SystemText(lock_error));
 
+  // From here every failure closes the connection and gives the lock back.
+  ScopeGuard close_on_failure([this] { CloseConnection(); });
   const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
-  if (rc != SQLITE_OK) {
-    FailSqlite(rc, "opening the file");
-    CloseConnection();
-    return false;
-  }
+  if (rc != SQLITE_OK) return FailSqlite(rc, "opening the file");
   mode_ = mode;
 
   // A wrong password, or a file that is no database, shows only at the first
@@ -289,22 +357,12 @@ bool Table::OpenFile(OpenMode mode, std::string* label, std::string* signature, 
   sqlite3_finalize(statement);
   statement = nullptr;
   if ((rc & 0xFF) == SQLITE_NOTADB) {
-    Fail(kInvalidDataFile, password_.empty()
-                               ? "not a table file, or a file protected by a password"
-                               : "wrong owner password, or not a table file");
-    CloseConnection();
-    return false;
+    return Fail(kInvalidDataFile, password_.empty()
+                                      ? "not a table file, or a file protected by a password"
+                                      : "wrong owner password, or not a table file");
   }
-  if (rc != SQLITE_OK) {
-    FailSqlite(sqlite3_extended_errcode(db_), "reading the file's header");
-    CloseConnection();
-    return false;
-  }
-  if (tables != 2) {
-    Fail(kInvalidDataFile, "not a table file (no record layout)");
-    CloseConnection();
-    return false;
-  }
+  if (rc != SQLITE_OK) return FailSqlite(sqlite3_extended_errcode(db_), "reading the file's header");
+  if (tables != 2) return Fail(kInvalidDataFile, "not a table file (no record layout)");
 
   rc = sqlite3_prepare_v2(db_, "SELECT label, signature, format FROM layout", -1, &statement,
                           nullptr);
@@ -320,11 +378,8 @@ bool Table::OpenFile(OpenMode mode, std::string* label, std::string* signature, 
     }
   }
   sqlite3_finalize(statement);
-  if (rc != SQLITE_OK) {
-    FailSqlite(sqlite3_extended_errcode(db_), "reading the record layout");
-    CloseConnection();
-    return false;
-  }
+  if (rc != SQLITE_OK) return FailSqlite(sqlite3_extended_errcode(db_), "reading the record layout");
+  close_on_failure.Dismiss();
   return true;
 }
 
@@ -555,9 +610,7 @@ bool Table::RebuildKeys(bool with_keys) {
   // first) can take the key change back with its records.
   if (!Execute("SAVEPOINT key_build", "starting the key build")) return false;
   // Statements of the old indexes would hold on to dropped schema.
-  scan_active_ = false;
-  for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
-  statements_.clear();
+  FinalizeStatements();
 
   std::vector<std::string> old_indexes;
   sqlite3_stmt* statement = nullptr;
@@ -604,68 +657,26 @@ void Table::BindValues(sqlite3_stmt* statement, const Record& record, int first_
   // Texts are bound without a copy: the record outlives the step, and the
   // statement's bindings are cleared when the operation ends.
   for (std::size_t i = 0; i < record.values_.size(); ++i) {
-    const int parameter = first_parameter + static_cast<int>(i);
-    const Record::Value& value = record.values_[i];
-    if (const auto* number = std::get_if<std::int64_t>(&value)) {
-      sqlite3_bind_int64(statement, parameter, *number);
-    } else if (const auto* real = std::get_if<double>(&value)) {
-      sqlite3_bind_double(statement, parameter, *real);
-    } else {
-      const std::string& text = std::get<std::string>(value);
-      if (decl_->fields[i].type == FieldType::kBlob) {
-        sqlite3_bind_blob(statement, parameter, text.data(), static_cast<int>(text.size()),
-                          SQLITE_STATIC);
-      } else {
-        sqlite3_bind_text(statement, parameter, text.data(), static_cast<int>(text.size()),
-                          SQLITE_STATIC);
-      }
-    }
+    BindValue(statement, first_parameter + static_cast<int>(i), decl_->fields[i].type,
+              record.values_[i], SQLITE_STATIC);
   }
 }
 
 void Table::BindKeyValues(sqlite3_stmt* statement, const KeyDecl& key, const Record& record,
                           int first_parameter) {
+  // Copied: the record may be the one the step reads into.
   int parameter = first_parameter;
   for (const std::string& component : key.components) {
     const int index = record.FieldIndex(component);
-    const Record::Value& value = record.values_[index];
-    if (const auto* number = std::get_if<std::int64_t>(&value)) {
-      sqlite3_bind_int64(statement, parameter, *number);
-    } else if (const auto* real = std::get_if<double>(&value)) {
-      sqlite3_bind_double(statement, parameter, *real);
-    } else {
-      const std::string& text = std::get<std::string>(value);
-      sqlite3_bind_text(statement, parameter, text.data(), static_cast<int>(text.size()),
-                        SQLITE_TRANSIENT);
-    }
+    BindValue(statement, parameter, decl_->fields[index].type, record.values_[index],
+              SQLITE_TRANSIENT);
     ++parameter;
   }
 }
 
 void Table::ReadValues(sqlite3_stmt* statement, Record* record) {
   for (std::size_t i = 0; i < decl_->fields.size(); ++i) {
-    const int column = static_cast<int>(i) + 1;
-    Record::Value& value = record->values_[i];
-    switch (decl_->fields[i].type) {
-      case FieldType::kByte:
-      case FieldType::kLong:
-      case FieldType::kDate:
-      case FieldType::kTime:
-        value = static_cast<std::int64_t>(sqlite3_column_int64(statement, column));
-        break;
-      case FieldType::kReal:
-        value = sqlite3_column_double(statement, column);
-        break;
-      case FieldType::kBlob: {
-        const void* data = sqlite3_column_blob(statement, column);
-        const int length = sqlite3_column_bytes(statement, column);
-        value = data == nullptr ? std::string() : std::string(static_cast<const char*>(data), length);
-        break;
-      }
-      default:
-        value = ColumnText(statement, column);
-        break;
-    }
+    ReadColumn(statement, static_cast<int>(i) + 1, decl_->fields[i].type, &record->values_[i]);
   }
 }
 
@@ -770,27 +781,8 @@ bool Table::ReadKey(std::string_view key_name,
   while ((rc = sqlite3_step(use.statement)) == SQLITE_ROW) {
     entry.record_number = sqlite3_column_int64(use.statement, 0);
     for (std::size_t c = 0; c < fields.size(); ++c) {
-      const int column = static_cast<int>(c) + 1;
-      Record::Value& value = entry.values.values_[fields[c]];
-      switch (decl_->fields[fields[c]].type) {
-        case FieldType::kByte:
-        case FieldType::kLong:
-        case FieldType::kDate:
-        case FieldType::kTime:
-          value = static_cast<std::int64_t>(sqlite3_column_int64(use.statement, column));
-          break;
-        case FieldType::kReal:
-          value = sqlite3_column_double(use.statement, column);
-          break;
-        default: {
-          // Texts are copied into the entry's own strings: no allocation per record.
-          const auto* text = sqlite3_column_text(use.statement, column);
-          const int length = sqlite3_column_bytes(use.statement, column);
-          std::get<std::string>(value).assign(text == nullptr ? "" : reinterpret_cast<const char*>(text),
-                                              static_cast<std::size_t>(length));
-          break;
-        }
-      }
+      ReadColumn(use.statement, static_cast<int>(c) + 1, decl_->fields[fields[c]].type,
+                 &entry.values.values_[fields[c]]);
     }
     if (!visit(entry)) break;
   }
@@ -966,9 +958,7 @@ bool Table::ChangePassword(const std::string& new_password) {
   if (password_.empty() || new_password.empty()) {
     return Fail(kInvalidParameter, "only a protected file can change its password");
   }
-  scan_active_ = false;
-  for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
-  statements_.clear();
+  FinalizeStatements();
   if (!Execute("PRAGMA rekey = " + QuoteText(new_password), "changing the password")) return false;
   password_ = new_password;
   return true;

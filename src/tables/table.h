@@ -10,8 +10,6 @@
 // several computers: rollback journal only, every change a transaction.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,6 +21,10 @@
 #include "tables/file_lock.h"
 #include "tables/record.h"
 #include "tables/table_error.h"
+
+// SQLite stays out of this header: code above the engine never sees it.
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tables {
 
@@ -191,6 +193,8 @@ class Table {
                      int first_parameter);
   void ReadValues(sqlite3_stmt* statement, Record* record);
   int StepRecord(sqlite3_stmt* statement, Record* record);
+  // Finalizes every prepared statement (and so ends a scan).
+  void FinalizeStatements();
   void CloseConnection();
   // Ends a file-order scan in progress; the next read seeks from the position.
   void StopScan();

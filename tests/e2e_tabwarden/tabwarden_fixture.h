@@ -16,7 +16,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
-#include "platform/temp_folder.h"
+#include "support/temp_folder.h"
 #include "shared/instalacao_fixture.h"
 #include "tables/record.h"
 #include "tables/table.h"

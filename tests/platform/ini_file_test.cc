@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace platform {
 namespace {

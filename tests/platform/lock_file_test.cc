@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
-#include "platform/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace platform {
 namespace {

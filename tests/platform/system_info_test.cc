@@ -12,7 +12,7 @@
 
 #include "platform/file_system.h"
 #include "platform/process.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace platform {
 namespace {

@@ -10,11 +10,12 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "support/fake_clock.h"
 #include "platform/file_system.h"
-#include "platform/temp_folder.h"
+#include "support/temp_folder.h"
 #include "shared/globais.h"
 #include "shared/utilitario.h"
-#include "ui/scripted_ui.h"
+#include "support/scripted_ui.h"
 
 namespace shared::testing {
 

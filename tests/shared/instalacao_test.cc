@@ -11,11 +11,11 @@
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
 #include "platform/system_info.h"
-#include "platform/temp_folder.h"
+#include "support/temp_folder.h"
 #include "instalacao_fixture.h"
 #include "shared/globais.h"
 #include "shared/utilitario.h"
-#include "ui/scripted_ui.h"
+#include "support/scripted_ui.h"
 
 namespace shared {
 namespace {

@@ -9,7 +9,8 @@
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
 #include "shared/utilitario.h"
-#include "ui/scripted_ui.h"
+#include "support/fake_clock.h"
+#include "support/scripted_ui.h"
 #include "utilitario_fixture.h"
 
 namespace shared::testing {

@@ -79,7 +79,7 @@ TEST(CatalogueFilesTest, EveryDeclarationMakesAFileWithItsFieldsAndKeys) {
     // A plain copy shows its structure to an ordinary SQLite connection.
     TableDecl plain = *decl;
     plain.password = false;
-    const std::string plain_path = folder.File(decl->label + ".plain");
+    const std::string plain_path = folder / (decl->label + ".plain");
     Table table;
     table.Point(plain, plain_path);
     ASSERT_TRUE(table.Create()) << table.error().driver_text;
@@ -115,7 +115,7 @@ TEST(CatalogueFilesTest, EveryDeclarationMakesAFileWithItsFieldsAndKeys) {
     // The real file: protected unless the declaration says otherwise; a
     // record goes in and comes back by the primary key (an OPT key leaves
     // blank values out, so its components get a value).
-    const std::string path = folder.File(decl->catalogue_name.empty() ? decl->label + ".tps"
+    const std::string path = folder / (decl->catalogue_name.empty() ? decl->label + ".tps"
                                                                       : decl->catalogue_name);
     table.Point(*decl, path);
     ASSERT_TRUE(table.Create()) << table.error().driver_text;

@@ -32,8 +32,8 @@ std::string ShellKeySql() {
 // its error output) in *output. False when the shell failed.
 bool RunShell(const TempFolder& folder, const std::string& file, const std::string& sql,
               std::string* output) {
-  const std::string script = folder.File("script.sql");
-  const std::string printed = folder.File("printed.txt");
+  const std::string script = folder / "script.sql";
+  const std::string printed = folder / "printed.txt";
   WriteBytes(script, ShellKeySql() + sql);
   const std::string command =
       "sqlcipher -bail '" + file + "' < '" + script + "' > '" + printed + "' 2>&1";
@@ -70,7 +70,7 @@ class SqlcipherFormatTest : public ::testing::Test {
 };
 
 TEST_F(SqlcipherFormatTest, AFileTheEngineWroteOpensInTheSqlcipherShell) {
-  const std::string path = folder_.File("Teste.tps");
+  const std::string path = folder_ / "Teste.tps";
   Table table;
   table.Point(decl_, path);
   ASSERT_TRUE(table.Create()) << table.error().driver_text;
@@ -89,8 +89,8 @@ TEST_F(SqlcipherFormatTest, AFileTheSqlcipherShellWroteOpensInTheEngine) {
   // The engine lays out an empty file (without keys: the shell has not the
   // engine's collations to maintain them); the shell adds records to it and
   // then writes a whole new file of it.
-  const std::string path = folder_.File("Teste.tps");
-  const std::string written = folder_.File("Escrito.tps");
+  const std::string path = folder_ / "Teste.tps";
+  const std::string written = folder_ / "Escrito.tps";
   Table table;
   table.Point(decl_, path);
   ASSERT_TRUE(table.Create(/*with_keys=*/false)) << table.error().driver_text;
@@ -117,7 +117,7 @@ TEST_F(SqlcipherFormatTest, AFileTheSqlcipherShellWroteOpensInTheEngine) {
 TEST_F(SqlcipherFormatTest, TheShellRefusesAFileUnderAnotherPassword) {
   // The check above is worth something only if the shell really decrypts:
   // a file under the earlier password must not read with the current one.
-  const std::string path = folder_.File("Teste.tps");
+  const std::string path = folder_ / "Teste.tps";
   Table table;
   table.Point(decl_, path);
   table.SetPassword(EarlierOwnerPassword());

@@ -67,7 +67,7 @@ TEST_P(DamagedFileTest, FilesThatAreNoTableFilesAreRefusedUntouched) {
     int number;
   };
   // A database of another program.
-  const std::string foreign_path = folder_.File("foreign.db");
+  const std::string foreign_path = folder_ / "foreign.db";
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(foreign_path.c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE clientes (nome TEXT); INSERT INTO clientes VALUES ('x')",
@@ -75,7 +75,7 @@ TEST_P(DamagedFileTest, FilesThatAreNoTableFilesAreRefusedUntouched) {
             SQLITE_OK);
   sqlite3_close(db);
   // A table file cut in the middle.
-  const std::string whole_path = folder_.File("whole.tps");
+  const std::string whole_path = folder_ / "whole.tps";
   WriteTable(decl_, whole_path, 2000);
   const std::string whole = ReadBytes(whole_path);
   ASSERT_GT(whole.size(), 20u * kPageSize);
@@ -87,7 +87,7 @@ TEST_P(DamagedFileTest, FilesThatAreNoTableFilesAreRefusedUntouched) {
       {"table file cut in the middle", whole.substr(0, whole.size() / 2), kFileSystemError},
   };
   for (const Case& c : cases) {
-    const std::string path = folder_.File("Teste.tps");
+    const std::string path = folder_ / "Teste.tps";
     WriteBytes(path, c.bytes);
     Table table;
     table.Point(decl_, path);
@@ -116,7 +116,7 @@ TEST_P(DamagedFileTest, FilesThatAreNoTableFilesAreRefusedUntouched) {
 
 TEST_P(DamagedFileTest, ADamagedPageFailsReadingInOrderButSalvageReadsTheOtherRecords) {
   const int kCount = 3000;
-  const std::string path = folder_.File("Teste.tps");
+  const std::string path = folder_ / "Teste.tps";
   WriteTable(decl_, path, kCount);
   std::string bytes = ReadBytes(path);
   const std::size_t pages = bytes.size() / kPageSize;

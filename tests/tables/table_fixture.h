@@ -1,4 +1,4 @@
-// Small declarations and temporary folders for the table engine's tests.
+// Small declarations and file helpers for the table engine's tests.
 #pragma once
 
 #include <stdlib.h>
@@ -8,27 +8,12 @@
 #include <iterator>
 #include <string>
 
+#include "support/temp_folder.h"
 #include "tables/declaration.h"
 
 namespace tables::testing {
 
-// A folder of its own under the temporary folder, removed at the end.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tables-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using platform::testing::TempFolder;
 
 inline std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

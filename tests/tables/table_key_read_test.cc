@@ -63,7 +63,7 @@ std::vector<std::string> Components(const KeyDecl& key, const Record& record) {
 class KeyReadFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    table_.Point(decl_, folder_.File("Teste.tps"));
+    table_.Point(decl_, (folder_ / "Teste.tps"));
     ASSERT_TRUE(table_.Create()) << table_.error().driver_text;
     ASSERT_TRUE(table_.Open(OpenMode::kExclusive));
   }
@@ -226,7 +226,7 @@ TEST_P(DamagedKeyTest, ADamagedIndexPageFailsTheRead) {
   TempFolder folder;
   TableDecl decl = SampleDecl();
   decl.password = GetParam();
-  const std::string path = folder.File("Teste.tps");
+  const std::string path = folder / "Teste.tps";
   const int kCount = 3000;
   std::size_t record_pages = 0;
   {

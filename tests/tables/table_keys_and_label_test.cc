@@ -15,7 +15,7 @@ using testing::TempFolder;
 class KeysAndLabelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = folder_.File("Teste.tps");
+    path_ = folder_ / "Teste.tps";
     table_.Point(decl_, path_);
     ASSERT_TRUE(table_.Create()) << table_.error().driver_text;
     ASSERT_TRUE(table_.Open(OpenMode::kExclusive));
@@ -172,13 +172,13 @@ TEST_F(KeysAndLabelTest, TheStoredLabelIsReadWithoutADeclaration) {
     std::string password;
     int number;
   };
-  const std::string random = folder_.File("random.tps");
+  const std::string random = folder_ / "random.tps";
   testing::WriteBytes(random, std::string(8192, '\x5A'));
   const Case cases[] = {
       {path_, EarlierOwnerPassword(), kInvalidDataFile},
       {path_, "", kInvalidDataFile},
       {random, CurrentOwnerPassword(), kInvalidDataFile},
-      {folder_.File("missing.tps"), CurrentOwnerPassword(), kFileNotFound},
+      {(folder_ / "missing.tps"), CurrentOwnerPassword(), kFileNotFound},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(Table::ReadStoredLabel(c.path, c.password, &label, &error)) << c.path;

@@ -79,7 +79,7 @@ class Child {
 class TableLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = folder_.File("Teste.tps");
+    path_ = folder_ / "Teste.tps";
     Table table;
     table.Point(decl_, path_);
     ASSERT_TRUE(table.Create());
@@ -200,7 +200,7 @@ TEST_F(TableLockTest, EndingOneOpenKeepsTheLocksOfAnotherOpenOfTheFile) {
 TEST_F(TableLockTest, OpenWaitsForAWriteLockHeldForAMomentElsewhere) {
   TableDecl plain = SampleDecl();  // SQLite's own locks, taken without the engine
   plain.password = false;
-  const std::string path = folder_.File("Simples.tps");
+  const std::string path = folder_ / "Simples.tps";
   Table table;
   table.Point(plain, path);
   ASSERT_TRUE(table.Create());
@@ -253,7 +253,7 @@ TEST_F(TableLockTest, CreateIfAbsentNeverReplacesAFileMadeMeanwhile) {
   EXPECT_EQ(table.error().number, kFileExists);
 
   for (int trial = 0; trial < 10; ++trial) {
-    const std::string path = folder_.File("Corrida" + std::to_string(trial) + ".tps");
+    const std::string path = folder_ / ("Corrida" + std::to_string(trial) + ".tps");
     std::vector<pid_t> children;
     for (int id = 1; id <= 4; ++id) {
       const pid_t pid = fork();
@@ -309,7 +309,7 @@ TEST_F(TableLockTest, CreateIfAbsentWithRecordsHasThemFromTheStart) {
     while (table.Next(&record)) found.push_back(record.Integer("TESTE:ID"));
     return found;
   };
-  const std::string path = folder_.File("Inicial.tps");
+  const std::string path = folder_ / "Inicial.tps";
   Table table;
   table.Point(decl_, path);
   ASSERT_TRUE(table.CreateIfAbsent({with_id(7), with_id(8)})) << table.error().driver_text;
@@ -318,7 +318,7 @@ TEST_F(TableLockTest, CreateIfAbsentWithRecordsHasThemFromTheStart) {
   EXPECT_EQ(table.error().number, kFileExists);
   EXPECT_EQ(ids(path), (std::vector<std::int64_t>{7, 8}));
 
-  const std::string refused = folder_.File("Recusado.tps");
+  const std::string refused = folder_ / "Recusado.tps";
   table.Point(decl_, refused);
   EXPECT_FALSE(table.CreateIfAbsent({with_id(1), with_id(1)}));
   EXPECT_EQ(table.error().number, kDuplicateKey);

@@ -17,7 +17,7 @@ using testing::TempFolder;
 class TableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = folder_.File("Teste.tps");
+    path_ = folder_ / "Teste.tps";
     table_.Point(decl_, path_);
     ASSERT_TRUE(table_.Create()) << table_.error().driver_text;
   }
@@ -299,24 +299,24 @@ TEST_F(TableTest, OperationsOnAClosedOrAlreadyOpenFileFail) {
 
 TEST_F(TableTest, MissingFileIsError2MissingFolder3AndAFolder5) {
   Table missing;
-  missing.Point(decl_, folder_.File("Nada.tps"));
+  missing.Point(decl_, (folder_ / "Nada.tps"));
   EXPECT_FALSE(missing.Open(OpenMode::kShared));
   EXPECT_EQ(missing.error().number, kFileNotFound);
   EXPECT_EQ(missing.error().text, "File Not Found");
-  EXPECT_EQ(missing.error().file, folder_.File("Nada.tps"));
+  EXPECT_EQ(missing.error().file, (folder_ / "Nada.tps"));
 
-  missing.Point(decl_, folder_.File("sem/pasta/Nada.tps"));
+  missing.Point(decl_, (folder_ / "sem/pasta/Nada.tps"));
   EXPECT_FALSE(missing.Create());
   EXPECT_EQ(missing.error().number, kPathNotFound);
 
   // A folder under the table's name is neither opened nor replaced.
-  std::filesystem::create_directory(folder_.File("Pasta.tps"));
-  missing.Point(decl_, folder_.File("Pasta.tps"));
+  std::filesystem::create_directory((folder_ / "Pasta.tps"));
+  missing.Point(decl_, (folder_ / "Pasta.tps"));
   EXPECT_FALSE(missing.Open(OpenMode::kShared));
   EXPECT_EQ(missing.error().number, kAccessDenied);
   EXPECT_FALSE(missing.Create());
   EXPECT_EQ(missing.error().number, kAccessDenied);
-  EXPECT_TRUE(std::filesystem::is_directory(folder_.File("Pasta.tps")));
+  EXPECT_TRUE(std::filesystem::is_directory((folder_ / "Pasta.tps")));
 }
 
 TEST_F(TableTest, AnotherLayoutUnderTheNameIsError47) {
@@ -367,7 +367,7 @@ TEST_F(TableTest, NamesWrittenInAnotherCaseFindTheFile) {
   AddAll({Make(1, "a")});
   ASSERT_TRUE(table_.Close());
   Table other;
-  other.Point(decl_, folder_.File("TESTE.TPS"));
+  other.Point(decl_, (folder_ / "TESTE.TPS"));
   ASSERT_TRUE(other.Open(OpenMode::kShared)) << other.error().driver_text;
   std::int64_t count = 0;
   ASSERT_TRUE(other.Records(&count));
@@ -375,7 +375,7 @@ TEST_F(TableTest, NamesWrittenInAnotherCaseFindTheFile) {
   ASSERT_TRUE(other.Close());
   ASSERT_TRUE(other.Create());  // replaces the file instead of adding a second one
   EXPECT_TRUE(std::filesystem::exists(path_));
-  EXPECT_FALSE(std::filesystem::exists(folder_.File("TESTE.TPS")));
+  EXPECT_FALSE(std::filesystem::exists((folder_ / "TESTE.TPS")));
 }
 
 TEST_F(TableTest, ProtectedFilesAreEncryptedAndPlainOnesAreNot) {
@@ -384,9 +384,9 @@ TEST_F(TableTest, ProtectedFilesAreEncryptedAndPlainOnesAreNot) {
   TableDecl plain = SampleDecl();
   plain.password = false;
   Table email;
-  email.Point(plain, folder_.File("Email.tps"));
+  email.Point(plain, (folder_ / "Email.tps"));
   ASSERT_TRUE(email.Create());
-  EXPECT_EQ(testing::ReadBytes(folder_.File("Email.tps")).substr(0, 15), "SQLite format 3");
+  EXPECT_EQ(testing::ReadBytes((folder_ / "Email.tps")).substr(0, 15), "SQLite format 3");
   ASSERT_TRUE(email.Open(OpenMode::kShared)) << email.error().driver_text;
 }
 

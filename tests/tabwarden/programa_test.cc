@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "platform/file_system.h"
-#include "platform/temp_folder.h"
+#include "support/temp_folder.h"
 #include "tabwarden/linha_comando.h"
 
 namespace tabwarden {

@@ -25,7 +25,7 @@ TEST(CnpjComDigitosTest, GivesTheCheckDigitsOfKnownCnpjs) {
 TEST(GeraBaseDemoTest, MakesTheFoldersAndFillsTheMonthsWithValidDocuments) {
   TempFolder pasta;
   OpcoesGeracao opcoes;
-  opcoes.pasta = pasta.File("demo");
+  opcoes.pasta = pasta / "demo";
   opcoes.anos = 2;
   opcoes.registros = 15;
   opcoes.hoje = platform::DayNumber(2026, 2, 10);

@@ -56,7 +56,7 @@ std::string TrocaCampo(const std::string& csv, int linha, int coluna, const std:
 class ImportaExportaTest : public ::testing::Test {
  protected:
   TempFolder pasta_;
-  std::string origem_ = pasta_.File("NFe.tps");
+  std::string origem_ = pasta_ / "NFe.tps";
 };
 
 TEST_F(ImportaExportaTest, ATableGoesOutAndComesBackTheSame) {
@@ -64,7 +64,7 @@ TEST_F(ImportaExportaTest, ATableGoesOutAndComesBackTheSame) {
   const std::string csv = ExportaTexto(origem_);
   EXPECT_EQ(csv.substr(0, csv.find(',')), "CHAVEACESSO");
 
-  const std::string copia = pasta_.File("copia.tps");
+  const std::string copia = pasta_ / "copia.tps";
   std::istringstream entrada(csv);
   ResultadoImportacao resultado;
   std::string erro;
@@ -80,7 +80,7 @@ TEST_F(ImportaExportaTest, ATableGoesOutAndComesBackTheSame) {
 TEST_F(ImportaExportaTest, ACsvThatDoesNotFitChangesNothingAndNamesLineAndField) {
   CriaNFe(origem_, 5);
   const std::string csv = ExportaTexto(origem_);
-  const std::string destino = pasta_.File("destino.tps");
+  const std::string destino = pasta_ / "destino.tps";
   CriaNFe(destino, 3, /*semente=*/99);
   const std::string bytes_antes = ReadBytes(destino);
   // Columns: 0 CHAVEACESSO, 4 INDPAG STRING(1), 7 NNF LONG, 8 DEMI DATE.
@@ -122,7 +122,7 @@ TEST_F(ImportaExportaTest, ACsvThatDoesNotFitChangesNothingAndNamesLineAndField)
 
 TEST_F(ImportaExportaTest, AFailedImportIntoANewFileLeavesNoFile) {
   CriaNFe(origem_, 3);
-  const std::string novo = pasta_.File("novo.tps");
+  const std::string novo = pasta_ / "novo.tps";
   std::istringstream entrada(TrocaCampo(ExportaTexto(origem_), 2, 8, "2026-13-01"));
   ResultadoImportacao resultado;
   std::string erro;
@@ -147,7 +147,7 @@ std::vector<std::string> ArquivosDe(const std::string& pasta, const std::string&
 TEST_F(ImportaExportaTest, ANewTableAppearsOnlyWholeAndWorkFilesOfGoneRunsAreRemoved) {
   CriaNFe(origem_, 3);
   const std::string csv = ExportaTexto(origem_);
-  const std::string novo = pasta_.File("novo.tps");
+  const std::string novo = pasta_ / "novo.tps";
   const std::string vivo = novo + ".tpsfix" + std::to_string(getppid());
   const std::string morto = novo + ".tpsfix" + std::to_string(999999999);
   testing::WriteBytes(vivo, "trabalho de um processo vivo");

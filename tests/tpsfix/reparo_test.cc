@@ -87,9 +87,9 @@ class ReparoTest : public ::testing::Test {
   }
 
   TempFolder pasta_;
-  std::string origem_ = pasta_.File("NFe.tps");
-  std::string destino_ = pasta_.File("NFe.tps.tpr");
-  std::string exemplo_ = pasta_.File("NFe.tps.tpe");
+  std::string origem_ = pasta_ / "NFe.tps";
+  std::string destino_ = pasta_ / "NFe.tps.tpr";
+  std::string exemplo_ = pasta_ / "NFe.tps.tpe";
 };
 
 TEST_F(ReparoTest, ADamagedPageLosesOnlyTheRecordsOnIt) {
@@ -146,9 +146,9 @@ TEST_F(ReparoTest, APlainTableWithLongMemosLosesOnlyTheDamagedRecords) {
   // Email.tps has no password; its long texts spill over into pages of
   // their own, so a damaged page may hold the rest of a single record.
   const tables::TableDecl& email = dictionary::DeclaracaoEmail();
-  origem_ = pasta_.File("Email.tps");
-  destino_ = pasta_.File("Email.tps.tpr");
-  exemplo_ = pasta_.File("Email.tps.tpe");
+  origem_ = pasta_ / "Email.tps";
+  destino_ = pasta_ / "Email.tps.tpr";
+  exemplo_ = pasta_ / "Email.tps.tpe";
   {
     tables::Table tabela;
     tabela.Point(email, origem_);
@@ -371,7 +371,7 @@ TEST_F(ReparoTest, AnEmptyTableIsRepairedIntoAnEmptyTable) {
 
 TEST_F(ReparoTest, OriginsThatCannotBeReadFailWithoutWritingAnything) {
   // A database of another program.
-  const std::string estranho = pasta_.File("estranho.db");
+  const std::string estranho = pasta_ / "estranho.db";
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(estranho.c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t (x); INSERT INTO t VALUES (1)", nullptr, nullptr,
@@ -379,7 +379,7 @@ TEST_F(ReparoTest, OriginsThatCannotBeReadFailWithoutWritingAnything) {
             SQLITE_OK);
   sqlite3_close(db);
   // A table of another declaration under the name.
-  const std::string outra = pasta_.File("Prod.tps");
+  const std::string outra = pasta_ / "Prod.tps";
   {
     tables::Table tabela;
     tabela.Point(dictionary::DeclaracaoProd(), outra);
@@ -501,7 +501,7 @@ TEST_F(ReparoTest, LeavesNoWorkFilesAndRemovesThoseOfKilledRuns) {
   const std::string m = std::to_string(morto);
   const std::vector<std::string> abandonados = {
       destino_ + ".tpsfix" + m, destino_ + ".tpsfix" + m + "-journal", destino_ + ".origem" + m,
-      pasta_.File("nfe.TPS.TPR.tpsfix" + m + ".new" + m)};
+      (pasta_ / ("nfe.TPS.TPR.tpsfix" + m + ".new" + m))};
   for (const std::string& a : abandonados) WriteBytes(a, "sobra");
   ASSERT_TRUE(platform::SetReadOnly(destino_ + ".origem" + m).ok());
   // Kept: one of a process that still runs here, and one that some process

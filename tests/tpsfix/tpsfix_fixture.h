@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dictionary/declaracoes.h"
+#include "tables/cipher_settings.h"
 #include "tables/record.h"
 #include "tables/table.h"
 #include "tables/table_fixture.h"
@@ -16,10 +17,10 @@
 namespace tpsfix::testing {
 
 using tables::testing::ReadBytes;
-using tables::testing::TempFolder;
+using platform::testing::TempFolder;
 using tables::testing::WriteBytes;
 
-inline constexpr int kPagina = 4096;
+inline constexpr int kPagina = tables::kPageSize;
 
 // NFe.tps with `quantos` NF-e of December 2026 (keys built).
 inline void CriaNFe(const std::string& caminho, int quantos, std::uint64_t semente = 7) {

@@ -33,8 +33,8 @@ class TpsfixProgramaTest : public ::testing::Test {
   // Runs the program with a command line (split by the shell); a run that
   // hangs is ended after a minute.
   Execucao Roda(const std::string& argumentos) {
-    const std::string saida = pasta_.File("saida.txt");
-    const std::string erros = pasta_.File("erros.txt");
+    const std::string saida = pasta_ / "saida.txt";
+    const std::string erros = pasta_ / "erros.txt";
     const std::string comando = std::string("ASAN_OPTIONS=detect_leaks=0 timeout 60 ") +
                                 TPSFIX_PROGRAMA + " " + argumentos + " >" + saida + " 2>" + erros;
     const int status = std::system(comando.c_str());
@@ -63,7 +63,7 @@ TEST_F(TpsfixProgramaTest, HelpAndUsageErrors) {
 }
 
 TEST_F(TpsfixProgramaTest, RepairsAsTheMaintenanceStartsIt) {
-  const std::string tabela = pasta_.File("NFe.tps");
+  const std::string tabela = pasta_ / "NFe.tps";
   CriaNFe(tabela, 2500);
   DanificaPagina(tabela, ReadBytes(tabela).size() / kPagina / 2);
   const std::string danificado = ReadBytes(tabela);
@@ -90,7 +90,7 @@ TEST_F(TpsfixProgramaTest, RepairsAsTheMaintenanceStartsIt) {
 }
 
 TEST_F(TpsfixProgramaTest, AFailedRepairExitsWithAMessageAndLeavesNoDestination) {
-  const std::string tabela = pasta_.File("NFe.tps");
+  const std::string tabela = pasta_ / "NFe.tps";
   ASSERT_EQ(Roda("cria " + tabela + ".tpe --declaracao NFE").codigo, 0);
   testing::WriteBytes(tabela, "");
   const Execucao e = Roda(tabela + " " + tabela + ".tpr /k /a /e:" + tabela + ".tpe");
@@ -100,9 +100,9 @@ TEST_F(TpsfixProgramaTest, AFailedRepairExitsWithAMessageAndLeavesNoDestination)
 }
 
 TEST_F(TpsfixProgramaTest, ExportImportReindexAndRekeyFromTheCommandLine) {
-  const std::string tabela = pasta_.File("NFe.tps");
+  const std::string tabela = pasta_ / "NFe.tps";
   CriaNFe(tabela, 20);
-  const std::string csv = pasta_.File("nfe.csv");
+  const std::string csv = pasta_ / "nfe.csv";
   Execucao e = Roda("exporta " + tabela + " --saida " + csv);
   ASSERT_EQ(e.codigo, 0) << e.erros;
 
@@ -114,7 +114,7 @@ TEST_F(TpsfixProgramaTest, ExportImportReindexAndRekeyFromTheCommandLine) {
   EXPECT_NE(e.erros.find("erro 40"), std::string::npos) << e.erros;
 
   // A CSV with a bad date names its line and field; the table is unchanged.
-  const std::string copia = pasta_.File("copia.tps");
+  const std::string copia = pasta_ / "copia.tps";
   std::string texto = ReadBytes(csv);
   const std::size_t demi = texto.find("2026-12-", texto.find("\n", texto.find("\n") + 1));
   texto.replace(demi, 10, "2026-12-32");
@@ -125,7 +125,7 @@ TEST_F(TpsfixProgramaTest, ExportImportReindexAndRekeyFromTheCommandLine) {
   EXPECT_FALSE(platform::PathExists(copia));
 
   // A table under the earlier owner password is converted once.
-  const std::string antiga = pasta_.File("Prod.tps");
+  const std::string antiga = pasta_ / "Prod.tps";
   {
     tables::Table t;
     t.Point(dictionary::DeclaracaoProd(), antiga);
@@ -145,9 +145,9 @@ TEST_F(TpsfixProgramaTest, ExportImportReindexAndRekeyFromTheCommandLine) {
 // keys: info names them, and an ordinary import is refused instead of letting
 // further repeated values in.
 TEST_F(TpsfixProgramaTest, KeysLeftUnbuiltAreShownAndRefuseAnOrdinaryImport) {
-  const std::string tabela = pasta_.File("NFe.tps");
+  const std::string tabela = pasta_ / "NFe.tps";
   CriaNFe(tabela, 4);
-  const std::string csv = pasta_.File("nfe.csv");
+  const std::string csv = pasta_ / "nfe.csv";
   ASSERT_EQ(Roda("exporta " + tabela + " --saida " + csv).codigo, 0);
   ASSERT_EQ(Roda("importa " + tabela + " " + csv + " --sem-chaves").codigo, 0);
   ASSERT_EQ(Roda("reindexa " + tabela).codigo, 1);
@@ -169,11 +169,11 @@ TEST_F(TpsfixProgramaTest, KeysLeftUnbuiltAreShownAndRefuseAnOrdinaryImport) {
 // the table holds exactly the other's records. Never a lost import reported
 // as done.
 TEST_F(TpsfixProgramaTest, TwoImportsIntoAMissingTableLoseNoRecords) {
-  const std::string origem = pasta_.File("origem.tps");
+  const std::string origem = pasta_ / "origem.tps";
   CriaNFe(origem, 6);
   const auto registros = testing::Registros(dictionary::DeclaracaoNFe(), origem, "NFE:CHAVEACESSO");
-  ASSERT_EQ(Roda("exporta " + origem + " --saida " + pasta_.File("todos.csv")).codigo, 0);
-  const std::string todos = ReadBytes(pasta_.File("todos.csv"));
+  ASSERT_EQ(Roda("exporta " + origem + " --saida " + (pasta_ / "todos.csv")).codigo, 0);
+  const std::string todos = ReadBytes((pasta_ / "todos.csv"));
   // Lines 2-4 to the first CSV, 5-7 to the second.
   std::vector<std::string> linhas;
   for (std::size_t inicio = 0; inicio < todos.size();) {
@@ -182,11 +182,11 @@ TEST_F(TpsfixProgramaTest, TwoImportsIntoAMissingTableLoseNoRecords) {
     inicio = fim;
   }
   ASSERT_EQ(linhas.size(), 7u);
-  const std::string csv[2] = {pasta_.File("a.csv"), pasta_.File("b.csv")};
+  const std::string csv[2] = {(pasta_ / "a.csv"), (pasta_ / "b.csv")};
   testing::WriteBytes(csv[0], linhas[0] + linhas[1] + linhas[2] + linhas[3]);
   testing::WriteBytes(csv[1], linhas[0] + linhas[4] + linhas[5] + linhas[6]);
 
-  const std::string tabela = pasta_.File("NFe.tps");
+  const std::string tabela = pasta_ / "NFe.tps";
   for (int tentativa = 0; tentativa < 8; ++tentativa) {
     SCOPED_TRACE("tentativa " + std::to_string(tentativa));
     (void)platform::RemoveFile(tabela);
@@ -194,18 +194,18 @@ TEST_F(TpsfixProgramaTest, TwoImportsIntoAMissingTableLoseNoRecords) {
     for (int i = 0; i < 2; ++i) {
       const std::string n = std::to_string(i);
       comando += " (timeout 60 " + std::string(TPSFIX_PROGRAMA) + " importa " + tabela + " " +
-                 csv[i] + " --declaracao NFE >" + pasta_.File("saida" + n) + " 2>" +
-                 pasta_.File("erros" + n) + "; echo $? >" + pasta_.File("codigo" + n) + ") &";
+                 csv[i] + " --declaracao NFE >" + (pasta_ / ("saida" + n)) + " 2>" +
+                 (pasta_ / ("erros" + n)) + "; echo $? >" + (pasta_ / ("codigo" + n)) + ") &";
     }
     comando += " wait";
     ASSERT_EQ(std::system(comando.c_str()), 0);
     int codigos[2];
     for (int i = 0; i < 2; ++i) {
-      codigos[i] = std::atoi(ReadBytes(pasta_.File("codigo" + std::to_string(i))).c_str());
+      codigos[i] = std::atoi(ReadBytes((pasta_ / ("codigo" + std::to_string(i)))).c_str());
       ASSERT_TRUE(codigos[i] == 0 || codigos[i] == 1)
-          << codigos[i] << ": " << ReadBytes(pasta_.File("erros" + std::to_string(i)));
+          << codigos[i] << ": " << ReadBytes((pasta_ / ("erros" + std::to_string(i))));
       if (codigos[i] == 1) {
-        EXPECT_NE(ReadBytes(pasta_.File("erros" + std::to_string(i))).find("nada foi gravado"),
+        EXPECT_NE(ReadBytes((pasta_ / ("erros" + std::to_string(i)))).find("nada foi gravado"),
                   std::string::npos);
       }
     }
@@ -233,8 +233,8 @@ TEST_F(TpsfixProgramaTest, TwoImportsIntoAMissingTableLoseNoRecords) {
 // Only a regular file is read as CSV: a device or a FIFO would never end (or
 // never begin); the import says so at once and creates no table.
 TEST_F(TpsfixProgramaTest, ACsvThatIsNoRegularFileIsRefusedAndCreatesNoTable) {
-  const std::string tabela = pasta_.File("NFe.tps");
-  const std::string fifo = pasta_.File("fifo.csv");
+  const std::string tabela = pasta_ / "NFe.tps";
+  const std::string fifo = pasta_ / "fifo.csv";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   for (const std::string& csv : {std::string("/dev/zero"), fifo, pasta_.path()}) {
     const Execucao e =
@@ -246,20 +246,20 @@ TEST_F(TpsfixProgramaTest, ACsvThatIsNoRegularFileIsRefusedAndCreatesNoTable) {
 }
 
 TEST_F(TpsfixProgramaTest, AnExportNeverWritesOverTheTableItReads) {
-  const std::string tabela = pasta_.File("NFe.tps");
+  const std::string tabela = pasta_ / "NFe.tps";
   CriaNFe(tabela, 10);
   const std::string bytes = ReadBytes(tabela);
-  ASSERT_EQ(symlink(tabela.c_str(), pasta_.File("ligacao.csv").c_str()), 0);
-  ASSERT_EQ(link(tabela.c_str(), pasta_.File("mesmo.csv").c_str()), 0);
+  ASSERT_EQ(symlink(tabela.c_str(), (pasta_ / "ligacao.csv").c_str()), 0);
+  ASSERT_EQ(link(tabela.c_str(), (pasta_ / "mesmo.csv").c_str()), 0);
   struct Caso {
     const char* o_que;
     std::string saida;
   };
   const Caso casos[] = {
       {"the same name", tabela},
-      {"the name in other letter case", pasta_.File("nfe.TPS")},
-      {"a symbolic link to the table", pasta_.File("ligacao.csv")},
-      {"a hard link to the table", pasta_.File("mesmo.csv")},
+      {"the name in other letter case", (pasta_ / "nfe.TPS")},
+      {"a symbolic link to the table", (pasta_ / "ligacao.csv")},
+      {"a hard link to the table", (pasta_ / "mesmo.csv")},
   };
   for (const Caso& c : casos) {
     const Execucao e = Roda("exporta " + tabela + " --saida " + c.saida);
@@ -277,11 +277,11 @@ TEST_F(TpsfixProgramaTest, AnExportNeverWritesOverTheTableItReads) {
   const pid_t filho = fork();
   if (filho == 0) _exit(0);
   ASSERT_EQ(waitpid(filho, nullptr, 0), filho);
-  const std::string morto = pasta_.File("nfe.csv.parcial" + std::to_string(filho));
-  const std::string vivo = pasta_.File("nfe.csv.parcial" + std::to_string(getpid()));
+  const std::string morto = pasta_ / ("nfe.csv.parcial" + std::to_string(filho));
+  const std::string vivo = pasta_ / ("nfe.csv.parcial" + std::to_string(getpid()));
   testing::WriteBytes(morto, "meio CSV");
   testing::WriteBytes(vivo, "meio CSV");
-  const Execucao e = Roda("exporta " + tabela + " --saida " + pasta_.File("nfe.csv"));
+  const Execucao e = Roda("exporta " + tabela + " --saida " + (pasta_ / "nfe.csv"));
   EXPECT_EQ(e.codigo, 0) << e.erros;
   EXPECT_NE(e.saida.find("Exportados 10 registros"), std::string::npos) << e.saida;
   EXPECT_FALSE(platform::PathExists(morto));
@@ -296,7 +296,7 @@ std::string LinhaPerdidos(const std::string& saida) {
 }
 
 TEST_F(TpsfixProgramaTest, ARepairNeverReportsNoLossWhenRecordsWereLost) {
-  const std::string tabela = pasta_.File("NFe.tps");
+  const std::string tabela = pasta_ / "NFe.tps";
   ASSERT_EQ(Roda("cria " + tabela + ".tpe --declaracao NFE").codigo, 0);
   const std::string reparo = tabela + " " + tabela + ".tpr /K /A /E:" + tabela + ".tpe";
 
@@ -324,11 +324,11 @@ TEST_F(TpsfixProgramaTest, ARepairNeverReportsNoLossWhenRecordsWereLost) {
 }
 
 TEST_F(TpsfixProgramaTest, MakesADemoDatabase) {
-  const Execucao e = Roda("gera " + pasta_.File("demo") + " --anos 1 --registros 5");
+  const Execucao e = Roda("gera " + (pasta_ / "demo") + " --anos 1 --registros 5");
   ASSERT_EQ(e.codigo, 0) << e.erros;
   EXPECT_NE(e.saida.find("Base de demonstração"), std::string::npos);
-  EXPECT_TRUE(platform::IsRegularFile(pasta_.File("demo/Dados/ConfigG.tps")));
-  EXPECT_EQ(Roda("gera " + pasta_.File("demo")).codigo, 1);
+  EXPECT_TRUE(platform::IsRegularFile((pasta_ / "demo/Dados/ConfigG.tps")));
+  EXPECT_EQ(Roda("gera " + (pasta_ / "demo")).codigo, 1);
 }
 
 }  // namespace

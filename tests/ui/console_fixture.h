@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "support/fake_clock.h"
 #include "ui/console_ui.h"
 
 namespace ui::testing {

@@ -1,8 +1,9 @@
-#include "ui/scripted_ui.h"
+#include "support/scripted_ui.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
+#include "support/fake_clock.h"
 
 namespace ui {
 namespace {

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "support/fake_clock.h"
 #include "ui/console_ui.h"
-#include "ui/scripted_ui.h"
+#include "support/scripted_ui.h"
 #include "ui/ui.h"
 
 namespace ui {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "support/fake_clock.h"
 
 namespace ui {
 namespace {

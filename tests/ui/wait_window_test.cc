@@ -6,9 +6,10 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "support/fake_clock.h"
 #include "console_fixture.h"
 #include "ui/console_ui.h"
-#include "ui/scripted_ui.h"
+#include "support/scripted_ui.h"
 
 namespace ui {
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "support/fake_clock.h"
 #include "qt_test_support.h"
 #include "ui/qt/qt_ui.h"
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "support/fake_clock.h"
 #include "qt_test_support.h"
 
 // Qt's libraries keep allocations until exit; they are not ours to report.

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/clock.h"
+#include "support/fake_clock.h"
 #include "qt_test_support.h"
 #include "ui/qt/qt_ui.h"
 

@@ -15,7 +15,7 @@ namespace platform::testing {
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = JoinPath(TempDirectory(), "platform-test-XXXXXX");
+    std::string pattern = JoinPath(TempDirectory(), "test-XXXXXX");
     if (::mkdtemp(pattern.data())) path_ = pattern;
   }
   ~TempFolder() {
@@ -35,6 +35,7 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::string& path() const { return path_; }
+  // The path of name inside the folder.
   std::string operator/(const std::string& name) const { return JoinPath(path_, name); }
 
  private:
