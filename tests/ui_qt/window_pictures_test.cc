@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -26,10 +25,7 @@ namespace {
 using testing::App;
 
 std::string PictureFolder() {
-  const char* build = std::getenv("TEST_BINARY_DIR");
-  const std::filesystem::path folder =
-      std::filesystem::path(build != nullptr ? build : std::filesystem::temp_directory_path().string()) /
-      "window-pictures";
+  const std::filesystem::path folder = WINDOW_PICTURES_DIR;
   std::filesystem::create_directories(folder);
   return folder.string();
 }
