@@ -554,23 +554,28 @@ bool Table::DropKeys() {
   return true;
 }
 
-bool Table::MissingKeys(std::vector<std::string>* names) {
-  error_ = TableError();
-  StopScan();
-  names->clear();
-  if (!RequireOpen()) return false;
-  std::vector<std::string> built;
+bool Table::BuiltIndexNames(std::vector<std::string>* names) {
   sqlite3_stmt* statement = nullptr;
   int rc = sqlite3_prepare_v2(db_,
                               "SELECT name FROM sqlite_master WHERE type = 'index' AND "
                               "tbl_name = 'records' AND sql IS NOT NULL",
                               -1, &statement, nullptr);
   while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
-    built.push_back(Upper(ColumnText(statement, 0)));
+    names->push_back(ColumnText(statement, 0));
     rc = SQLITE_OK;
   }
   sqlite3_finalize(statement);
-  if (rc != SQLITE_DONE) return FailSqlite(sqlite3_extended_errcode(db_), "listing the keys");
+  return rc == SQLITE_DONE || FailSqlite(sqlite3_extended_errcode(db_), "listing the keys");
+}
+
+bool Table::MissingKeys(std::vector<std::string>* names) {
+  error_ = TableError();
+  StopScan();
+  names->clear();
+  if (!RequireOpen()) return false;
+  std::vector<std::string> built;
+  if (!BuiltIndexNames(&built)) return false;
+  for (std::string& name : built) name = Upper(name);
   for (const KeyDecl& key : decl_->keys) {
     bool found = false;
     for (const std::string& name : built) found = found || name == Upper(key.name);
@@ -613,17 +618,7 @@ bool Table::RebuildKeys(bool with_keys) {
   FinalizeStatements();
 
   std::vector<std::string> old_indexes;
-  sqlite3_stmt* statement = nullptr;
-  int rc = sqlite3_prepare_v2(db_,
-                              "SELECT name FROM sqlite_master WHERE type = 'index' AND "
-                              "tbl_name = 'records' AND sql IS NOT NULL",
-                              -1, &statement, nullptr);
-  while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
-    old_indexes.push_back(ColumnText(statement, 0));
-    rc = SQLITE_OK;
-  }
-  sqlite3_finalize(statement);
-  bool ok = rc == SQLITE_DONE || FailSqlite(sqlite3_extended_errcode(db_), "listing the keys");
+  bool ok = BuiltIndexNames(&old_indexes);
   for (const std::string& name : old_indexes) {
     if (!ok) break;
     ok = Execute("DROP INDEX " + QuoteIdentifier(name), "dropping the key " + name);

@@ -195,6 +195,8 @@ class Table {
   int StepRecord(sqlite3_stmt* statement, Record* record);
   // Finalizes every prepared statement (and so ends a scan).
   void FinalizeStatements();
+  // Names of the key indexes the file holds, as stored.
+  bool BuiltIndexNames(std::vector<std::string>* names);
   void CloseConnection();
   // Ends a file-order scan in progress; the next read seeks from the position.
   void StopScan();
