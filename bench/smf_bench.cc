@@ -12,9 +12,9 @@
 #include "platform/clock.h"
 #include "support/fake_clock.h"
 #include "platform/file_system.h"
-#include "shared/globais.h"
-#include "shared/smf.h"
-#include "shared/utilitario.h"
+#include "runtime/globais.h"
+#include "coordination/smf.h"
+#include "runtime/utilitario.h"
 #include "support/scripted_ui.h"
 
 namespace {
@@ -37,8 +37,8 @@ class Instalacao {
     }, 16, FTW_DEPTH | FTW_PHYS);
   }
 
-  std::unique_ptr<shared::Smf> Processo(const std::string& nome) {
-    auto smf = std::make_unique<shared::Smf>(util);
+  std::unique_ptr<coordination::Smf> Processo(const std::string& nome) {
+    auto smf = std::make_unique<coordination::Smf>(util);
     smf->PastaSemaforo(pasta + "/Dados");
     smf->NomeSemaforo(nome);
     smf->DescricaoSemaforo("medição");
@@ -48,8 +48,8 @@ class Instalacao {
   std::string pasta;
   platform::FakeClock clock{platform::DayNumber(2026, 12, 11), platform::TimeValue(10, 0, 0)};
   ui::ScriptedUi ui{clock};
-  shared::Globais glo;
-  shared::Utilitario util{glo, clock, ui};
+  runtime::Globais glo;
+  runtime::Utilitario util{glo, clock, ui};
 };
 
 void BM_AtualizaSemGravacao(benchmark::State& state) {

@@ -34,7 +34,7 @@
 #include "dictionary/catalogo.h"
 #include "dictionary/declaracoes.h"
 #include "platform/file_system.h"
-#include "shared/chave_acesso.h"
+#include "fiscal/chave_acesso.h"
 #include "tables/collations.h"
 #include "tables/owner_password.h"
 #include "tables/record.h"
@@ -76,7 +76,7 @@ std::string KeyOf(long n) {
   char number[16];
   std::snprintf(number, sizeof number, "%09ld", n);
   std::string key = S().key_prefix[p] + number + "1" + S().key_code[p];
-  return key + std::to_string(shared::DigitoChaveAcesso(key).value_or(0));
+  return key + std::to_string(fiscal::DigitoChaveAcesso(key).value_or(0));
 }
 
 void PeakRss(benchmark::State& state) {

@@ -4,24 +4,12 @@
 #include <cctype>
 
 #include "dictionary/declaracoes.h"
+#include "platform/path.h"
+#include "text/case.h"
 
 namespace dictionary {
 
 namespace {
-
-// Table file names are plain ASCII; letters outside it compare as they are.
-bool IguaisSemCaixa(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-std::string_view ParteNomeArquivo(std::string_view path) {
-  const size_t barra = path.find_last_of("\\/");
-  return barra == std::string_view::npos ? path : path.substr(barra + 1);
-}
 
 }  // namespace
 
@@ -91,20 +79,20 @@ const std::vector<const tables::TableDecl*>& Catalogo() {
 }
 
 const tables::TableDecl* ProcuraCatalogo(std::string_view file_name) {
-  const std::string_view nome = ParteNomeArquivo(file_name);
+  const std::string nome = platform::FileName(file_name);
   if (nome.empty()) return nullptr;
   for (const tables::TableDecl* decl : Catalogo()) {
-    if (IguaisSemCaixa(decl->catalogue_name, nome)) return decl;
+    if (text::EqualsIgnoreCase(decl->catalogue_name, nome)) return decl;
   }
   return nullptr;
 }
 
 const tables::TableDecl* ProcuraRotulo(std::string_view label) {
   for (const tables::TableDecl* decl : Catalogo()) {
-    if (IguaisSemCaixa(decl->label, label)) return decl;
+    if (text::EqualsIgnoreCase(decl->label, label)) return decl;
   }
   const tables::TableDecl& arqsmf = DeclaracaoArqSmf();
-  return IguaisSemCaixa(arqsmf.label, label) ? &arqsmf : nullptr;
+  return text::EqualsIgnoreCase(arqsmf.label, label) ? &arqsmf : nullptr;
 }
 
 const tables::KeyDecl* ChaveVarredura(const tables::TableDecl& decl) {

@@ -21,7 +21,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/text_case.h"
+#include "platform/path.h"
+#include "text/case.h"
 
 namespace platform {
 
@@ -30,23 +31,6 @@ namespace {
 bool HasNul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
 Status InvalidName() { return Status(kInvalidName, "Invalid argument"); }
-
-// Parent folder of a path as written ("" for a bare name, "/" for "/x").
-std::string ParentOf(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  const auto slash = p.rfind('/');
-  if (slash == std::string::npos) return "";
-  if (slash == 0) return "/";
-  return p.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  const auto slash = p.rfind('/');
-  return slash == std::string::npos ? p : p.substr(slash + 1);
-}
 
 // Hidden name prefix of a temporary file that stands in for name; short
 // enough that a long file name still leaves room for the rest.
@@ -60,7 +44,7 @@ bool DirExists(const std::string& path) {
 // Error of a call on path: a missing file in an existing folder is "file not
 // found", a missing folder on the way is "path not found", as on Windows.
 Status ErrorFor(int err, const std::string& resolved) {
-  if (err == ENOENT && (resolved.empty() || !DirExists(ParentOf(resolved)))) {
+  if (err == ENOENT && (resolved.empty() || !DirExists(ParentFolder(resolved)))) {
     return Status(kPathNotFound, Status::FromErrno(err).text());
   }
   return Status::FromErrno(err);
@@ -172,12 +156,12 @@ std::string ResolvePath(std::string_view path) {
           std::string best;
           bool found = false;
           if (dir) {
-            const std::string wanted = FoldCase(component);
+            const std::string wanted = text::Minusculas(component);
             while (const dirent* e = ::readdir(dir)) {
               const std::string_view entry = e->d_name;
               if (entry == "." || entry == "..") continue;
               if (entry.size() != component.size()) continue;  // folding keeps the length
-              if (FoldCase(entry) == wanted && (!found || entry < best)) {
+              if (text::Minusculas(entry) == wanted && (!found || entry < best)) {
                 best = std::string(entry);
                 found = true;
               }
@@ -238,7 +222,7 @@ bool FileInTheWay(std::string_view path) {
     struct stat st;
     if (::stat(p.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
     if (errno == ENOTDIR) return true;
-    const std::string parent = ParentOf(p);
+    const std::string parent = ParentFolder(p);
     if (parent.empty() || parent == p) return false;
     p = parent;
   }
@@ -372,7 +356,7 @@ Status RenameFile(std::string_view source, std::string_view destination) {
   if (::lstat(dst.c_str(), &dst_st) == 0) {
     if (dst_st.st_dev == sst.st_dev && dst_st.st_ino == sst.st_ino) {
       // Only the letter case changes: give the name the case the caller wrote.
-      dst = JoinPath(ResolvePath(ParentOf(std::string(destination))), BaseNameOf(std::string(destination)));
+      dst = JoinPath(ResolvePath(ParentFolder(std::string(destination))), FileName(std::string(destination)));
       if (dst == src) return Status::Ok();
     } else if (S_ISDIR(sst.st_mode) || S_ISDIR(dst_st.st_mode)) {
       return Status(kAlreadyExists, strerror(EEXIST));
@@ -385,8 +369,8 @@ Status RenameFile(std::string_view source, std::string_view destination) {
   if (err == EXDEV && S_ISREG(sst.st_mode)) {
     // Another file system: copy next to the destination, then rename there.
     std::string temp;
-    const std::string folder = ParentOf(dst);
-    Status s = CreateUniqueFile(folder.empty() ? "." : folder, TempPrefixFor(BaseNameOf(dst)), ".tmp",
+    const std::string folder = ParentFolder(dst);
+    Status s = CreateUniqueFile(folder.empty() ? "." : folder, TempPrefixFor(FileName(dst)), ".tmp",
                                 0600, &temp, nullptr);
     if (!s.ok()) return s;
     s = CopyFile(src, temp, true);
@@ -452,7 +436,7 @@ Status WriteFileAtomic(std::string_view path, std::string_view contents) {
   const bool exists = ::stat(r.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return Status(kAccessDenied, strerror(EISDIR));
   if (exists && !(st.st_mode & S_IWUSR)) return ReadOnlyError();
-  const std::string folder = ParentOf(r);
+  const std::string folder = ParentFolder(r);
   if (!DirExists(folder)) {
     struct stat fst;
     if (::stat(folder.empty() ? "." : folder.c_str(), &fst) == 0) return Status(kPathNotFound, strerror(ENOTDIR));
@@ -460,7 +444,7 @@ Status WriteFileAtomic(std::string_view path, std::string_view contents) {
   }
   std::string temp;
   int fd = -1;
-  Status s = CreateUniqueFile(folder.empty() ? "." : folder, TempPrefixFor(BaseNameOf(r)), ".tmp",
+  Status s = CreateUniqueFile(folder.empty() ? "." : folder, TempPrefixFor(FileName(r)), ".tmp",
                               0666, &temp, &fd);
   if (!s.ok()) return s;
   s = WriteAll(fd, contents);
@@ -529,8 +513,8 @@ bool Glob(std::string_view name, std::string_view mask) {
 
 bool MatchesMask(std::string_view name, std::string_view mask) {
   if (mask.empty() || mask == "*" || mask == "*.*") return true;
-  const std::string n = FoldCase(name);
-  const std::string m = FoldCase(mask);
+  const std::string n = text::Minusculas(name);
+  const std::string m = text::Minusculas(mask);
   if (Glob(n, m)) return true;
   // As on Windows, "name.*" also matches "name" without an extension.
   if (m.size() >= 2 && m.compare(m.size() - 2, 2, ".*") == 0 &&
@@ -570,7 +554,7 @@ Status ListDirectory(std::string_view folder, std::string_view mask, ListWhat wh
   // Sorted without regard to letter case, as the Windows listings read.
   std::vector<std::pair<std::string, DirEntry>> keyed;
   keyed.reserve(found.size());
-  for (DirEntry& e : found) keyed.emplace_back(FoldCase(e.name), std::move(e));
+  for (DirEntry& e : found) keyed.emplace_back(text::Minusculas(e.name), std::move(e));
   std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
     return a.first != b.first ? a.first < b.first : a.second.name < b.second.name;
   });
@@ -660,7 +644,7 @@ int WorkFileProcess(std::string_view name) {
   constexpr std::string_view kJournal = "-journal";
   std::string_view rest = name;
   if (rest.ends_with(kJournal)) rest.remove_suffix(kJournal.size());
-  const size_t pos = FoldCase(rest).rfind(kNew);
+  const size_t pos = text::Minusculas(rest).rfind(kNew);
   if (pos == std::string_view::npos || pos == 0) return 0;
   return PidOf(rest.substr(pos + kNew.size()));
 }
@@ -784,7 +768,7 @@ bool IsRemovableDevice(dev_t dev) {
   // A partition: the flag sits on the whole disk, its parent in sysfs.
   char real[PATH_MAX];
   if (::realpath(base.c_str(), real)) {
-    return ReadSysFlag(ParentOf(real) + "/removable");
+    return ReadSysFlag(ParentFolder(real) + "/removable");
   }
   return false;
 }
@@ -822,7 +806,7 @@ DriveType GetDriveType(std::string_view path) {
     if (Unreachable(err)) return DriveType::kInvalid;
     if (err != ENOENT && err != ENOTDIR && err != ENAMETOOLONG) return DriveType::kUnknown;
     if (p == "/") return DriveType::kInvalid;
-    p = ParentOf(p);
+    p = ParentFolder(p);
   }
 }
 

@@ -11,7 +11,9 @@
 #include <cstring>
 
 #include "platform/file_system.h"
-#include "platform/text_case.h"
+#include "platform/path.h"
+#include "text/case.h"
+#include "text/clip.h"
 
 namespace platform {
 
@@ -54,20 +56,12 @@ std::string JoinLines(const std::vector<Line>& lines) {
   return out;
 }
 
-std::string_view Trim(std::string_view s) {
-  const char* blanks = " \t\r\n";
-  const size_t b = s.find_first_not_of(blanks);
-  if (b == std::string_view::npos) return {};
-  const size_t e = s.find_last_not_of(blanks);
-  return s.substr(b, e - b + 1);
-}
-
 // The line without the UTF-8 byte order mark that Windows editors put at the
 // start of a file, and without surrounding blanks.
 std::string_view Content(const std::string& line) {
   std::string_view t = line;
   if (t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);
-  return Trim(t);
+  return text::Apara(t);
 }
 
 // Section name of a "[name]" line; false for other lines.
@@ -76,7 +70,7 @@ bool SectionOf(const std::string& line, std::string* name) {
   if (t.empty() || t.front() != '[') return false;
   const size_t close = t.find(']');
   const std::string_view inner = close == std::string_view::npos ? t.substr(1) : t.substr(1, close - 1);
-  *name = TextAsUtf8(Trim(inner));
+  *name = TextAsUtf8(text::Apara(inner));
   return true;
 }
 
@@ -86,8 +80,8 @@ bool KeyOf(const std::string& line, std::string* key, std::string* value) {
   if (t.empty() || t.front() == ';') return false;
   const size_t eq = t.find('=');
   if (eq == std::string_view::npos) return false;
-  *key = TextAsUtf8(Trim(t.substr(0, eq)));
-  if (value) *value = TextAsUtf8(Trim(t.substr(eq + 1)));
+  *key = TextAsUtf8(text::Apara(t.substr(0, eq)));
+  if (value) *value = TextAsUtf8(text::Apara(t.substr(eq + 1)));
   return true;
 }
 
@@ -95,10 +89,10 @@ bool KeyOf(const std::string& line, std::string* key, std::string* value) {
 // (begin is the line after its header); false when there is none.
 bool FindSection(const std::vector<Line>& lines, std::string_view section, size_t* header,
                  size_t* end) {
-  const std::string wanted = FoldCase(Trim(section));
+  const std::string wanted = text::Minusculas(text::Apara(section));
   std::string name;
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (SectionOf(lines[i].text, &name) && FoldCase(name) == wanted) {
+    if (SectionOf(lines[i].text, &name) && text::Minusculas(name) == wanted) {
       *header = i;
       size_t j = i + 1;
       while (j < lines.size() && !SectionOf(lines[j].text, &name)) ++j;
@@ -111,10 +105,10 @@ bool FindSection(const std::vector<Line>& lines, std::string_view section, size_
 
 bool FindKey(const std::vector<Line>& lines, size_t begin, size_t end, std::string_view key,
              size_t* index, std::string* value) {
-  const std::string wanted = FoldCase(Trim(key));
+  const std::string wanted = text::Minusculas(text::Apara(key));
   std::string name;
   for (size_t i = begin; i < end; ++i) {
-    if (KeyOf(lines[i].text, &name, value) && FoldCase(name) == wanted) {
+    if (KeyOf(lines[i].text, &name, value) && text::Minusculas(name) == wanted) {
       *index = i;
       return true;
     }
@@ -196,13 +190,13 @@ std::vector<Line> LoadLines(std::string_view path) {
 }
 
 bool BadName(std::string_view name, bool is_key) {
-  if (Trim(name).empty()) return true;
+  if (text::Apara(name).empty()) return true;
   for (char c : name) {
     if (c == '\r' || c == '\n' || c == '\0') return true;
     if (!is_key && c == ']') return true;
     if (is_key && c == '=') return true;
   }
-  if (is_key && (Trim(name).front() == ';' || Trim(name).front() == '[')) return true;
+  if (is_key && (text::Apara(name).front() == ';' || text::Apara(name).front() == '[')) return true;
   return false;
 }
 
@@ -246,10 +240,9 @@ Status WriteAllFd(int fd, const std::string& data) {
 // goes to *temp. Nothing is left behind on failure.
 Status WriteBeside(const std::string& path, const std::string& data, int mode,
                    std::string* temp) {
-  const size_t slash = path.rfind('/');
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::string folder =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string base = FileName(path);
+  std::string folder = ParentFolder(path);
+  if (folder.empty()) folder = ".";
   Status s = MakeTempFile(folder, WorkFilePrefix(base), ".tmp", temp);
   if (!s.ok()) return s;
   const int fd = ::open(temp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -383,7 +376,7 @@ bool SetKey(std::vector<Line>& lines, const std::string& section, const std::str
   }
   // After the last line of the section that is not blank.
   size_t insert = end;
-  while (insert > header + 1 && Trim(lines[insert - 1].text).empty()) --insert;
+  while (insert > header + 1 && text::Apara(lines[insert - 1].text).empty()) --insert;
   EnsureEnding(lines, insert - 1);
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert), Line{key + "=" + value, "\r\n"});
   return true;
@@ -417,7 +410,7 @@ Status IniWriteKeys(std::string_view path, const std::vector<IniKeyValue>& keys)
     if (BadName(k.section, false) || BadName(k.key, true)) {
       return Status(kInvalidParameter, "Invalid section or key name");
     }
-    clean.push_back({std::string(Trim(k.section)), std::string(Trim(k.key)), OneLine(k.value)});
+    clean.push_back({std::string(text::Apara(k.section)), std::string(text::Apara(k.key)), OneLine(k.value)});
   }
   if (clean.empty()) return Status::Ok();
   return UpdateFile(path, true, [&](std::vector<Line>& lines) {
@@ -460,7 +453,7 @@ std::vector<std::string> IniKeys(std::string_view path, std::string_view section
   std::string key;
   for (size_t i = header + 1; i < end; ++i) {
     if (!KeyOf(lines[i].text, &key, nullptr)) continue;
-    const std::string f = FoldCase(key);
+    const std::string f = text::Minusculas(key);
     bool seen = false;
     for (const std::string& k : folded) seen = seen || k == f;
     if (seen) continue;
@@ -477,7 +470,7 @@ std::vector<std::string> IniSections(std::string_view path) {
   std::string name;
   for (const Line& l : lines) {
     if (!SectionOf(l.text, &name)) continue;
-    const std::string f = FoldCase(name);
+    const std::string f = text::Minusculas(name);
     bool seen = false;
     for (const std::string& k : folded) seen = seen || k == f;
     if (seen) continue;

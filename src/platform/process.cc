@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "platform/file_system.h"
+#include "platform/path.h"
 
 extern char** environ;
 
@@ -81,6 +82,19 @@ std::string QuoteArgument(std::string_view argument) {
   // Backslashes before the closing quote are doubled so they stay literal.
   out.append(backslashes * 2, '\\');
   out += '"';
+  return out;
+}
+
+std::string ShellWord(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  out += "'";
   return out;
 }
 
@@ -168,8 +182,7 @@ Status Spawn(std::string_view program, std::string_view command_line, const Star
     if (::stat(resolved.c_str(), &st) != 0) {
       const int err = errno;
       if (err == ENOENT) {
-        const size_t slash = resolved.rfind('/');
-        const std::string parent = slash == 0 ? "/" : resolved.substr(0, slash);
+        const std::string parent = ParentFolder(resolved);
         return Status(IsDirectory(parent) ? kFileNotFound : kPathNotFound, strerror(err));
       }
       return Status::FromErrno(err);

@@ -21,6 +21,8 @@ std::vector<std::string> SplitCommandLine(std::string_view command_line);
 std::string QuoteArgument(std::string_view argument);
 // Joins arguments into one command line (QuoteArgument on each).
 std::string JoinCommandLine(const std::vector<std::string>& arguments);
+// text as one word of a sh command line, whatever characters it holds.
+std::string ShellWord(std::string_view text);
 
 struct StartOptions {
   std::string working_directory;  // empty: the current directory

@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <charconv>
 
+#include "text/clip.h"
+
 namespace tables {
 namespace {
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 // Decodes the character at text[*pos] and advances *pos. Malformed sequences
 // give their first byte as the character.
@@ -64,7 +60,7 @@ struct DecimalParts {
 
 // Splits a decimal text; false when it is not one.
 bool SplitDecimal(std::string_view text, DecimalParts* parts) {
-  text = TrimBlanks(text);
+  text = text::Apara(text);
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
     parts->negative = text.front() == '-';
     text.remove_prefix(1);
@@ -109,21 +105,6 @@ int CountCharacters(std::string_view text) {
   return count;
 }
 
-std::string_view CutCharacters(std::string_view text, int max_characters) {
-  int count = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (IsContinuation(static_cast<unsigned char>(text[i]))) continue;
-    if (count == max_characters) return text.substr(0, i);
-    ++count;
-  }
-  return text;
-}
-
-std::string_view StripTrailingBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 std::string PadCharacters(std::string_view text, int width) {
   std::string padded(text);
   const int count = CountCharacters(text);
@@ -134,7 +115,7 @@ std::string PadCharacters(std::string_view text, int width) {
 bool ParseDecimal(std::string_view text, int digits, int places, std::string* canonical,
                   std::string* why) {
   DecimalParts parts;
-  if (TrimBlanks(text).empty()) {
+  if (text::Apara(text).empty()) {
     *canonical = DecimalZero(places);
     return true;
   }
@@ -184,7 +165,7 @@ int CompareDecimals(std::string_view a, std::string_view b) {
 }
 
 bool ParseInteger(std::string_view text, std::int64_t* value) {
-  text = TrimBlanks(text);
+  text = text::Apara(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return false;
   const char* end = text.data() + text.size();

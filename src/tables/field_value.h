@@ -12,12 +12,6 @@ namespace tables {
 // Number of UTF-8 characters (bytes that do not continue a character).
 int CountCharacters(std::string_view text);
 
-// The first max_characters characters of text; never cuts inside a character.
-std::string_view CutCharacters(std::string_view text, int max_characters);
-
-// text without the blanks at its end.
-std::string_view StripTrailingBlanks(std::string_view text);
-
 // text followed by blanks up to width characters (text is not cut).
 std::string PadCharacters(std::string_view text, int width);
 

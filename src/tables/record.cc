@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "tables/field_value.h"
+#include "text/clip.h"
 
 namespace tables {
 namespace {
@@ -101,10 +102,10 @@ bool Record::SetTextAt(int index, std::string_view value) {
   const FieldDecl& field = decl_->fields[index];
   switch (field.type) {
     case FieldType::kString:
-      values_[index] = std::string(StripTrailingBlanks(CutCharacters(value, field.size)));
+      values_[index] = std::string(text::Clip(text::Corta(value, static_cast<std::size_t>(field.size))));
       return true;
     case FieldType::kMemo:
-      values_[index] = std::string(field.size > 0 ? CutCharacters(value, field.size) : value);
+      values_[index] = std::string(field.size > 0 ? text::Corta(value, static_cast<std::size_t>(field.size)) : value);
       return true;
     case FieldType::kBlob:
       values_[index] = std::string(value);
@@ -119,7 +120,7 @@ bool Record::SetTextAt(int index, std::string_view value) {
       return true;
     }
     case FieldType::kReal: {
-      std::string_view trimmed = StripTrailingBlanks(value);
+      std::string_view trimmed = text::Clip(value);
       while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
       if (trimmed.empty()) return SetRealAt(index, 0.0);
       double number = 0;
@@ -132,7 +133,7 @@ bool Record::SetTextAt(int index, std::string_view value) {
     }
     default: {
       std::int64_t number = 0;
-      if (StripTrailingBlanks(value).empty()) return SetIntegerAt(index, 0);
+      if (text::Clip(value).empty()) return SetIntegerAt(index, 0);
       if (!ParseInteger(value, &number)) {
         return Fail(field.name + ": \"" + std::string(value) + "\" is not a whole number");
       }
@@ -194,7 +195,7 @@ std::string Record::TextAt(int index) const {
 }
 
 std::string Record::Clipped(std::string_view field) const {
-  return std::string(StripTrailingBlanks(Text(field)));
+  return std::string(text::Clip(Text(field)));
 }
 
 std::int64_t Record::Integer(std::string_view field) const { return IntegerAt(FieldIndex(field)); }

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "tables/field_value.h"
+#include "text/case.h"
 
 namespace tables {
 namespace {
@@ -43,14 +44,6 @@ std::string BlankValueSql(const FieldDecl& field) {
   }
 }
 
-std::string Upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
-}
-
 }  // namespace
 
 std::string QuoteIdentifier(std::string_view identifier) {
@@ -74,7 +67,7 @@ std::string QuoteText(std::string_view text) {
 std::string ColumnName(const TableDecl& decl, const FieldDecl& field) {
   std::string_view name = field.name;
   const std::string prefix = decl.label + ":";
-  if (name.size() > prefix.size() && Upper(name.substr(0, prefix.size())) == Upper(prefix)) {
+  if (name.size() > prefix.size() && text::Maiusculas(name.substr(0, prefix.size())) == text::Maiusculas(prefix)) {
     name.remove_prefix(prefix.size());
   }
   std::string column(name);
@@ -85,9 +78,9 @@ std::string ColumnName(const TableDecl& decl, const FieldDecl& field) {
 }
 
 bool CheckDeclaration(const TableDecl& decl, std::string* why) {
-  std::set<std::string> columns = {Upper(kRowidColumn)};
+  std::set<std::string> columns = {text::Maiusculas(kRowidColumn)};
   for (const FieldDecl& field : decl.fields) {
-    if (!columns.insert(Upper(ColumnName(decl, field))).second) {
+    if (!columns.insert(text::Maiusculas(ColumnName(decl, field))).second) {
       *why = "field " + field.name + " gives the column " + ColumnName(decl, field) +
              " a second time";
       return false;
@@ -95,7 +88,7 @@ bool CheckDeclaration(const TableDecl& decl, std::string* why) {
   }
   std::set<std::string> key_names;
   for (const KeyDecl& key : decl.keys) {
-    if (!key_names.insert(Upper(key.name)).second) {
+    if (!key_names.insert(text::Maiusculas(key.name)).second) {
       *why = "key " + key.name + " is declared twice";
       return false;
     }

@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "platform/status.h"
 #include "tables/cipher_settings.h"
 #include "tables/collations.h"
 #include "tables/owner_password.h"
 #include "tables/schema.h"
+#include "text/case.h"
+#include "text/clip.h"
 
 namespace tables {
 namespace {
@@ -29,13 +32,6 @@ std::string SystemText(int err) { return std::strerror(err); }
 int NumberOfErrno(int err) {
   const int number = platform::ErrorCodeOfErrno(err, platform::ErrorNumbering::kTableDriver);
   return number != 0 ? number : kFileSystemError;
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 int ExecuteOn(sqlite3* db, const std::string& sql) {
@@ -56,20 +52,6 @@ int Configure(sqlite3* db, const std::string& password) {
     if (rc != SQLITE_OK) return rc;
   }
   return ExecuteOn(db, "PRAGMA cache_size = -" + std::to_string(kCacheKiB));
-}
-
-std::string Trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return std::string(text);
-}
-
-std::string Upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
 }
 
 std::string ColumnText(sqlite3_stmt* statement, int column) {
@@ -220,7 +202,7 @@ bool Table::RequireRecord(const Record& record) {
 
 const KeyDecl* Table::FindKey(std::string_view key_name) {
   for (const KeyDecl& key : decl_->keys) {
-    if (Upper(key.name) == Upper(key_name)) return &key;
+    if (text::Maiusculas(key.name) == text::Maiusculas(key_name)) return &key;
   }
   Fail(kInvalidParameter, "no key " + std::string(key_name) + " in " + decl_->label);
   return nullptr;
@@ -282,7 +264,7 @@ bool Table::Open(OpenMode mode) {
   std::string signature;
   int format = 0;
   if (!OpenFile(mode, &label, &signature, &format)) return false;
-  if (Upper(label) != Upper(decl_->label)) {
+  if (text::Maiusculas(label) != text::Maiusculas(decl_->label)) {
     Fail(kInvalidRecordDeclaration,
          "the file holds the table " + label + ", not " + decl_->label);
     CloseConnection();
@@ -418,7 +400,8 @@ bool Table::CreateFile(bool with_keys, bool replace, const std::vector<Record>& 
 
   const std::string file = platform::ResolvePath(path_);
   struct stat info = {};
-  const std::string folder = FolderOf(file);
+  std::string folder = platform::ParentFolder(file);
+  if (folder.empty()) folder = ".";
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     return Fail(kPathNotFound, "the folder " + folder + " does not exist");
   }
@@ -532,9 +515,9 @@ bool Table::BuildEmptyFile(const std::string& building, bool with_keys) {
 bool Table::Send(std::string_view instruction) {
   error_ = TableError();
   const std::size_t equals = instruction.find('=');
-  const std::string name = Upper(Trimmed(instruction.substr(0, equals)));
+  const std::string name = text::Maiusculas(text::Apara(instruction.substr(0, equals)));
   const std::string value =
-      equals == std::string_view::npos ? std::string() : Upper(Trimmed(instruction.substr(equals + 1)));
+      equals == std::string_view::npos ? std::string() : text::Maiusculas(text::Apara(instruction.substr(equals + 1)));
   if (name == "FULLBUILD" && (value == "ON" || value == "OFF")) {
     full_build_ = value == "ON";
     return true;
@@ -575,10 +558,10 @@ bool Table::MissingKeys(std::vector<std::string>* names) {
   if (!RequireOpen()) return false;
   std::vector<std::string> built;
   if (!BuiltIndexNames(&built)) return false;
-  for (std::string& name : built) name = Upper(name);
+  for (std::string& name : built) name = text::Maiusculas(name);
   for (const KeyDecl& key : decl_->keys) {
     bool found = false;
-    for (const std::string& name : built) found = found || name == Upper(key.name);
+    for (const std::string& name : built) found = found || name == text::Maiusculas(key.name);
     if (!found) names->push_back(key.name);
   }
   return true;

@@ -8,10 +8,12 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
+#include "platform/path.h"
 #include "platform/process.h"
-#include "shared/configuracao_geral.h"
-#include "shared/limpa_texto.h"
-#include "shared/localizador_bd.h"
+#include "installation/configuracao_geral.h"
+#include "text/case.h"
+#include "text/clip.h"
+#include "installation/localizador_bd.h"
 #include "tabwarden/pasta_pendente.h"
 #include "tabwarden/tamanho_base.h"
 #include "tabwarden/textos_inicializacao.h"
@@ -29,7 +31,7 @@ constexpr std::array<std::string_view, 5> kTabelasIniciais{
 
 constexpr std::string_view kSistemaQuorvist = "QUORVIST3";
 
-void Roda(const EtapasExternas::Etapa& etapa, shared::Instalacao& instalacao) {
+void Roda(const EtapasExternas::Etapa& etapa, installation::Instalacao& instalacao) {
   if (etapa) etapa(instalacao);
 }
 
@@ -51,7 +53,7 @@ AcoesSistema AcoesReais(platform::SystemServices& servicos) {
   return acoes;
 }
 
-Inicializacao::Inicializacao(shared::Globais& glo, shared::Utilitario& util,
+Inicializacao::Inicializacao(runtime::Globais& glo, runtime::Utilitario& util,
                              const LinhaDeComando& linha, AcoesSistema acoes,
                              EtapasExternas etapas)
     : glo_(glo),
@@ -81,7 +83,7 @@ void Inicializacao::Executa() {
   for (std::string_view tabela : kTabelasIniciais) {
     glo_.ArquivosTabelas[std::string(tabela)] = platform::JoinPath(glo_.PastaDados, tabela);
   }
-  shared::ConfiguracaoGeral configuracao_geral(glo_, util_);
+  installation::ConfiguracaoGeral configuracao_geral(glo_, util_);
   (void)configuracao_geral.DefineBaseNova();
   instalacao_.DefinePastaTemp();
   instalacao_.LocalizaComponentes();
@@ -108,7 +110,7 @@ void Inicializacao::Executa() {
 }
 
 void Inicializacao::VerificaProgramData() {
-  if (!shared::Instalacao::PastaProibida(glo_.PastaOriginal)) return;
+  if (!installation::Instalacao::PastaProibida(glo_.PastaOriginal)) return;
   const std::string mensagem = textos::kProgramData + glo_.PastaOriginal;
   if (SemDialogos()) instalacao_.ParadaFatal(mensagem);
   util_.MostraMensagem(mensagem, textos::kAtencao, ui::Icon::kExclamation);
@@ -123,17 +125,17 @@ void Inicializacao::VerificaProgramData() {
 void Inicializacao::ResolvePastaConfiguracao() {
   instalacao_.DefinePastaBase();
   instalacao_.DefinePastaConfiguracao();
-  shared::LocalizadorBD(instalacao_, util_).AplicaPasta();
+  installation::LocalizadorBD(instalacao_, util_).AplicaPasta();
 }
 
 void Inicializacao::AvisaSubpasta() {
   if (SemDialogos()) return;
-  const std::string superior = shared::Utilitario::PastaDoArquivo(glo_.PastaOriginal);
+  const std::string superior = platform::ParentFolder(glo_.PastaOriginal);
   if (superior.empty() ||
       !util_.ExisteArquivo(platform::JoinPath(superior, "dados/configg.tps"))) {
     return;
   }
-  if (shared::Apara(platform::IniRead(instalacao_.ArquivoConfigLocal(), textos::kSecaoAvisos,
+  if (text::Apara(platform::IniRead(instalacao_.ArquivoConfigLocal(), textos::kSecaoAvisos,
                                       textos::kChaveNaoAvisar)) == "1") {
     return;
   }
@@ -218,11 +220,11 @@ void Inicializacao::Reinicia() {
 }
 
 void Inicializacao::AlteraPasta() {
-  const std::string escolhida(shared::Apara(util_.ui().PickFolder(textos::kSelecionePasta)));
+  const std::string escolhida(text::Apara(util_.ui().PickFolder(textos::kSelecionePasta)));
   if (escolhida.empty()) return;
-  const std::string pasta = shared::SemSeparadorFinal(escolhida);
+  const std::string pasta = installation::SemSeparadorFinal(escolhida);
   std::string erro;
-  if (!shared::LocalizadorBD(instalacao_, util_).GravaNovaPasta(pasta, &erro)) {
+  if (!installation::LocalizadorBD(instalacao_, util_).GravaNovaPasta(pasta, &erro)) {
     util_.MostraMensagem(textos::kNaoSalvouPasta + erro, textos::kAtencao,
                          ui::Icon::kExclamation);
     return;
@@ -254,9 +256,9 @@ void Inicializacao::SaiComDocumento() {
 }
 
 void Inicializacao::LimpaSinaisQuorvist() {
-  if (shared::Maiusculas(shared::Apara(glo_.Sistema)) != kSistemaQuorvist) return;
+  if (text::Maiusculas(text::Apara(glo_.Sistema)) != kSistemaQuorvist) return;
   std::vector<std::string> pastas{glo_.PastaOriginal};
-  if (shared::Minusculas(glo_.PastaConfiguracao) != shared::Minusculas(glo_.PastaOriginal)) {
+  if (text::Minusculas(glo_.PastaConfiguracao) != text::Minusculas(glo_.PastaOriginal)) {
     pastas.push_back(glo_.PastaConfiguracao);
   }
   const bool sem_monitor = glo_.Componentes["merimon.exe"].empty();

@@ -13,9 +13,9 @@
 
 #include "platform/status.h"
 #include "platform/system_services.h"
-#include "shared/globais.h"
-#include "shared/instalacao.h"
-#include "shared/utilitario.h"
+#include "runtime/globais.h"
+#include "installation/instalacao.h"
+#include "runtime/utilitario.h"
 #include "tabwarden/linha_comando.h"
 
 namespace tabwarden {
@@ -23,11 +23,11 @@ namespace tabwarden {
 // Steps that other modules carry out, given the installation as the
 // start-up has resolved it; an empty one is skipped.
 struct EtapasExternas {
-  using Etapa = std::function<void(shared::Instalacao&)>;
+  using Etapa = std::function<void(installation::Instalacao&)>;
   Etapa guarda_versao;               // may end the program
   // A new database is born converted; false when that could not be
   // recorded (the database is then taken for new again at the next start).
-  std::function<bool(shared::Instalacao&)> marca_conversoes_base_nova;
+  std::function<bool(installation::Instalacao&)> marca_conversoes_base_nova;
   Etapa conversoes_anteriores;       // bookkeeping of older releases
   Etapa registra_versao;             // the version record
   Etapa executa_conversoes;          // pending conversions
@@ -48,7 +48,7 @@ AcoesSistema AcoesReais(platform::SystemServices& servicos);
 
 class Inicializacao {
  public:
-  Inicializacao(shared::Globais& glo, shared::Utilitario& util, const LinhaDeComando& linha,
+  Inicializacao(runtime::Globais& glo, runtime::Utilitario& util, const LinhaDeComando& linha,
                 AcoesSistema acoes, EtapasExternas etapas = {});
 
   // The whole sequence, once. Returns when the program may go on to its
@@ -74,12 +74,12 @@ class Inicializacao {
   // Only Quorvist clears the monitor's stop signals at start.
   void LimpaSinaisQuorvist();
 
-  shared::Globais& glo_;
-  shared::Utilitario& util_;
+  runtime::Globais& glo_;
+  runtime::Utilitario& util_;
   const LinhaDeComando& linha_;
   AcoesSistema acoes_;
   EtapasExternas etapas_;
-  shared::Instalacao instalacao_;
+  installation::Instalacao instalacao_;
   bool mudou_ = false;
   bool nao_avisar_mais_ = false;
 };

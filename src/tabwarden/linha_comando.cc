@@ -3,7 +3,8 @@
 #include <charconv>
 
 #include "platform/process.h"
-#include "shared/limpa_texto.h"
+#include "text/case.h"
+#include "text/clip.h"
 
 namespace tabwarden {
 namespace {
@@ -39,7 +40,7 @@ std::string LinhaDeComando::Valor(std::string_view nome) const {
 }
 
 int LinhaDeComando::Numero(std::string_view nome) const {
-  const std::string valor(shared::Apara(Valor(nome)));
+  const std::string valor(text::Apara(Valor(nome)));
   int numero = 0;
   const auto [fim, erro] = std::from_chars(valor.data(), valor.data() + valor.size(), numero);
   return erro == std::errc() && fim == valor.data() + valor.size() ? numero : 0;
@@ -47,7 +48,7 @@ int LinhaDeComando::Numero(std::string_view nome) const {
 
 bool LinhaDeComando::Chave(std::string_view nome) const {
   for (const std::string& chave : chaves) {
-    if (shared::Minusculas(chave) == shared::Minusculas(nome)) return true;
+    if (text::Minusculas(chave) == text::Minusculas(nome)) return true;
   }
   return false;
 }
@@ -57,7 +58,7 @@ LinhaDeComando LeLinhaDeComando(const std::vector<std::string>& argumentos) {
   linha.texto = platform::JoinCommandLine(argumentos);
   for (const std::string& argumento : argumentos) {
     if (argumento.empty()) continue;
-    const std::string minusculas = shared::Minusculas(argumento);
+    const std::string minusculas = text::Minusculas(argumento);
     if (minusculas == "--help" || minusculas == "-h" || minusculas == "/?") {
       linha.ajuda = true;
       continue;

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/instalacao.h"
+#include "installation/instalacao.h"
 
 namespace tabwarden {
 
 struct LinhaDeComando {
-  shared::ParametrosLinha parametros;  // the first occurrence of a name wins
+  installation::ParametrosLinha parametros;  // the first occurrence of a name wins
   std::vector<std::string> chaves;     // switches without "/", as given
   std::string documento;               // first positional parameter; "" when none
   std::string texto;                   // the whole parameter text, to pass on

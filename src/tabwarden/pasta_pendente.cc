@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/path.h"
 
 namespace tabwarden {
 namespace {
@@ -21,7 +22,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kDestinos
 
 }  // namespace
 
-PastaPendente::PastaPendente(shared::Globais& glo, shared::Utilitario& util)
+PastaPendente::PastaPendente(runtime::Globais& glo, runtime::Utilitario& util)
     : glo_(glo), util_(util) {}
 
 std::string PastaPendente::Caminho() const {
@@ -29,7 +30,7 @@ std::string PastaPendente::Caminho() const {
 }
 
 std::string PastaPendente::Destino(std::string_view arquivo) {
-  const std::string extensao = shared::Utilitario::Extensao(arquivo);
+  const std::string extensao = platform::Extension(arquivo);
   for (const auto& [ext, destino] : kDestinos) {
     if (extensao == ext) return std::string(destino);
   }
@@ -44,7 +45,7 @@ bool PastaPendente::Estaciona(std::string_view arquivo) {
   const std::string pasta = Caminho();
   util_.CriaCaminho(pasta);
   return util_.CopiaArquivo(
-      arquivo, platform::JoinPath(pasta, shared::Utilitario::NomeArquivo(arquivo)));
+      arquivo, platform::JoinPath(pasta, platform::FileName(arquivo)));
 }
 
 void PastaPendente::Entrega() {

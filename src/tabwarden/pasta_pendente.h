@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "shared/globais.h"
-#include "shared/utilitario.h"
+#include "runtime/globais.h"
+#include "runtime/utilitario.h"
 
 namespace tabwarden {
 
 class PastaPendente {
  public:
-  PastaPendente(shared::Globais& glo, shared::Utilitario& util);
+  PastaPendente(runtime::Globais& glo, runtime::Utilitario& util);
 
   std::string Caminho() const;
 
@@ -33,8 +33,8 @@ class PastaPendente {
   void Entrega();
 
  private:
-  shared::Globais& glo_;
-  shared::Utilitario& util_;
+  runtime::Globais& glo_;
+  runtime::Utilitario& util_;
 };
 
 }  // namespace tabwarden

@@ -5,7 +5,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/system_info.h"
-#include "shared/limpa_texto.h"
+#include "text/clip.h"
 
 namespace tabwarden {
 namespace {
@@ -50,7 +50,7 @@ constexpr int kLinhaInvalida = 2;
 
 }  // namespace
 
-void DefineIdentidade(shared::Globais& glo) {
+void DefineIdentidade(runtime::Globais& glo) {
   glo.Sistema = kSistema;
   glo.Versao = kVersao;
   glo.Release = kRelease;
@@ -94,7 +94,7 @@ int AntesDaInicializacao(const LinhaDeComando& linha, std::string_view pasta_pro
     return kLinhaInvalida;
   }
   const bool pasta_dada =
-      !shared::Apara(linha.Valor("porig")).empty() || !shared::Apara(linha.Valor("po")).empty();
+      !text::Apara(linha.Valor("porig")).empty() || !text::Apara(linha.Valor("po")).empty();
   if (!pasta_dada && PastaDeCompilacao(pasta_programa)) {
     erros << kPastaDeCompilacao << pasta_programa << kInformePastaSistema << kVejaAjuda;
     return kLinhaInvalida;
@@ -102,7 +102,7 @@ int AntesDaInicializacao(const LinhaDeComando& linha, std::string_view pasta_pro
   return -1;
 }
 
-Programa::Programa(shared::Globais& glo, shared::Utilitario& util, const LinhaDeComando& linha,
+Programa::Programa(runtime::Globais& glo, runtime::Utilitario& util, const LinhaDeComando& linha,
                    bool janelas, AcoesSistema acoes, EtapasExternas etapas)
     : glo_(glo),
       util_(util),

@@ -6,15 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "shared/globais.h"
-#include "shared/utilitario.h"
+#include "runtime/globais.h"
+#include "runtime/utilitario.h"
 #include "tabwarden/inicializacao.h"
 #include "tabwarden/linha_comando.h"
 
 namespace tabwarden {
 
 // System code "Tabwarden Files", version 1.1.3 of 18 December 2019.
-void DefineIdentidade(shared::Globais& glo);
+void DefineIdentidade(runtime::Globais& glo);
 
 // Whether the program shows windows: a display is there, and it runs
 // neither as a service (svc=1) nor unattended (automatico other than 0).
@@ -40,7 +40,7 @@ int AntesDaInicializacao(const LinhaDeComando& linha, std::string_view pasta_pro
 class Programa {
  public:
   // janelas: the program runs with the windowed backend.
-  Programa(shared::Globais& glo, shared::Utilitario& util, const LinhaDeComando& linha,
+  Programa(runtime::Globais& glo, runtime::Utilitario& util, const LinhaDeComando& linha,
            bool janelas, AcoesSistema acoes, EtapasExternas etapas = {});
 
   // The start-up, then the main procedure; ends the program (Encerra), with
@@ -52,8 +52,8 @@ class Programa {
   // with windows and not in unattended runs.
   void AbreManutencao();
 
-  shared::Globais& glo_;
-  shared::Utilitario& util_;
+  runtime::Globais& glo_;
+  runtime::Utilitario& util_;
   const LinhaDeComando& linha_;
   bool janelas_;
   Inicializacao inicializacao_;

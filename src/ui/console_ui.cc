@@ -5,15 +5,10 @@
 
 #include <vector>
 
+#include "text/clip.h"
+
 namespace ui {
 namespace {
-
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
 
 // The 1-based number typed, or 0 when the text is not a number in 1..count.
 int ParseChoice(const std::string& text, std::size_t count) {
@@ -57,7 +52,7 @@ int ConsoleUi::ShowMessage(const MessageBox& box) {
       out_ << '\n';
       return default_answer;
     }
-    const std::string answer = Trim(line);
+    const std::string answer = std::string(text::Apara(line));
     if (answer.empty()) return default_answer;
     if (const int number = ParseChoice(answer, choices.size())) return choices[number - 1].value;
     out_ << "Opção inválida: digite de 1 a " << choices.size() << ".\n";
@@ -132,7 +127,7 @@ int ConsoleUi::OutdatedWindowAnswer() {
     outdated_answer_ = kButtonNo;
     return outdated_answer_;
   }
-  const std::string answer = Trim(line);
+  const std::string answer = std::string(text::Apara(line));
   if (answer.empty() || answer == "1") {
     outdated_answer_ = kButtonYes;
   } else if (answer == "2") {
@@ -172,7 +167,7 @@ std::string ConsoleUi::PickFolder(const std::string& title) {
     out_ << '\n';
     return "";
   }
-  return Trim(line);
+  return std::string(text::Apara(line));
 }
 
 bool ConsoleUi::InputWaiting() {

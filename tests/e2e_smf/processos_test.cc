@@ -19,14 +19,16 @@
 #include "dictionary/declaracoes.h"
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
-#include "shared/smf_fixture.h"
+#include "support/smf_fixture.h"
 #include "tables/record.h"
 #include "tables/table.h"
 
 extern char** environ;
 
-namespace shared {
+namespace coordination {
 namespace {
+
+using namespace test_support;
 
 using platform::IniRead;
 using platform::PathExists;
@@ -45,7 +47,7 @@ struct Filho {
   std::string Resultado(const char* chave) const { return IniRead(saida, "Resultado", chave); }
 };
 
-class E2eSmfTest : public testing::SmfTest {
+class E2eSmfTest : public test_support::SmfTest {
  protected:
   ~E2eSmfTest() override {
     for (Filho& p : processos_) {
@@ -437,4 +439,4 @@ TEST_F(E2eSmfTest, DamagedTableIsThrownAwayRecreatedAndTheProcessRegisters) {
 }
 
 }  // namespace
-}  // namespace shared
+}  // namespace coordination

@@ -10,7 +10,8 @@
 #include "e2e_tabwarden/tabwarden_fixture.h"
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
-#include "shared/utilitario.h"
+#include "runtime/utilitario.h"
+#include "text/fields.h"
 
 namespace e2e {
 namespace {
@@ -166,10 +167,10 @@ TEST_F(E2eConversoesTest, ConversionIsMadeOnceByComputersStartingTogetherOrAfter
     const std::vector<Campos> lidos = Le(DeclaracaoConfigCNPJ(), {"CONFIGCNPJ:EXTRA5"});
     if (lidos.size() != 1) return std::string("?");
     const std::string extra5 = lidos[0].at("CONFIGCNPJ:EXTRA5");
-    return shared::Utilitario::Campo(extra5, 1) + "|" + shared::Utilitario::Campo(extra5, 2) +
-           "|" + shared::Utilitario::Campo(extra5, 3) + "|" +
-           shared::Utilitario::Campo(extra5, 4) + "|" + shared::Utilitario::Campo(extra5, 5) +
-           "|" + shared::Utilitario::Campo(extra5, 6);
+    return text::Campo(extra5, 1) + "|" + text::Campo(extra5, 2) +
+           "|" + text::Campo(extra5, 3) + "|" +
+           text::Campo(extra5, 4) + "|" + text::Campo(extra5, 5) +
+           "|" + text::Campo(extra5, 6);
   };
   std::vector<int> processos;
   for (int i = 1; i <= 4; ++i) {

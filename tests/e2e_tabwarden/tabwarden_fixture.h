@@ -17,18 +17,20 @@
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "support/temp_folder.h"
-#include "shared/instalacao_fixture.h"
+#include "support/instalacao_fixture.h"
 #include "tables/record.h"
 #include "tables/table.h"
 
 namespace e2e {
 
+using namespace test_support;
+
 using platform::JoinPath;
 using platform::PathExists;
-using shared::testing::CriaArquivo;
-using shared::testing::CriaPastas;
-using shared::testing::LeArquivo;
-using shared::testing::VariavelAmbiente;
+using test_support::CriaArquivo;
+using test_support::CriaPastas;
+using test_support::LeArquivo;
+using test_support::VariavelAmbiente;
 
 // Field name -> value as text; a record of a table.
 using Campos = std::map<std::string, std::string>;

@@ -1,11 +1,12 @@
 #include "tables/field_value.h"
+#include "text/clip.h"
 
 #include <gtest/gtest.h>
 
 namespace tables {
 namespace {
 
-TEST(CutCharactersTest, NeverCutsInsideAUtf8Character) {
+TEST(CortaTest, NeverCutsInsideAUtf8Character) {
   struct Case {
     std::string text;
     int max;
@@ -21,7 +22,7 @@ TEST(CutCharactersTest, NeverCutsInsideAUtf8Character) {
       {"😀x", 0, ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CutCharacters(c.text, c.max), c.expected) << c.text << " / " << c.max;
+    EXPECT_EQ(text::Corta(c.text, static_cast<std::size_t>(c.max)), c.expected) << c.text << " / " << c.max;
   }
   EXPECT_EQ(CountCharacters("ação€😀"), 6);
 }
@@ -29,7 +30,7 @@ TEST(CutCharactersTest, NeverCutsInsideAUtf8Character) {
 TEST(PadCharactersTest, PadsByCharactersNotBytes) {
   EXPECT_EQ(PadCharacters("açã", 5), "açã  ");
   EXPECT_EQ(PadCharacters("abcdef", 3), "abcdef");
-  EXPECT_EQ(StripTrailingBlanks("  a b  "), "  a b");
+  EXPECT_EQ(text::Clip("  a b  "), "  a b");
 }
 
 TEST(ParseDecimalTest, CanonicalTextOrRefusal) {

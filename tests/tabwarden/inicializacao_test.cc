@@ -9,8 +9,8 @@
 #include "dictionary/declaracoes.h"
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
-#include "shared/instalacao_fixture.h"
-#include "shared/localizador_bd.h"
+#include "support/instalacao_fixture.h"
+#include "installation/localizador_bd.h"
 #include "tables/record.h"
 #include "tables/table.h"
 #include "tabwarden/linha_comando.h"
@@ -18,11 +18,13 @@
 namespace tabwarden {
 namespace {
 
+using namespace test_support;
+
 using platform::JoinPath;
 using platform::PathExists;
-using shared::testing::CriaArquivo;
-using shared::testing::CriaPastas;
-using shared::testing::LeArquivo;
+using test_support::CriaArquivo;
+using test_support::CriaPastas;
+using test_support::LeArquivo;
 
 // The folder a locator names, or "" when it cannot be read.
 std::string PastaDoLocalizador(const std::string& caminho) {
@@ -34,7 +36,7 @@ std::string PastaDoLocalizador(const std::string& caminho) {
   return r.Clipped("CONFIGBD:PASTACONFIGURACAO");
 }
 
-class InicializacaoTest : public shared::testing::InstalacaoFixture {
+class InicializacaoTest : public test_support::InstalacaoFixture {
  protected:
   InicializacaoTest() {
     base_ = tmp_ / "base";
@@ -53,13 +55,13 @@ class InicializacaoTest : public shared::testing::InstalacaoFixture {
     };
     // Each step notes what the sequence had settled when it ran.
     auto nota = [this](std::string nome) {
-      return [this, nome](shared::Instalacao&) {
+      return [this, nome](installation::Instalacao&) {
         eventos_.push_back(nome + (glo_.ArquivosTabelas.count("NFe.tps") ? " tabelas" : "") +
                            (glo_.IdInstalacao.empty() ? "" : " id"));
       };
     };
     etapas_.guarda_versao = nota("guarda");
-    etapas_.marca_conversoes_base_nova = [this, nota](shared::Instalacao& instalacao) {
+    etapas_.marca_conversoes_base_nova = [this, nota](installation::Instalacao& instalacao) {
       nota("base-nova")(instalacao);
       return marca_base_nova_;
     };
@@ -81,7 +83,7 @@ class InicializacaoTest : public shared::testing::InstalacaoFixture {
 
   // A new process on the same machine: fresh settings and no messages.
   void NovoProcesso() {
-    glo_ = shared::Globais();
+    glo_ = runtime::Globais();
     glo_.Sistema = "Tabwarden Files";
     glo_.Versao = 1;
     glo_.Release = 1;
@@ -164,7 +166,7 @@ TEST_F(InicializacaoTest, FreshInstallationAndASecondStartTheSameDay) {
 TEST_F(InicializacaoTest, FirstStartEndingEarlyLeavesTheDatabaseNewForTheNext) {
   const std::string configg = JoinPath(base_, "Dados/ConfigG.tps");
   // Ended during the version guard, before the conversions were recorded.
-  etapas_.guarda_versao = [](shared::Instalacao&) { throw shared::testing::Saida{9}; };
+  etapas_.guarda_versao = [](installation::Instalacao&) { throw test_support::Saida{9}; };
   ASSERT_EQ(Executa({"pc=" + base_}), 9);
   EXPECT_TRUE(glo_.BaseNova);
   EXPECT_FALSE(PathExists(configg));
@@ -196,12 +198,12 @@ TEST_F(InicializacaoTest, CommandLineFolderWinsOverTheLocatorWhichStaysUnchanged
   // A first start without pc= makes the locator; then it is pointed elsewhere.
   CriaPastas(JoinPath(sistema_, "Dados"));
   {
-    shared::Instalacao inst(glo_, util_, {{"porig", sistema_}});
+    installation::Instalacao inst(glo_, util_, {{"porig", sistema_}});
     inst.DefinePastaOriginal();
     inst.DefinePastaBase();
     inst.DefinePastaConfiguracao();
     std::string erro;
-    ASSERT_TRUE(shared::LocalizadorBD(inst, util_).GravaNovaPasta(servidor, &erro)) << erro;
+    ASSERT_TRUE(installation::LocalizadorBD(inst, util_).GravaNovaPasta(servidor, &erro)) << erro;
   }
   const std::string antes = LeArquivo(Localizador());
   NovoProcesso();
@@ -331,8 +333,8 @@ TEST_F(InicializacaoTest, FirstStartAfterInstallingOnlyOffersTheRestart) {
   for (const auto& caso : casos) {
     NovoProcesso();
     ui::ScriptedUi ui(clock_);
-    shared::Utilitario util(glo_, clock_, ui);
-    util.SetExitFunction([](int codigo) { throw shared::testing::Saida{codigo}; });
+    runtime::Utilitario util(glo_, clock_, ui);
+    util.SetExitFunction([](int codigo) { throw test_support::Saida{codigo}; });
     for (int r : caso.respostas) ui.QueueAnswer(r);
     reinicia_ = caso.reinicia;
     shutdown_ = caso.shutdown;

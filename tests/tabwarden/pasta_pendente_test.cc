@@ -5,17 +5,19 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "shared/instalacao_fixture.h"
+#include "support/instalacao_fixture.h"
 #include "tabwarden/tamanho_base.h"
 
 namespace tabwarden {
 namespace {
 
+using namespace test_support;
+
 using platform::JoinPath;
 using platform::PathExists;
-using shared::testing::CriaArquivo;
-using shared::testing::CriaPastas;
-using shared::testing::LeArquivo;
+using test_support::CriaArquivo;
+using test_support::CriaPastas;
+using test_support::LeArquivo;
 
 TEST(PastaPendenteDestinoTest, ExtensionDecidesTheFolder) {
   const struct {
@@ -31,7 +33,7 @@ TEST(PastaPendenteDestinoTest, ExtensionDecidesTheFolder) {
   }
 }
 
-class PastaPendenteTest : public shared::testing::InstalacaoFixture {
+class PastaPendenteTest : public test_support::InstalacaoFixture {
  protected:
   PastaPendenteTest() {
     glo_.PastaOriginal = sistema_;

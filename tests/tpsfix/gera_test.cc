@@ -5,7 +5,7 @@
 #include "dictionary/declaracoes.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
-#include "shared/chave_acesso.h"
+#include "fiscal/chave_acesso.h"
 #include "tpsfix/gera.h"
 #include "tpsfix/gerador_documentos.h"
 #include "tpsfix_fixture.h"
@@ -47,10 +47,10 @@ TEST(GeraBaseDemoTest, MakesTheFoldersAndFillsTheMonthsWithValidDocuments) {
                              "NFE:CHAVEACESSO");
   ASSERT_EQ(nfe.size(), 15u);
   for (const auto& [chave, record] : nfe) {
-    EXPECT_TRUE(shared::ChaveAcessoValida(chave)) << chave;
+    EXPECT_TRUE(fiscal::ChaveAcessoValida(chave)) << chave;
     EXPECT_EQ(chave.substr(2, 4), "2502") << chave;
-    EXPECT_TRUE(shared::CnpjValido(record.Clipped("NFE:EMIT:CNPJ"))) << chave;
-    EXPECT_TRUE(shared::CnpjValido(record.Clipped("NFE:DEST:CNPJ"))) << chave;
+    EXPECT_TRUE(fiscal::CnpjValido(record.Clipped("NFE:EMIT:CNPJ"))) << chave;
+    EXPECT_TRUE(fiscal::CnpjValido(record.Clipped("NFE:DEST:CNPJ"))) << chave;
     const platform::CivilDate emissao =
         platform::CivilFromDayNumber(static_cast<std::int32_t>(record.Integer("NFE:DEMI")));
     EXPECT_EQ(emissao.year, 2025);

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "platform/file_system.h"
-#include "shared/limpa_texto.h"
+#include "text/case.h"
 #include "tables/owner_password.h"
 #include "tables/table.h"
 #include "tpsfix/csv.h"
@@ -20,7 +20,7 @@
 namespace tpsfix {
 namespace {
 
-using shared::Minusculas;
+using text::Minusculas;
 
 constexpr char kDeclaracao[] = "--declaracao";
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/clock.h"
-#include "shared/chave_acesso.h"
+#include "fiscal/chave_acesso.h"
 
 namespace tpsfix {
 namespace {
@@ -162,7 +162,7 @@ Documento GeradorDocumentos::Novo(int ano, int mes, std::int32_t numero, int ult
   std::snprintf(numero_texto, sizeof numero_texto, "%09d", numero);
   const std::string sem_digito = doc.emitente.codigo_uf + ano_mes + doc.emitente.cnpj + "55" +
                                  "001" + numero_texto + "1" + doc.codigo;
-  doc.chave = sem_digito + std::to_string(shared::DigitoChaveAcesso(sem_digito).value_or(0));
+  doc.chave = sem_digito + std::to_string(fiscal::DigitoChaveAcesso(sem_digito).value_or(0));
   return doc;
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "shared/limpa_texto.h"
+#include "text/case.h"
 #include "tables/table.h"
 #include "tpsfix/csv.h"
 #include "tpsfix/exporta.h"
@@ -16,7 +16,7 @@
 namespace tpsfix {
 namespace {
 
-using shared::Maiusculas;
+using text::Maiusculas;
 
 // Field index of every column of the header; false with *erro for unknown,
 // repeated or missing columns.

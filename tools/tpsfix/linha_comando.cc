@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "shared/limpa_texto.h"
+#include "text/case.h"
 #include "tables/field_value.h"
 #include "tables/owner_password.h"
 
 namespace tpsfix {
 namespace {
 
-using shared::Maiusculas;
+using text::Maiusculas;
 
 bool Contem(const std::vector<std::string>& nomes, std::string_view nome) {
   return std::find(nomes.begin(), nomes.end(), nome) != nomes.end();

@@ -13,7 +13,7 @@
 
 #include "platform/file_system.h"
 #include "platform/process.h"
-#include "platform/text_case.h"
+#include "text/case.h"
 #include "tables/file_lock.h"
 
 namespace tpsfix {
@@ -67,7 +67,7 @@ void RemoveSobras(const std::string& saida, std::string_view sufixo) {
   }
   std::map<std::int64_t, std::vector<std::string>> por_processo;
   for (const platform::DirEntry& entrada : entradas) {
-    if (!platform::EqualsIgnoreCase(entrada.name.substr(0, prefixo.size()), prefixo)) continue;
+    if (!text::EqualsIgnoreCase(entrada.name.substr(0, prefixo.size()), prefixo)) continue;
     std::size_t fim = prefixo.size();
     std::int64_t pid = 0;
     while (fim < entrada.name.size() && fim - prefixo.size() < 10 && entrada.name[fim] >= '0' &&

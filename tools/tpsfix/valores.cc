@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "tables/field_value.h"
+#include "text/clip.h"
 
 namespace tpsfix {
 namespace {
@@ -142,7 +143,7 @@ std::string TextoDoCampo(const tables::Record& record, int indice) {
   const tables::FieldDecl& campo = record.decl()->fields[indice];
   switch (campo.type) {
     case tables::FieldType::kString:
-      return std::string(tables::StripTrailingBlanks(record.TextAt(indice)));
+      return std::string(text::Clip(record.TextAt(indice)));
     case tables::FieldType::kDate:
       return TextoData(record.IntegerAt(indice));
     case tables::FieldType::kTime:
@@ -179,7 +180,7 @@ bool DefineCampoDoTexto(tables::Record* record, int indice, std::string_view tex
         return false;
       }
       const std::string_view sem_brancos =
-          campo.type == tables::FieldType::kString ? tables::StripTrailingBlanks(texto) : texto;
+          campo.type == tables::FieldType::kString ? text::Clip(texto) : texto;
       const int caracteres = tables::CountCharacters(sem_brancos);
       if (campo.size > 0 && caracteres > campo.size) {
         *erro = "texto mais longo que o campo (" + std::to_string(caracteres) +

@@ -11,11 +11,11 @@
 #include "platform/clock.h"
 #include "platform/system_info.h"
 #include "platform/system_services.h"
-#include "shared/controle_versao.h"
-#include "shared/conversoes.h"
-#include "shared/globais.h"
-#include "shared/lancador.h"
-#include "shared/utilitario.h"
+#include "installation/controle_versao.h"
+#include "installation/conversoes.h"
+#include "runtime/globais.h"
+#include "runtime/lancador.h"
+#include "runtime/utilitario.h"
 #include "tabwarden/inicializacao.h"
 #include "tabwarden/linha_comando.h"
 #include "tabwarden/programa.h"
@@ -24,6 +24,7 @@
 #ifdef TABWARDEN_QT
 #include <QApplication>
 
+#include "platform/path.h"
 #include "ui/qt/qt_ui.h"
 #endif
 
@@ -31,24 +32,24 @@ namespace {
 
 // The steps of the shared modules: the version guard and record, and the
 // numbered conversions, which start other programs through the launcher.
-tabwarden::EtapasExternas Etapas(shared::Globais& glo, shared::Utilitario& util,
+tabwarden::EtapasExternas Etapas(runtime::Globais& glo, runtime::Utilitario& util,
                                  const tabwarden::LinhaDeComando& linha,
-                                 shared::Lancador& lancador, shared::Conversoes& conversoes) {
+                                 runtime::Lancador& lancador, installation::Conversoes& conversoes) {
   tabwarden::EtapasExternas etapas;
-  etapas.guarda_versao = [&glo, &util, &linha, &lancador](shared::Instalacao& instalacao) {
-    shared::ControleVersao(glo, util, instalacao, lancador)
+  etapas.guarda_versao = [&glo, &util, &linha, &lancador](installation::Instalacao& instalacao) {
+    installation::ControleVersao(glo, util, instalacao, lancador)
         .VerificaVersao(linha.Numero("versao") == 1);
   };
-  etapas.marca_conversoes_base_nova = [&conversoes](shared::Instalacao&) {
+  etapas.marca_conversoes_base_nova = [&conversoes](installation::Instalacao&) {
     return conversoes.MarcaBaseNova();
   };
-  etapas.conversoes_anteriores = [&conversoes](shared::Instalacao&) {
+  etapas.conversoes_anteriores = [&conversoes](installation::Instalacao&) {
     (void)conversoes.TransportaAnteriores();
   };
-  etapas.registra_versao = [&glo, &util, &lancador](shared::Instalacao& instalacao) {
-    shared::ControleVersao(glo, util, instalacao, lancador).RegistraVersao();
+  etapas.registra_versao = [&glo, &util, &lancador](installation::Instalacao& instalacao) {
+    installation::ControleVersao(glo, util, instalacao, lancador).RegistraVersao();
   };
-  etapas.executa_conversoes = [&conversoes](shared::Instalacao&) {
+  etapas.executa_conversoes = [&conversoes](installation::Instalacao&) {
     (void)conversoes.ExecutaPendentes();
   };
   return etapas;
@@ -60,12 +61,12 @@ int main(int argc, char** argv) {
   const tabwarden::LinhaDeComando linha =
       tabwarden::LeLinhaDeComando(std::vector<std::string>(argv + 1, argv + argc));
   const int antes = tabwarden::AntesDaInicializacao(
-      linha, shared::Utilitario::PastaDoArquivo(platform::ExecutablePath()), std::cout,
+      linha, platform::ParentFolder(platform::ExecutablePath()), std::cout,
       std::cerr);
   if (antes >= 0) return antes;
   platform::SystemClock clock;
   platform::RealSystemServices servicos;
-  shared::Globais glo;
+  runtime::Globais glo;
   glo.CaminhoPrograma = argv[0];
 
   std::unique_ptr<ui::Ui> ui;
@@ -80,9 +81,9 @@ int main(int argc, char** argv) {
 #endif
   if (!ui) ui = std::make_unique<ui::ConsoleUi>(clock);
 
-  shared::Utilitario util(glo, clock, *ui);
-  shared::Lancador lancador(glo, util);
-  shared::Conversoes conversoes(
+  runtime::Utilitario util(glo, clock, *ui);
+  runtime::Lancador lancador(glo, util);
+  installation::Conversoes conversoes(
       glo, util,
       [&lancador](std::string_view sistema, std::string_view parametros, bool espera) {
         (void)lancador.Executa(sistema, parametros, espera);

@@ -1,0 +1,145 @@
+// The shared utility object, one per program: the last error through which
+// every file operation reports, waits that yield to the event loop, drive
+// types and folder paths, file operations with retries, shell commands run
+// through generated command files, daily logs and crash markers, message
+// boxes and the program's end.
+//
+// Operations return true/false and leave a Portuguese text in the last error;
+// none throws and none shows a message unless it is a dialog operation.
+// Paths may hold the placeholders "@pasta_configuracao@" and
+// "@pasta_original@"; every file operation expands them first.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/lock_file.h"
+#include "platform/status.h"
+#include "runtime/globais.h"
+#include "ui/ui.h"
+
+namespace runtime {
+
+class Utilitario {
+ public:
+  Utilitario(Globais& glo, platform::Clock& clock, ui::Ui& ui);
+
+  Globais& glo() { return glo_; }
+  platform::Clock& clock() { return clock_; }
+  ui::Ui& ui() { return ui_; }
+
+  // --- Last error, waits, drives, folders -------------------------------
+  void DefineErro(std::string_view text);  // stored clipped, at most 2000 characters
+  std::string UltimoErro() const;
+  // Waits seconds, yielding to the event loop; with a file, returns one
+  // second after that file appears.
+  void Espera(double seconds, std::string_view arquivo = {});
+  // "Indeterminado", "Inválido", "Removível", "Fixo", "Rede", "CD-ROM", "Ram".
+  std::string TipoUnidade(std::string_view path);
+  std::string NormalizaPasta(std::string_view path);
+  bool RemovePasta(std::string_view path);
+
+  // --- Folder operations of the installation ----------------------------
+  // Trims leading blanks and line feeds and expands the placeholders.
+  std::string ExpandePastas(std::string_view path) const;
+  bool ExisteArquivo(std::string_view path);   // file or folder
+  bool CriaCaminho(std::string_view path);     // every missing level
+  // The levels CriaCaminho creates, the shortest first. The root is never a
+  // level ("C:\", "/"), nor the server and share of a network path
+  // ("\\srv\share\..." or "//srv/share/...").
+  static std::vector<std::string> NiveisDoCaminho(std::string_view path);
+  bool PastaAcessivel(std::string_view folder);
+  // Whether a file can be written in folder: the folder probe is written,
+  // read back and removed. False with the system's reason in the last error;
+  // a refusal that waiting cannot change (permissions, a read-only file
+  // system, a file in the way) is not tried again.
+  bool PastaGravavel(std::string_view folder);
+
+  // --- File operations --------------------------------------------------
+  // Runs a sh command line through a command file in the temp folder and
+  // polls its result for up to 30 s; true when it exited with code 0.
+  bool ExecutaComando(std::string_view command);
+  std::string UltimaSaida() const;  // at most 1999 characters
+  // A folder as destination receives the file under its own name; a source
+  // with "*" or "?" is CopiaArquivos. A failed copy leaves the old
+  // destination as it was.
+  bool CopiaArquivo(std::string_view source, std::string_view destination);
+  bool CopiaArquivos(std::string_view mask, std::string_view destination_folder);
+  int UltimaContagem() const { return ultima_contagem_; }
+  bool ExcluiArquivo(std::string_view path);
+  bool EhPasta(std::string_view path);
+  // One folder level; parent is the level processed just before (may be empty).
+  bool CriaNivelPasta(std::string_view level, std::string_view parent);
+
+  // --- Logs, crash markers, locks ---------------------------------------
+  int RegistraLog(std::string_view name, std::string_view complement = {});
+  // Whether the record reached the file (the last error is left alone).
+  bool GravaLog(std::string_view text, int log_number);
+  void FechaLog(int log_number) { (void)log_number; }
+  std::string CaminhoLog(int log_number);  // today's file of the log
+  void MarcaJanela(const ui::WindowInfo& window);
+  void DesmarcaJanela();
+  void Trava(int lock_number);
+  void Libera(int lock_number);
+  // Takes the lock file at path, trying again every tenth of a second
+  // (waiting as Espera does) for up to max_seconds: what
+  // platform::LockFile::TryAcquire said the last time.
+  platform::Status WaitForLock(platform::LockFile& lock, std::string_view path,
+                               double max_seconds);
+
+  // --- Dialogs and the end ----------------------------------------------
+  // Shows a message box; 0 in service mode without showing anything.
+  int MostraMensagem(std::string_view text, std::string_view caption,
+                     ui::Icon icon = ui::Icon::kExclamation, int buttons = ui::kButtonOk,
+                     int default_button = 0);
+  // The same with custom buttons ("Tentar|Criar Pasta|Sair"): 1..n, 0 in service mode.
+  int Pergunta(std::string_view text, std::string_view caption, ui::Icon icon,
+               std::string_view custom_buttons, int default_button = 0);
+  // Ends the program; never returns. Restores the start folder first.
+  [[noreturn]] void Encerra(int exit_code, std::string_view message);
+  // Shows the fatal-error window (not in service mode), then Encerra.
+  [[noreturn]] void ErroFatal(std::string_view message, int exit_code);
+  std::string Md5(std::string_view text);
+
+  // How the program really ends (default: std::exit). Tests replace it.
+  void SetExitFunction(std::function<void(int)> exit_function);
+
+ private:
+  struct RegistroLog {
+    std::string nome;         // lower case, at most 100 characters
+    std::string complemento;  // lower case, at most 100 characters; may be empty
+  };
+
+  // One file into destination (a file path); the mask test of CopiaArquivo
+  // is not repeated, so a file whose name holds "*" or "?" is copied as it is.
+  bool CopiaUmArquivo(std::string_view source, std::string_view destination);
+  // Writes source's bytes to a new name in the destination's folder and
+  // renames it over the destination: the old destination stays whole until
+  // the new one is complete.
+  platform::Status CopiaSegura(const std::string& source, const std::string& destination);
+  // The temp folder of the command files.
+  std::string PastaTemporaria() const;
+  // Appends the records to the log file, retrying as the log open does.
+  bool EscreveLog(const std::string& path, const std::string& records);
+  // Creates a folder below the configuration folder ("tmp", "tmp/crash")
+  // without touching the last error.
+  void GaranteSubpasta(std::string_view relative);
+
+  Globais& glo_;
+  platform::Clock& clock_;
+  ui::Ui& ui_;
+  std::string ultimo_erro_;
+  std::string ultima_saida_;
+  int ultima_contagem_ = 0;
+  std::vector<RegistroLog> logs_;
+  std::map<int, bool> travas_;              // lock number -> taken
+  std::vector<std::string> marcadores_;     // crash markers of the open marked windows, innermost last
+  std::function<void(int)> exit_function_;  // empty: std::exit
+};
+
+}  // namespace runtime

@@ -1,0 +1,333 @@
+// File operations of the utility object: shell commands through generated
+// command files, copies, deletes and folder levels, each retried with fixed
+// pauses because the database folder is often on a busy file server.
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "platform/process.h"
+#include "platform/system_info.h"
+#include "runtime/textos_utilitario.h"
+#include "runtime/utilitario.h"
+#include "text/case.h"
+#include "text/clip.h"
+
+namespace runtime {
+
+namespace {
+
+constexpr int kEsperasComando = 30;
+constexpr double kPausaComando = 1.0;
+constexpr std::size_t kTamanhoSaida = 1999;
+constexpr int kTentativasCopia = 15;
+constexpr double kPausaCopia = 0.5;
+constexpr int kTentativasExclusao = 50;
+constexpr double kPausaExclusao = 0.5;
+constexpr int kNomesTemporarios = 20;
+constexpr const char* kShell = "/bin/sh";
+
+// The command file: runs the command with its standard output in the output
+// file, then writes the verdict into the result file. The command runs in a
+// subshell so that an "exit" inside it still leaves a verdict.
+std::string ScriptComando(std::string_view command, const std::string& saida,
+                          const std::string& resultado) {
+  std::string script = "#!/bin/sh\n(\n";
+  script += command;
+  script += "\n) >" + platform::ShellWord(saida) + "\n";
+  script += "if [ $? -eq 0 ]; then\n";
+  script += "  echo '" + std::string(textos::kSucesso) + "' >" + platform::ShellWord(resultado) + "\n";
+  script += "else\n";
+  script += "  echo '" + std::string(textos::kErroComando) + "' >" + platform::ShellWord(resultado) + "\n";
+  script += "fi\n";
+  return script;
+}
+
+// The result file holds a verdict once the shell has written it; an empty
+// file is one the shell has only just created.
+bool LeVeredito(const std::string& path, std::string* conteudo) {
+  if (!platform::PathExists(path)) return false;
+  if (!platform::ReadFile(path, conteudo).ok()) return false;
+  return conteudo->find(textos::kSucesso) != std::string::npos ||
+         conteudo->find(textos::kErroComando) != std::string::npos;
+}
+
+std::string TextoErroCopia(const platform::Status& status) {
+  switch (status.code()) {
+    case platform::kFileNotFound: return textos::kCopiaOrigemNaoExiste;
+    case platform::kPathNotFound: return textos::kCopiaDestinoNaoExiste;
+    case platform::kAccessDenied: return textos::kCopiaAcessoNegado;
+    case 52: return textos::kCopiaOrigemEmUso;
+    default: return std::to_string(status.code()) + "-" + status.text();
+  }
+}
+
+bool NaPastaDeProgramas(const std::string& pasta) {
+  std::string minusculas = text::Minusculas(pasta);
+  for (const char* trecho : {"\\programfiles", "\\program files", "/programfiles", "/program files"}) {
+    if (minusculas.find(trecho) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The folder part of a file path that has a separator; "/x" lies in "/".
+std::string PastaDe(const std::string& path) {
+  std::size_t pos = platform::LastSeparator(path);
+  return pos == 0 ? path.substr(0, 1) : path.substr(0, pos);
+}
+
+}  // namespace
+
+std::string Utilitario::PastaTemporaria() const {
+  return glo_.PastaTemp.empty() ? platform::TempDirectory() : glo_.PastaTemp;
+}
+
+bool Utilitario::ExecutaComando(std::string_view command) {
+  DefineErro("");
+  ultima_saida_.clear();
+
+  const std::string pasta = PastaTemporaria();
+  const std::string base = std::string(textos::kPrefixoComando) +
+                           platform::FormatDateIso(clock_.Today()) + "_" +
+                           platform::FormatTimeDashes(clock_.Now()) + "_" +
+                           std::to_string(platform::RandomInt(1, 99999999));
+  const std::string arquivo_comando = platform::JoinPath(pasta, base + ".sh");
+  const std::string arquivo_saida = platform::JoinPath(pasta, base + ".log");
+  const std::string arquivo_resultado = platform::JoinPath(pasta, base + ".ret");
+  auto apaga_arquivos = [&] {
+    (void)platform::RemoveFile(arquivo_comando);
+    (void)platform::RemoveFile(arquivo_saida);
+    (void)platform::RemoveFile(arquivo_resultado);
+  };
+  apaga_arquivos();
+
+  platform::Status status = platform::WriteFile(
+      arquivo_comando, ScriptComando(command, arquivo_saida, arquivo_resultado));
+  if (status.ok()) {
+    platform::StartOptions opcoes;
+    opcoes.working_directory = pasta;
+    opcoes.hidden = true;
+    status = platform::StartProcess(kShell, platform::QuoteArgument(arquivo_comando), opcoes,
+                                    nullptr);
+  }
+  if (!status.ok()) {
+    // Nothing runs, so waiting for a result would only end in "Timeout".
+    DefineErro(std::string(textos::kErroIniciarComando) + arquivo_comando + ": " +
+               status.text() + " (" + std::to_string(status.code()) + ")");
+    apaga_arquivos();
+    return false;
+  }
+
+  std::string resultado;
+  bool terminou = false;
+  for (int espera = 0; espera < kEsperasComando && !terminou; ++espera) {
+    Espera(kPausaComando);
+    terminou = LeVeredito(arquivo_resultado, &resultado);
+  }
+
+  bool sucesso = false;
+  if (!terminou) {
+    DefineErro(textos::kTimeout);
+  } else {
+    sucesso = resultado.find(textos::kSucesso) != std::string::npos;
+    if (!sucesso) DefineErro(textos::kErroDesconhecido);
+    std::string saida;
+    if (platform::PathExists(arquivo_saida) && platform::ReadFile(arquivo_saida, &saida).ok()) {
+      ultima_saida_ = std::string(text::Corta(saida, kTamanhoSaida));
+    }
+  }
+  apaga_arquivos();
+  platform::ReapChildren();
+  return sucesso;
+}
+
+std::string Utilitario::UltimaSaida() const { return std::string(text::Clip(ultima_saida_)); }
+
+bool Utilitario::CopiaArquivo(std::string_view source, std::string_view destination) {
+  if (source.find_first_of("*?") != std::string_view::npos) {
+    return CopiaArquivos(source, destination);
+  }
+  return CopiaUmArquivo(source, destination);
+}
+
+bool Utilitario::CopiaUmArquivo(std::string_view source, std::string_view destination) {
+  const std::string origem(text::Clip(ExpandePastas(source)));
+  std::string destino = NormalizaPasta(destination);
+  std::string pasta_destino;
+  if (destino.empty()) {
+    // "" and "." name the current directory once normalised.
+    pasta_destino = platform::CurrentDirectory();
+    destino = platform::JoinPath(pasta_destino, platform::FileName(origem));
+  } else if (platform::PathExists(destino) && EhPasta(destino)) {
+    pasta_destino = destino;
+    destino = platform::JoinPath(destino, platform::FileName(origem));
+  } else if (platform::LastSeparator(destino) == std::string::npos) {
+    pasta_destino = platform::CurrentDirectory();
+    destino = platform::JoinPath(pasta_destino, destino);
+  } else {
+    pasta_destino = PastaDe(destino);
+    CriaCaminho(pasta_destino);
+  }
+
+  const char* sobreposicao =
+      platform::PathExists(destino) ? textos::kSobrepondo : textos::kSemSobrepor;
+  std::string erro_copia;
+  for (int tentativa = 1; tentativa <= kTentativasCopia; ++tentativa) {
+    ui_.Yield();
+    // The folder may have vanished since the last attempt.
+    CriaCaminho(pasta_destino);
+    platform::Status status = CopiaSegura(origem, destino);
+    if (status.ok() && platform::PathExists(destino)) {
+      DefineErro("");
+      return true;
+    }
+    erro_copia = status.ok() ? std::string() : TextoErroCopia(status);
+    if (tentativa < kTentativasCopia) Espera(kPausaCopia);
+  }
+
+  std::string erro = "Erro \"" + erro_copia + "\" ao copiar (" + sobreposicao + ") " + origem +
+                     " para " + destino + " (após " + std::to_string(kTentativasCopia) +
+                     " tentativas)";
+  if (erro_copia.find(textos::kPastaDestinoNaoExiste) != std::string::npos &&
+      NaPastaDeProgramas(pasta_destino)) {
+    erro += std::string(textos::kAvisoArquivosDeProgramas) + textos::kEnderecoSuporte +
+            textos::kAvisoOpcaoChat;
+  }
+  DefineErro(erro);
+  return false;
+}
+
+platform::Status Utilitario::CopiaSegura(const std::string& source,
+                                         const std::string& destination) {
+  if (!platform::PathExists(source)) return platform::Status(platform::kFileNotFound, "");
+  const std::string pasta = PastaDe(destination);
+  if (!platform::IsDirectory(pasta)) return platform::Status(platform::kPathNotFound, "");
+
+  platform::Status status;
+  for (int nome = 0; nome < kNomesTemporarios; ++nome) {
+    const std::string temporario = platform::JoinPath(
+        pasta, "~cp" + std::to_string(platform::RandomInt(10000000, 99999999)) + ".tmp");
+    status = platform::CopyFile(source, temporario, false);
+    if (status.code() == platform::kFileExists) continue;  // someone else's file: another name
+    if (!status.ok()) {
+      (void)platform::RemoveFile(temporario);  // a half-written copy
+      return status;
+    }
+    status = platform::RenameFile(temporario, destination);
+    platform::FileInfo info;
+    if (!status.ok() && platform::GetFileInfo(destination, &info).ok() && info.read_only) {
+      // A read-only destination is overwritten, as the Windows copy did
+      // after clearing its attribute; it stays read-only if that fails.
+      (void)platform::ClearReadOnly(destination);
+      status = platform::RenameFile(temporario, destination);
+      if (!status.ok()) (void)platform::SetReadOnly(destination);
+    }
+    if (!status.ok()) (void)platform::RemoveFile(temporario);
+    return status;
+  }
+  return status;
+}
+
+bool Utilitario::CopiaArquivos(std::string_view mask, std::string_view destination_folder) {
+  ultima_contagem_ = 0;
+  DefineErro("");
+
+  const std::string mascara(text::Clip(ExpandePastas(mask)));
+  const std::string pasta_origem = platform::LastSeparator(mascara) == std::string::npos
+                                       ? platform::CurrentDirectory()
+                                       : PastaDe(mascara);
+  std::string destino = NormalizaPasta(destination_folder);
+  if (destino.empty()) destino = platform::CurrentDirectory();
+
+  if (platform::PathExists(destino) && !EhPasta(destino)) {
+    DefineErro(textos::kImpossivelCopiar + mascara + " pois " + destino + textos::kNaoEhPasta);
+    return false;
+  }
+  if (!platform::PathExists(destino)) CriaCaminho(destino);
+  // When the folder could not be made, each file is still named on its own,
+  // so that the copies fail instead of landing one over the other in a file
+  // called like the folder.
+  const bool destino_eh_pasta = platform::IsDirectory(destino);
+
+  std::vector<platform::DirEntry> arquivos;
+  (void)platform::ListDirectory(pasta_origem, platform::FileName(mascara), platform::ListWhat::kFilesOnly,
+                                &arquivos);
+  bool resultado = false;
+  for (const platform::DirEntry& arquivo : arquivos) {
+    resultado = CopiaUmArquivo(platform::JoinPath(pasta_origem, arquivo.name),
+                               destino_eh_pasta ? destino
+                                                : platform::JoinPath(destino, arquivo.name));
+    if (!resultado) break;
+    ++ultima_contagem_;
+  }
+  return resultado;
+}
+
+bool Utilitario::ExcluiArquivo(std::string_view path) {
+  const std::string caminho(text::Clip(ExpandePastas(path)));
+  if (caminho.empty()) return true;
+  for (int tentativa = 1; platform::PathExists(caminho); ++tentativa) {
+    (void)platform::ClearReadOnly(caminho);
+    platform::Status status = platform::RemoveFile(caminho);
+    if (status.ok()) break;
+    // A folder never becomes a file to delete, so waiting would not help.
+    if (tentativa == kTentativasExclusao || platform::IsDirectory(caminho)) {
+      DefineErro(textos::kErroExcluir + caminho + ": " + status.text() + " (" +
+                 std::to_string(status.code()) + ")");
+      break;
+    }
+    Espera(kPausaExclusao);
+  }
+  return !platform::PathExists(caminho);
+}
+
+bool Utilitario::EhPasta(std::string_view path) {
+  const std::string caminho = NormalizaPasta(path);
+  if (caminho.empty() || !platform::PathExists(caminho)) {
+    DefineErro(caminho + textos::kNaoExiste);
+    return false;
+  }
+  if (platform::IsDirectory(caminho)) return true;
+  std::vector<platform::DirEntry> entradas;
+  platform::Status status = platform::ListDirectory(caminho, "*.*",
+                                                    platform::ListWhat::kFilesAndFolders, &entradas);
+  ultima_contagem_ = status.ok() ? static_cast<int>(entradas.size()) : 0;
+  return status.ok() && !entradas.empty();
+}
+
+bool Utilitario::CriaNivelPasta(std::string_view level, std::string_view parent) {
+  const std::string nivel(level);
+  if (platform::PathExists(nivel)) return true;
+  platform::Status criada = platform::MakeDirectory(nivel);
+  if (platform::PathExists(nivel)) return true;
+
+  const std::string pai(parent);
+  if (!pai.empty()) {
+    // A file in the parent's place blocks every level below it. Only an
+    // empty one is taken away: a file with contents is somebody's data.
+    platform::FileInfo info;
+    if (platform::IsRegularFile(pai) && platform::GetFileInfo(pai, &info).ok() &&
+        info.size == 0) {
+      (void)platform::RemoveFile(pai);
+    }
+    (void)platform::MakeDirectory(pai);
+    criada = platform::MakeDirectory(nivel);
+    if (platform::PathExists(nivel)) return true;
+  }
+
+  // The shell makes the same call, so it is worth a try only where a folder
+  // could stand (not below a parent that is not a folder) and when the
+  // refusal may pass: no permission or a read-only disk will refuse it too,
+  // after a second's wait for its verdict.
+  if ((pai.empty() || platform::IsDirectory(pai)) && !platform::IsLastingError(criada)) {
+    ExecutaComando("mkdir -- " + platform::ShellWord(text::Clip(nivel)));
+    if (platform::PathExists(nivel)) {
+      DefineErro("");
+      return true;
+    }
+  }
+  DefineErro(textos::kNaoFoiPossivelCriarPasta + nivel + " ***");
+  return false;
+}
+
+}  // namespace runtime
