@@ -38,7 +38,7 @@ class Instalacao {
   }
 
   std::unique_ptr<coordination::Smf> Processo(const std::string& nome) {
-    auto smf = std::make_unique<coordination::Smf>(util);
+    auto smf = std::make_unique<coordination::Smf>(glo, util, clock, ui);
     smf->PastaSemaforo(pasta + "/Dados");
     smf->NomeSemaforo(nome);
     smf->DescricaoSemaforo("medição");

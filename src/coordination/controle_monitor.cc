@@ -37,7 +37,7 @@ bool ControleMonitor::Verifica() {
   if (pasta.empty() || pasta == "/mon" || pasta == "\\mon") return false;
   if (fatal_) return true;
 
-  for (int i = 0; i < kYieldsPorVerificacao; ++i) util_.ui().Yield();
+  for (int i = 0; i < kYieldsPorVerificacao; ++i) ui_.Yield();
 
   if (tipo_unidade_ == runtime::textos::kUnidadeInvalido) {
     Fatal(t::kUnidadeInvalidaInicio + pasta_controle_ + t::kUnidadeInvalidaFim);

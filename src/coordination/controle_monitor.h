@@ -9,12 +9,13 @@
 #include <string_view>
 
 #include "runtime/utilitario.h"
+#include "ui/ui.h"
 
 namespace coordination {
 
 class ControleMonitor {
  public:
-  explicit ControleMonitor(runtime::Utilitario& util) : util_(util) {}
+  ControleMonitor(runtime::Utilitario& util, ui::Ui& ui) : util_(util), ui_(ui) {}
 
   // The control folder: clipped; empty becomes the current directory; one
   // trailing separator removed. Also computes its drive type.
@@ -34,6 +35,7 @@ class ControleMonitor {
   void Fatal(std::string mensagem);
 
   runtime::Utilitario& util_;
+  ui::Ui& ui_;
   std::string pasta_controle_;        // without a trailing separator
   std::string tipo_unidade_;          // drive type of the folder when it was set
   bool verifica_desligamento_ = true;  // test "shutdown.mon"

@@ -27,8 +27,7 @@ std::string CaminhoSinal(const runtime::Globais& glo, std::string_view arquivo) 
   return (close_up ? glo.PastaOriginal : glo.PastaConfiguracao) + relativo;
 }
 
-bool SinalizaMonitor(runtime::Utilitario& util, std::string_view arquivo) {
-  const runtime::Globais& glo = util.glo();
+bool SinalizaMonitor(const runtime::Globais& glo, runtime::Utilitario& util, std::string_view arquivo) {
   const std::string pasta_temp = glo.PastaTemp.empty() ? platform::TempDirectory() : glo.PastaTemp;
   std::string temporario;
   if (!platform::MakeTempFile(pasta_temp, monitor_textos::kPrefixoTemporario, ".tmp", &temporario)

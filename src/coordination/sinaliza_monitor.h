@@ -21,6 +21,6 @@ std::string CaminhoSinal(const runtime::Globais& glo, std::string_view arquivo);
 // missing), so a reader never sees half a signal. The caller may add entries
 // afterwards. False when the temporary file could not be made (nothing is
 // written then) or the copy failed (the utility's last error says why).
-bool SinalizaMonitor(runtime::Utilitario& util, std::string_view arquivo);
+bool SinalizaMonitor(const runtime::Globais& glo, runtime::Utilitario& util, std::string_view arquivo);
 
 }  // namespace coordination

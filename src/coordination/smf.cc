@@ -77,11 +77,15 @@ std::int64_t MinutosDesdeBatida(std::int32_t hoje, std::int32_t agora, std::int3
   return 99999;
 }
 
-Smf::Smf(runtime::Utilitario& util)
-    : util_(util),
-      monitor_(util),
+Smf::Smf(const runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock,
+         ui::Ui& ui)
+    : glo_(glo),
+      util_(util),
+      clock_(clock),
+      ui_(ui),
+      monitor_(util, ui),
       registro_(dictionary::DeclaracaoArqSmf()),
-      manual_(ManualDaLinha(util.glo().Parametros)) {}
+      manual_(ManualDaLinha(glo.Parametros)) {}
 
 Smf::~Smf() {
   FechaTabela();
@@ -136,7 +140,7 @@ bool Smf::ValidaAtributos() {
 }
 
 bool Smf::Inicializa() {
-  const runtime::Globais& glo = util_.glo();
+  const runtime::Globais& glo = glo_;
   if (verifica_monitor_) {
     // Built by joining texts: an empty configuration folder gives "/mon",
     // which the check leaves alone.
@@ -167,7 +171,7 @@ bool Smf::Inicializa() {
     if (!AbreTabela()) {
       if (!TabelaOcupada()) break;
       if (tentativa < tentativas) PassoEspera();
-      util_.ui().Yield();
+      ui_.Yield();
       continue;
     }
     if (!limpou) {
@@ -185,7 +189,7 @@ bool Smf::Inicializa() {
       if (pode && Adiciona()) {
         registrado_ = true;
         if (EhGeral()) {
-          (void)SinalizaMonitor(util_, monitor_textos::kSinalInativo);
+          (void)SinalizaMonitor(glo_, util_, monitor_textos::kSinalInativo);
           (void)platform::IniWrite(CaminhoSinal(glo, monitor_textos::kSinalInativo),
                                    monitor_textos::kSecao, monitor_textos::kChaveMotivo,
                                    t::kExecutando + descricao_);
@@ -195,7 +199,7 @@ bool Smf::Inicializa() {
       if (pode) Finaliza();  // nothing registered yet: only clears state
       FechaTabela();
       if (tentativa < tentativas) PassoEspera();
-      util_.ui().Yield();
+      ui_.Yield();
     } else if (!espera_abrir_ || processo_semelhante_) {
       parar_espera_ = true;  // a process never waits for its own twin
     } else {
@@ -222,8 +226,8 @@ bool Smf::Atualiza() {
   }
 
   bool resultado = true;
-  const std::int32_t hoje = util_.clock().Today();
-  const std::int32_t agora = util_.clock().Now();
+  const std::int32_t hoje = clock_.Today();
+  const std::int32_t agora = clock_.Now();
   const bool devida = hoje != ultima_data_ || HoraMinuto(agora) != HoraMinuto(ultima_hora_) ||
                       descricao_ != ultima_descricao_;
   if (devida) {
@@ -231,8 +235,8 @@ bool Smf::Atualiza() {
       for (int tentativa = 1; tentativa <= kTentativasBatida; ++tentativa) {
         const bool ultima = tentativa == kTentativasBatida;
         if (BuscaProcesso(nome_)) {
-          const bool escrito = registro_.SetInteger(t::kCampoData, util_.clock().Today()) &&
-                               registro_.SetInteger(t::kCampoHora, util_.clock().Now()) &&
+          const bool escrito = registro_.SetInteger(t::kCampoData, clock_.Today()) &&
+                               registro_.SetInteger(t::kCampoHora, clock_.Now()) &&
                                registro_.SetText(t::kCampoObs, descricao_) &&
                                tabela_.Put(registro_);
           if (escrito) {
@@ -269,7 +273,7 @@ bool Smf::Atualiza() {
     ultima_hora_ = agora;
     ultima_descricao_ = descricao_;
   }
-  for (int i = 0; i < kYieldsPorBatida; ++i) util_.ui().Yield();
+  for (int i = 0; i < kYieldsPorBatida; ++i) ui_.Yield();
   return resultado;
 }
 
@@ -295,7 +299,7 @@ void Smf::Finaliza() {
     // abandoned after its time-out, but a reserved database would stay
     // reserved for every program until someone removed the signal by hand.
     RemoveArquivo(ArquivoParada());
-    if (EhGeral()) RemoveArquivo(CaminhoSinal(util_.glo(), monitor_textos::kSinalInativo));
+    if (EhGeral()) RemoveArquivo(CaminhoSinal(glo_, monitor_textos::kSinalInativo));
   }
   erro_ = erro;
   if (!arquivo_crash_.empty()) RemoveArquivo(arquivo_crash_);
@@ -325,13 +329,13 @@ void Smf::SolicitaParada(std::string_view motivo, std::string_view nome) {
 }
 
 void Smf::GravaCrash() {
-  const runtime::Globais& glo = util_.glo();
+  const runtime::Globais& glo = glo_;
   const std::string pasta = glo.PastaConfiguracao + t::kPastaCrash;
   (void)util_.CriaCaminho(pasta);
   std::string caminho;
   do {
-    caminho = pasta + "/" + platform::FormatDateIso(util_.clock().Today()) + "_" +
-              platform::FormatTimeDashes(util_.clock().Now()) + "_" +
+    caminho = pasta + "/" + platform::FormatDateIso(clock_.Today()) + "_" +
+              platform::FormatTimeDashes(clock_.Now()) + "_" +
               std::to_string(platform::RandomInt(100000, 999999)) + ".log";
   } while (platform::PathExists(caminho));  // another process's marker of the same second
   arquivo_crash_ = caminho;

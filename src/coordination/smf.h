@@ -18,9 +18,12 @@
 #include <string_view>
 
 #include "coordination/controle_monitor.h"
+#include "platform/clock.h"
+#include "runtime/globais.h"
 #include "runtime/utilitario.h"
 #include "tables/record.h"
 #include "tables/table.h"
+#include "ui/ui.h"
 
 namespace coordination {
 
@@ -33,8 +36,9 @@ std::int64_t MinutosDesdeBatida(std::int32_t hoje, std::int32_t agora, std::int3
 
 class Smf {
  public:
-  // Manual comes from the command line (glo().Parametros, "manual=1").
-  explicit Smf(runtime::Utilitario& util);
+  // Manual comes from the command line (glo.Parametros, "manual=1"); the
+  // clock dates the heartbeats, the UI shows the wait window and yields.
+  Smf(const runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock, ui::Ui& ui);
   ~Smf();
   Smf(const Smf&) = delete;
   Smf& operator=(const Smf&) = delete;
@@ -112,7 +116,10 @@ class Smf {
   void GravaCrash();
   void RemoveArquivo(const std::string& caminho);
 
+  const runtime::Globais& glo_;
   runtime::Utilitario& util_;
+  platform::Clock& clock_;
+  ui::Ui& ui_;
   ControleMonitor monitor_;
   tables::Table tabela_;
   tables::Record registro_;

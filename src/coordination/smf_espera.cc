@@ -14,7 +14,7 @@ constexpr std::int64_t kPassoMs = 50;
 }  // namespace
 
 void Smf::PassoEspera() {
-  ui::Ui& ui = util_.ui();
+  ui::Ui& ui = ui_;
   if (!janela_aberta_) {
     ui.OpenWaitWindow(semaforos_fechados_, manual_ != 0);
     util_.MarcaJanela(ui.WaitWindowInfo());
@@ -32,14 +32,14 @@ void Smf::PassoEspera() {
       break;
     }
     if (ticks >= kTicksPorPasso) break;
-    util_.clock().Pause(kPassoMs);
+    clock_.Pause(kPassoMs);
   }
   ui.StopTimer(timer);
 }
 
 void Smf::FechaJanelaEspera() {
   if (!janela_aberta_) return;
-  util_.ui().CloseWaitWindow();
+  ui_.CloseWaitWindow();
   util_.DesmarcaJanela();
   janela_aberta_ = false;
 }

@@ -107,8 +107,8 @@ void Smf::DescartaTabela(const std::string& caminho, std::uint64_t inode_falhou)
 }
 
 void Smf::LimpaExpirados() {
-  const std::int32_t hoje = util_.clock().Today();
-  const std::int32_t agora = util_.clock().Now();
+  const std::int32_t hoje = clock_.Today();
+  const std::int32_t agora = clock_.Now();
   if (!tabela_.SetOrder()) return;
   while (tabela_.Next(&registro_)) {
     const std::int64_t minutos = MinutosDesdeBatida(
@@ -191,14 +191,14 @@ void Smf::InterrompeProcessos() {
   const std::string motivo = t::kInterrompidoPorGeral + descricao_;
   for (const std::string& nome : nomes) SolicitaParada(motivo, nome);
 
-  const std::int64_t inicio = util_.clock().MonotonicMs();
+  const std::int64_t inicio = clock_.MonotonicMs();
   for (;;) {
     std::int64_t linhas = -1;
     if (tabela_.Records(&linhas) && linhas == 0) {
       interrompeu_outros_ = true;
       return;
     }
-    std::int64_t passado = util_.clock().MonotonicMs() - inicio;
+    std::int64_t passado = clock_.MonotonicMs() - inicio;
     if (passado < 0) passado = -passado;
     if (passado >= kEsperaInterrupcaoMs) return;
     util_.Espera(kPassoInterrupcao);
@@ -206,9 +206,9 @@ void Smf::InterrompeProcessos() {
 }
 
 bool Smf::Adiciona() {
-  const runtime::Globais& glo = util_.glo();
-  const std::int32_t hoje = util_.clock().Today();
-  const std::int32_t agora = util_.clock().Now();
+  const runtime::Globais& glo = glo_;
+  const std::int32_t hoje = clock_.Today();
+  const std::int32_t agora = clock_.Now();
   registro_.Clear();
   const std::string usuario = glo.NomeUsuario + t::kEm + glo.NomeComputador + t::kDesde +
                               platform::FormatDateBr(hoje) + t::kAs +

@@ -152,9 +152,15 @@ Decisao Decide(const NumeroVersao& executando, const NumeroVersao& registrada,
   return atras > kToleranciaCompilacoes ? Decisao::kDesatualizado : Decisao::kNada;
 }
 
-ControleVersao::ControleVersao(runtime::Globais& glo, runtime::Utilitario& util, Instalacao& instalacao,
+ControleVersao::ControleVersao(const runtime::Globais& glo, runtime::Utilitario& util,
+                               platform::Clock& clock, ui::Ui& ui, Instalacao& instalacao,
                                runtime::Lancador& lancador)
-    : glo_(glo), util_(util), instalacao_(instalacao), lancador_(lancador) {}
+    : glo_(glo),
+      util_(util),
+      clock_(clock),
+      ui_(ui),
+      instalacao_(instalacao),
+      lancador_(lancador) {}
 
 void ControleVersao::RegistraVersao() {
   const std::string sistema(text::Clip(text::TiraInicio(glo_.Sistema)));
@@ -224,7 +230,7 @@ void ControleVersao::ProcuraReleaseBaixada(const std::string& executavel,
                                            const NumeroVersao& executando) {
   const std::string arquivo = instalacao_.ArquivoVersao();
   const std::string& computador = glo_.NomeComputador;
-  const std::int32_t hoje = util_.clock().Today();
+  const std::int32_t hoje = clock_.Today();
   if (LeNumero(arquivo, computador, t::kUltimaBusca) >= hoje - kDiasEntreBuscas) return;
   RelataFalha(arquivo,
               platform::IniWrite(arquivo, computador, t::kUltimaBusca, std::to_string(hoje)));
@@ -292,8 +298,8 @@ void ControleVersao::Desatualizado(const NumeroVersao& executando,
   std::string segundo = text::Substitui(t::kDesatualizado2, t::kMarcaVersao,
                                               TextoVersao(executando));
   segundo = text::Substitui(segundo, t::kMarcaVersaoAtual, TextoVersao(registrada));
-  ui::Ui& tela = util_.ui();
-  platform::Clock& relogio = util_.clock();
+  ui::Ui& tela = ui_;
+  platform::Clock& relogio = clock_;
   tela.OpenOutdatedWindow(std::string(text::Clip(glo_.Sistema)),
                           {t::kDesatualizado1, segundo, t::kDesatualizado3, t::kDesatualizado4});
 
@@ -333,7 +339,7 @@ void ControleVersao::RemoveBandeira(const std::string& bandeira) {
   if (status.code() != platform::kFileNotFound) RelataFalha(bandeira, status);
 }
 
-bool ControleVersao::SemDialogo() const { return glo_.ModoServico || !util_.ui().CanAsk(); }
+bool ControleVersao::SemDialogo() const { return glo_.ModoServico || !ui_.CanAsk(); }
 
 std::string ControleVersao::ArquivoFechar() const {
   return platform::JoinPath(glo_.PastaConfiguracao, t::kArquivoFechar);

@@ -46,7 +46,10 @@ Decisao Decide(const NumeroVersao& executando, const NumeroVersao& registrada,
 
 class ControleVersao {
  public:
-  ControleVersao(runtime::Globais& glo, runtime::Utilitario& util, Instalacao& instalacao, runtime::Lancador& lancador);
+  // The clock dates the last search and times the out-of-date window, which
+  // the UI shows.
+  ControleVersao(const runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock,
+                 ui::Ui& ui, Instalacao& instalacao, runtime::Lancador& lancador);
 
   // The version record: raises the installation's highest version of the
   // running system code (Globais::Sistema) to the running one. A blank system
@@ -81,8 +84,10 @@ class ControleVersao {
   void RelataFalha(const std::string& arquivo, const platform::Status& status);
   void RemoveBandeira(const std::string& bandeira);
 
-  runtime::Globais& glo_;
+  const runtime::Globais& glo_;
   runtime::Utilitario& util_;
+  platform::Clock& clock_;
+  ui::Ui& ui_;
   Instalacao& instalacao_;
   runtime::Lancador& lancador_;
   int log_ = 0;  // the system log, once a failure was logged

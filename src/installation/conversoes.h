@@ -40,7 +40,9 @@ class Conversoes {
   // Reads glo.PastaDados, Sistema and Componentes, which the start-up has
   // set by then. executar: the command-line parameter "executar" of the
   // running program.
-  Conversoes(runtime::Globais& glo, runtime::Utilitario& util, LancaPrograma lanca, std::string executar = {});
+  // The clock dates the conversions made.
+  Conversoes(const runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock,
+             LancaPrograma lanca, std::string executar = {});
 
   // Data folder + "CtrlCnv.tps".
   std::string ArquivoControle() const;
@@ -132,8 +134,9 @@ class Conversoes {
   // always false.
   bool Informa(const std::string& mensagem);
 
-  runtime::Globais& glo_;
+  const runtime::Globais& glo_;
   runtime::Utilitario& util_;
+  platform::Clock& clock_;
   LancaPrograma lanca_;
   std::string executar_;
   int log_ = 0;  // number of the log "sistema"; 0 until the first message

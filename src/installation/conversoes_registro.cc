@@ -52,8 +52,9 @@ std::int32_t DiaDeNumero(std::string_view texto) {
 
 }  // namespace
 
-Conversoes::Conversoes(runtime::Globais& glo, runtime::Utilitario& util, LancaPrograma lanca, std::string executar)
-    : glo_(glo), util_(util), lanca_(std::move(lanca)), executar_(std::move(executar)) {}
+Conversoes::Conversoes(const runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock,
+                       LancaPrograma lanca, std::string executar)
+    : glo_(glo), util_(util), clock_(clock), lanca_(std::move(lanca)), executar_(std::move(executar)) {}
 
 std::string Conversoes::ArquivoControle() const { return CaminhoDados(t::kArquivoControle); }
 
@@ -67,7 +68,7 @@ bool Conversoes::Feita(int numero) {
 
 bool Conversoes::MarcaFeita(int numero) {
   const platform::Status escrita = platform::IniWrite(
-      ArquivoControle(), t::kSecao, Chave(numero), std::to_string(util_.clock().Today()));
+      ArquivoControle(), t::kSecao, Chave(numero), std::to_string(clock_.Today()));
   if (escrita.ok()) return true;
   return Informa(t::kConversao + std::to_string(numero) + ": " + t::kRegistrar +
                  ArquivoControle() + t::kErro + escrita.ToString());
@@ -124,7 +125,7 @@ bool Conversoes::TransportaAnteriores() {
     const std::string arquivo = CaminhoDados(anterior.arquivo);
     if (!platform::IsRegularFile(arquivo)) continue;
     const std::string valor = platform::IniRead(arquivo, t::kSecaoAntiga, anterior.chave);
-    std::int32_t dia = util_.clock().Today();
+    std::int32_t dia = clock_.Today();
     if (!text::Apara(valor).empty()) dia = anterior.data ? DiaDeData(valor) : DiaDeNumero(valor);
     // Writing 0 would only turn a conversion made since back into a pending one.
     if (dia <= 0 || Feita(anterior.numero)) continue;

@@ -142,8 +142,9 @@ std::string SemSeparadorFinal(std::string_view pasta) {
   return std::string(pasta);
 }
 
-Instalacao::Instalacao(runtime::Globais& glo, runtime::Utilitario& util, ParametrosLinha parametros)
-    : glo_(glo), util_(util), parametros_(std::move(parametros)) {}
+Instalacao::Instalacao(runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock,
+                       ParametrosLinha parametros)
+    : glo_(glo), util_(util), clock_(clock), parametros_(std::move(parametros)) {}
 
 std::string Instalacao::Parametro(std::string_view nome) const {
   const auto it = parametros_.find(nome);
@@ -334,7 +335,7 @@ void Instalacao::VerificaArquivosIni() {
 
 bool Instalacao::VerificacaoDiaria() {
   const std::string arquivo_local = ArquivoConfigLocal();
-  const std::string hoje = std::to_string(util_.clock().Today());
+  const std::string hoje = std::to_string(clock_.Today());
   const std::string sistema(text::Apara(glo_.Sistema));
   const std::string versao = std::to_string(glo_.Versao) + "." + std::to_string(glo_.Release) +
                              "." + std::to_string(glo_.Compilacao);
@@ -347,7 +348,7 @@ bool Instalacao::VerificacaoDiaria() {
     util_.CriaCaminho(platform::JoinPath(glo_.PastaConfiguracao, pasta));
   }
   if (text::Maiusculas(sistema) == "MERIVAULT") {
-    const auto [ano, mes] = PeriodoDeHoje(util_.clock());
+    const auto [ano, mes] = PeriodoDeHoje(clock_);
     util_.CriaCaminho(PastaMes(ano, mes));
   }
   util_.CriaCaminho(glo_.PastaLocal);
@@ -391,7 +392,7 @@ void Instalacao::DefineArquivosTabelas(std::string_view ano, std::string_view me
   const std::string stray = platform::JoinPath(glo_.PastaConfiguracao, kLocalizador);
   if (util_.ExisteArquivo(stray)) util_.ExcluiArquivo(stray);
 
-  auto [ano_periodo, mes_periodo] = PeriodoDeHoje(util_.clock());
+  auto [ano_periodo, mes_periodo] = PeriodoDeHoje(clock_);
   const std::string ano_dado(text::Apara(ano));
   const std::string mes_dado(text::Apara(mes));
   if (ano_dado.empty() && mes_dado.empty() && !text::Apara(chave_atual).empty()) {
@@ -452,9 +453,9 @@ std::string Instalacao::NovoIdInstalacao() {
   const std::vector<std::string> partes = {
       std::string(text::Apara(glo_.Sistema)),
       aleatorio(),
-      platform::FormatDateIso(util_.clock().Today()),
+      platform::FormatDateIso(clock_.Today()),
       aleatorio(),
-      platform::FormatTimeColons(util_.clock().Now()),
+      platform::FormatTimeColons(clock_.Now()),
       aleatorio(),
       glo_.NomeComputador,
       aleatorio(),

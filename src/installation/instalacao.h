@@ -36,7 +36,10 @@ struct RegistroLocalizador {
 
 class Instalacao {
  public:
-  Instalacao(runtime::Globais& glo, runtime::Utilitario& util, ParametrosLinha parametros);
+  // The start-up resolves the folders and names into glo; the clock gives
+  // today for the daily check and the identifier.
+  Instalacao(runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock,
+             ParametrosLinha parametros);
 
   // --- A. System folder -------------------------------------------------
   // porig, else po, else the folder of the running program.
@@ -143,6 +146,7 @@ class Instalacao {
 
   runtime::Globais& glo_;
   runtime::Utilitario& util_;
+  platform::Clock& clock_;
   ParametrosLinha parametros_;
   bool pasta_da_linha_ = false;
 };

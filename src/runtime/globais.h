@@ -1,6 +1,8 @@
 // The global settings of one program run: the installation's folders, names,
-// the running program's identity and modes. Filled once at start-up and read
-// afterwards; passed by reference to whatever needs them.
+// the running program's identity and modes. Only the start-up writes them
+// (the program's identity from its command line, installation::Instalacao the
+// folders and names, the start-up steps the components, table names and the
+// new-database mark); every other part receives them as const and reads.
 #pragma once
 
 #include <cstdint>

@@ -71,7 +71,7 @@ std::string EntreAspas(const std::string& pasta) {
 
 }  // namespace
 
-Lancador::Lancador(Globais& glo, Utilitario& util) : glo_(glo), util_(util) {}
+Lancador::Lancador(const Globais& glo, Utilitario& util) : glo_(glo), util_(util) {}
 
 bool Lancador::Executavel(const std::string& sistema, std::string* caminho) const {
   const Codigo* codigo = Procura(sistema);

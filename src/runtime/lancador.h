@@ -19,7 +19,7 @@ class Lancador {
   static constexpr int kNaoLocalizado = 99;    // no executable for the code
   static constexpr int kFalhaComando = 999;    // "7z" run through a command file failed
 
-  Lancador(Globais& glo, Utilitario& util);
+  Lancador(const Globais& glo, Utilitario& util);
 
   // Starts the program of a system code ("Skyfetch", " tpsfix", "7z" ...;
   // letter case and leading blanks do not matter) with parameters, waiting
@@ -49,7 +49,7 @@ class Lancador {
                      std::string* erro);
   void Relata(const std::string& executavel, int numero, const std::string& erro);
 
-  Globais& glo_;
+  const Globais& glo_;
   Utilitario& util_;
   bool avisa_ = true;
 };

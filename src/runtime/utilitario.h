@@ -27,11 +27,9 @@ namespace runtime {
 
 class Utilitario {
  public:
-  Utilitario(Globais& glo, platform::Clock& clock, ui::Ui& ui);
-
-  Globais& glo() { return glo_; }
-  platform::Clock& clock() { return clock_; }
-  ui::Ui& ui() { return ui_; }
+  // The settings are read, never written: the start-up resolves them and the
+  // utility follows (its logs go to the configuration folder as it stands).
+  Utilitario(const Globais& glo, platform::Clock& clock, ui::Ui& ui);
 
   // --- Last error, waits, drives, folders -------------------------------
   void DefineErro(std::string_view text);  // stored clipped, at most 2000 characters
@@ -130,7 +128,7 @@ class Utilitario {
   // without touching the last error.
   void GaranteSubpasta(std::string_view relative);
 
-  Globais& glo_;
+  const Globais& glo_;
   platform::Clock& clock_;
   ui::Ui& ui_;
   std::string ultimo_erro_;

@@ -48,7 +48,7 @@ std::vector<std::string> Utilitario::NiveisDoCaminho(std::string_view path) {
   return std::vector<std::string>(niveis.rbegin(), niveis.rend());
 }
 
-Utilitario::Utilitario(Globais& glo, platform::Clock& clock, ui::Ui& ui)
+Utilitario::Utilitario(const Globais& glo, platform::Clock& clock, ui::Ui& ui)
     : glo_(glo), clock_(clock), ui_(ui) {}
 
 void Utilitario::DefineErro(std::string_view text) {

@@ -54,16 +54,18 @@ AcoesSistema AcoesReais(platform::SystemServices& servicos) {
 }
 
 Inicializacao::Inicializacao(runtime::Globais& glo, runtime::Utilitario& util,
-                             const LinhaDeComando& linha, AcoesSistema acoes,
-                             EtapasExternas etapas)
+                             platform::Clock& clock, ui::Ui& ui, const LinhaDeComando& linha,
+                             AcoesSistema acoes, EtapasExternas etapas)
     : glo_(glo),
       util_(util),
+      clock_(clock),
+      ui_(ui),
       linha_(linha),
       acoes_(std::move(acoes)),
       etapas_(std::move(etapas)),
-      instalacao_(glo, util, linha.parametros) {}
+      instalacao_(glo, util, clock, linha.parametros) {}
 
-bool Inicializacao::SemDialogos() const { return glo_.ModoServico || !util_.ui().CanAsk(); }
+bool Inicializacao::SemDialogos() const { return glo_.ModoServico || !ui_.CanAsk(); }
 
 void Inicializacao::Executa() {
   instalacao_.DefinePastaOriginal();
@@ -139,13 +141,13 @@ void Inicializacao::AvisaSubpasta() {
                                       textos::kChaveNaoAvisar)) == "1") {
     return;
   }
-  const int ano = platform::CivilFromDayNumber(util_.clock().Today()).year;
+  const int ano = platform::CivilFromDayNumber(clock_.Today()).year;
   ui::SubfolderWarning aviso;
   aviso.current_folder = glo_.PastaOriginal;
   aviso.current_bytes = TamanhoBase(glo_.PastaOriginal, ano);
   aviso.parent_folder = superior;
   aviso.parent_bytes = TamanhoBase(superior, ano);
-  switch (util_.ui().ShowSubfolderWarning(aviso)) {
+  switch (ui_.ShowSubfolderWarning(aviso)) {
     case ui::kSubfolderStop:
       util_.Encerra(0, "");
     case ui::kSubfolderDontWarn:
@@ -220,7 +222,7 @@ void Inicializacao::Reinicia() {
 }
 
 void Inicializacao::AlteraPasta() {
-  const std::string escolhida(text::Apara(util_.ui().PickFolder(textos::kSelecionePasta)));
+  const std::string escolhida(text::Apara(ui_.PickFolder(textos::kSelecionePasta)));
   if (escolhida.empty()) return;
   const std::string pasta = installation::SemSeparadorFinal(escolhida);
   std::string erro;

@@ -48,8 +48,8 @@ AcoesSistema AcoesReais(platform::SystemServices& servicos);
 
 class Inicializacao {
  public:
-  Inicializacao(runtime::Globais& glo, runtime::Utilitario& util, const LinhaDeComando& linha,
-                AcoesSistema acoes, EtapasExternas etapas = {});
+  Inicializacao(runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock, ui::Ui& ui,
+                const LinhaDeComando& linha, AcoesSistema acoes, EtapasExternas etapas = {});
 
   // The whole sequence, once. Returns when the program may go on to its
   // main window.
@@ -76,6 +76,8 @@ class Inicializacao {
 
   runtime::Globais& glo_;
   runtime::Utilitario& util_;
+  platform::Clock& clock_;
+  ui::Ui& ui_;
   const LinhaDeComando& linha_;
   AcoesSistema acoes_;
   EtapasExternas etapas_;

@@ -22,7 +22,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kDestinos
 
 }  // namespace
 
-PastaPendente::PastaPendente(runtime::Globais& glo, runtime::Utilitario& util)
+PastaPendente::PastaPendente(const runtime::Globais& glo, runtime::Utilitario& util)
     : glo_(glo), util_(util) {}
 
 std::string PastaPendente::Caminho() const {

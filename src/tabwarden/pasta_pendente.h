@@ -13,7 +13,7 @@ namespace tabwarden {
 
 class PastaPendente {
  public:
-  PastaPendente(runtime::Globais& glo, runtime::Utilitario& util);
+  PastaPendente(const runtime::Globais& glo, runtime::Utilitario& util);
 
   std::string Caminho() const;
 
@@ -33,7 +33,7 @@ class PastaPendente {
   void Entrega();
 
  private:
-  runtime::Globais& glo_;
+  const runtime::Globais& glo_;
   runtime::Utilitario& util_;
 };
 

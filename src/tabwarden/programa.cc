@@ -102,13 +102,15 @@ int AntesDaInicializacao(const LinhaDeComando& linha, std::string_view pasta_pro
   return -1;
 }
 
-Programa::Programa(runtime::Globais& glo, runtime::Utilitario& util, const LinhaDeComando& linha,
-                   bool janelas, AcoesSistema acoes, EtapasExternas etapas)
+Programa::Programa(runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock,
+                   ui::Ui& ui, const LinhaDeComando& linha, bool janelas, AcoesSistema acoes,
+                   EtapasExternas etapas)
     : glo_(glo),
       util_(util),
+      ui_(ui),
       linha_(linha),
       janelas_(janelas),
-      inicializacao_(glo, util, linha, std::move(acoes), std::move(etapas)) {}
+      inicializacao_(glo, util, clock, ui, linha, std::move(acoes), std::move(etapas)) {}
 
 void Programa::Executa() {
   DefineIdentidade(glo_);
@@ -118,7 +120,7 @@ void Programa::Executa() {
 
   // The main procedure.
   if (glo_.PastaConfiguracao.empty()) inicializacao_.Executa();
-  auto& ui = util_.ui();
+  auto& ui = ui_;
   ui.ShowStatus("Pasta do sistema:       " + glo_.PastaOriginal);
   ui.ShowStatus("Pasta de configuração:  " + glo_.PastaConfiguracao);
   ui.ShowStatus("Pasta local:            " + glo_.PastaLocal);

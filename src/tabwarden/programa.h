@@ -40,8 +40,9 @@ int AntesDaInicializacao(const LinhaDeComando& linha, std::string_view pasta_pro
 class Programa {
  public:
   // janelas: the program runs with the windowed backend.
-  Programa(runtime::Globais& glo, runtime::Utilitario& util, const LinhaDeComando& linha,
-           bool janelas, AcoesSistema acoes, EtapasExternas etapas = {});
+  Programa(runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock, ui::Ui& ui,
+           const LinhaDeComando& linha, bool janelas, AcoesSistema acoes,
+           EtapasExternas etapas = {});
 
   // The start-up, then the main procedure; ends the program (Encerra), with
   // exit code 0 when the maintenance window closes.
@@ -54,6 +55,7 @@ class Programa {
 
   runtime::Globais& glo_;
   runtime::Utilitario& util_;
+  ui::Ui& ui_;
   const LinhaDeComando& linha_;
   bool janelas_;
   Inicializacao inicializacao_;

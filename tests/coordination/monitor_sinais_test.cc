@@ -29,7 +29,7 @@ class SinalizaMonitorTest : public test_support::UtilitarioTest {
 };
 
 TEST_F(SinalizaMonitorTest, WritesWholeSignalIntoMadeControlFolderAndLeavesNoTemporaryFile) {
-  ASSERT_TRUE(SinalizaMonitor(util, "/mon/inativo.mon"));
+  ASSERT_TRUE(SinalizaMonitor(glo, util, "/mon/inativo.mon"));
   const std::string sinal = pasta / "mon/inativo.mon";
   EXPECT_EQ(IniRead(sinal, "Monitor", "Computador"), "PC-01");
   EXPECT_EQ(IniRead(sinal, "Monitor", "Usuario"), "ANA");
@@ -42,7 +42,7 @@ TEST_F(SinalizaMonitorTest, WritesWholeSignalIntoMadeControlFolderAndLeavesNoTem
 TEST_F(SinalizaMonitorTest, ReplacesAnOldSignalWhole) {
   ASSERT_TRUE(platform::MakeDirectory(pasta / "mon").ok());
   Escreve(pasta / "mon/backup.mon", "[Monitor]\r\nMotivo=velho\r\nComputador=OUTRO\r\n");
-  ASSERT_TRUE(SinalizaMonitor(util, "\\mon\\backup.mon"));
+  ASSERT_TRUE(SinalizaMonitor(glo, util, "\\mon\\backup.mon"));
   EXPECT_EQ(IniRead(pasta / "mon/backup.mon", "Monitor", "Motivo", "ausente"), "ausente");
   EXPECT_EQ(IniRead(pasta / "mon/backup.mon", "Monitor", "Computador"), "PC-01");
 }
@@ -51,14 +51,14 @@ TEST_F(SinalizaMonitorTest, CloseUpGoesToTheSystemFolderOthersToTheConfiguration
   EXPECT_EQ(CaminhoSinal(glo, "/mon/close-up.mon"), glo.PastaOriginal + "/mon/close-up.mon");
   EXPECT_EQ(CaminhoSinal(glo, "\\MON\\Close-Up.mon"), glo.PastaOriginal + "/MON/Close-Up.mon");
   EXPECT_EQ(CaminhoSinal(glo, "/mon/shutdown.mon"), glo.PastaConfiguracao + "/mon/shutdown.mon");
-  ASSERT_TRUE(SinalizaMonitor(util, "\\mon\\close-up.mon"));
+  ASSERT_TRUE(SinalizaMonitor(glo, util, "\\mon\\close-up.mon"));
   EXPECT_TRUE(PathExists(glo.PastaOriginal + "/mon/close-up.mon"));
   EXPECT_FALSE(PathExists(pasta / "mon/close-up.mon"));
 }
 
 TEST_F(SinalizaMonitorTest, NoTemporaryFileMeansNoSignal) {
   glo.PastaTemp = pasta / "nao-existe";
-  EXPECT_FALSE(SinalizaMonitor(util, "/mon/inativo.mon"));
+  EXPECT_FALSE(SinalizaMonitor(glo, util, "/mon/inativo.mon"));
   EXPECT_FALSE(PathExists(pasta / "mon"));
 }
 
@@ -75,7 +75,7 @@ class ControleMonitorTest : public test_support::UtilitarioTest {
   }
 
   const std::string controle_pasta = pasta / "mon";
-  ControleMonitor controle{util};
+  ControleMonitor controle{util, ui};
 };
 
 TEST_F(ControleMonitorTest, SignalsAndSwitchesGiveTheirMessages) {
@@ -110,7 +110,7 @@ TEST_F(ControleMonitorTest, SignalsAndSwitchesGiveTheirMessages) {
     (void)platform::RemoveFile(controle_pasta + "/inativo.mon");
     if (caso.shutdown) Escreve(controle_pasta + "/shutdown.mon", caso.shutdown);
     if (caso.inativo) Escreve(controle_pasta + "/inativo.mon", caso.inativo);
-    ControleMonitor novo(util);  // a fatal result would stick to a reused object
+    ControleMonitor novo(util, ui);  // a fatal result would stick to a reused object
     novo.PastaControle(controle_pasta);
     novo.VerificaDesligamento(caso.verifica_desligamento);
     novo.VerificaInativo(caso.verifica_inativo);
@@ -131,7 +131,7 @@ TEST_F(ControleMonitorTest, FatalStaysAfterTheSignalIsWithdrawnWithoutTouchingTh
 }
 
 TEST_F(ControleMonitorTest, MissingFolderIsFatalAndStaysFatalWhenItComesBack) {
-  ControleMonitor ausente(util);
+  ControleMonitor ausente(util, ui);
   ausente.PastaControle(pasta / "rede/mon/");
   EXPECT_EQ(ausente.PastaControle(), pasta / "rede/mon");
   EXPECT_TRUE(ausente.Verifica());
@@ -143,17 +143,17 @@ TEST_F(ControleMonitorTest, MissingFolderIsFatalAndStaysFatalWhenItComesBack) {
 
 TEST_F(ControleMonitorTest, ControlFolderThatIsAFileCountsAsMissing) {
   Escreve(pasta / "arquivo", "x");
-  ControleMonitor arquivo(util);
+  ControleMonitor arquivo(util, ui);
   arquivo.PastaControle(pasta / "arquivo");
   EXPECT_TRUE(arquivo.Verifica());
   EXPECT_EQ(arquivo.Mensagem(), "Pasta controle [" + (pasta / "arquivo") + "] não existe (FATAL)");
 }
 
 TEST_F(ControleMonitorTest, UnsetOrEmptyConfigurationFolderIsNeverChecked) {
-  ControleMonitor nunca_definida(util);
+  ControleMonitor nunca_definida(util, ui);
   EXPECT_FALSE(nunca_definida.Verifica());
   for (const char* sem_configuracao : {"/mon", "\\mon", "/MON  "}) {
-    ControleMonitor vazia(util);
+    ControleMonitor vazia(util, ui);
     vazia.PastaControle(sem_configuracao);
     EXPECT_FALSE(vazia.Verifica()) << sem_configuracao;
     EXPECT_EQ(vazia.Mensagem(), "");
@@ -161,7 +161,7 @@ TEST_F(ControleMonitorTest, UnsetOrEmptyConfigurationFolderIsNeverChecked) {
 }
 
 TEST_F(ControleMonitorTest, EmptyFolderBecomesTheCurrentDirectory) {
-  ControleMonitor vazia(util);
+  ControleMonitor vazia(util, ui);
   vazia.PastaControle("   ");
   EXPECT_EQ(vazia.PastaControle(), platform::CurrentDirectory());
   EXPECT_EQ(vazia.TipoUnidade(), util.TipoUnidade(platform::CurrentDirectory()));

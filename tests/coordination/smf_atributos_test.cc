@@ -30,7 +30,7 @@ TEST_F(SmfAtributosTest, NameIsTrimmedLowerCasedAndBlanksBecomeUnderscores) {
       {"   ", ""},
       {"", ""},
   };
-  Smf smf(util);
+  Smf smf(glo, util, clock, ui);
   for (const auto& caso : casos) {
     smf.NomeSemaforo(caso.entrada);
     EXPECT_EQ(smf.NomeSemaforo(), caso.esperado) << caso.entrada;
@@ -40,7 +40,7 @@ TEST_F(SmfAtributosTest, NameIsTrimmedLowerCasedAndBlanksBecomeUnderscores) {
 }
 
 TEST_F(SmfAtributosTest, DescriptionIsLeftJustifiedClippedLowerCasedAndCutTo100Characters) {
-  Smf smf(util);
+  Smf smf(glo, util, clock, ui);
   smf.DescricaoSemaforo("   Manutenção das TABELAS   ");
   EXPECT_EQ(smf.DescricaoSemaforo(), "manutenção das tabelas");
   // 300 characters, two bytes each: cut by characters, never inside one.
@@ -53,7 +53,7 @@ TEST_F(SmfAtributosTest, DescriptionIsLeftJustifiedClippedLowerCasedAndCutTo100C
 }
 
 TEST_F(SmfAtributosTest, FolderIsNormalisedAndEmptyMeansTheCurrentDirectory) {
-  Smf smf(util);
+  Smf smf(glo, util, clock, ui);
   smf.PastaSemaforo(dados + "/");
   EXPECT_EQ(smf.PastaSemaforo(), dados);
   smf.PastaSemaforo(dados + "/sub/..");
@@ -72,7 +72,7 @@ TEST_F(SmfAtributosTest, DefaultsAndManualFromTheCommandLine) {
   };
   for (const auto& caso : casos) {
     glo.Parametros = caso.parametros;
-    Smf smf(util);
+    Smf smf(glo, util, clock, ui);
     EXPECT_EQ(smf.Manual(), caso.manual) << caso.parametros;
     EXPECT_EQ(smf.TimeOut(), 3);
     EXPECT_FALSE(smf.Registrado());

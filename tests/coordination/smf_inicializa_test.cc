@@ -94,7 +94,7 @@ TEST_F(SmfInicializaTest, ValidationInOrderAndARefusedObjectRefusesAgain) {
   Escreve(pasta / "arquivo", "x");
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.caso);
-    Smf smf(util);
+    Smf smf(glo, util, clock, ui);
     if (caso.pasta != "-") smf.PastaSemaforo(caso.pasta);
     smf.NomeSemaforo(caso.nome);
     smf.DescricaoSemaforo(caso.descricao);

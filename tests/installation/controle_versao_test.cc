@@ -124,9 +124,9 @@ class ControleVersaoTest : public test_support::UtilitarioTest {
   const std::string arquivo = pasta / "Dados/ConfigVer.tps";
   const std::string bandeira = pasta / "tmp/toupdate.flg";
   Partidas partidas{pasta / "partidas.txt"};
-  Instalacao instalacao{glo, util, ParametrosLinha{}};
+  Instalacao instalacao{glo, util, clock, ParametrosLinha{}};
   runtime::Lancador lancador{glo, util};
-  ControleVersao controle{glo, util, instalacao, lancador};
+  ControleVersao controle{glo, util, clock, ui, instalacao, lancador};
 };
 
 // --- Which programs are guarded ------------------------------------------------

@@ -44,7 +44,7 @@ class ConversoesTest : public UtilitarioTest {
   // A conversion object as the start-up makes it; executar is the
   // command-line parameter of that name.
   Conversoes Novo(std::string executar = {}) {
-    return Conversoes(glo, util, [this](std::string_view sistema, std::string_view parametros,
+    return Conversoes(glo, util, clock, [this](std::string_view sistema, std::string_view parametros,
                                         bool espera) {
       lancamentos.push_back({std::string(sistema), std::string(parametros), espera});
     }, std::move(executar));

@@ -37,7 +37,7 @@ constexpr std::int32_t kHoje = 79978;
 class InstalacaoTest : public test_support::InstalacaoFixture {
  protected:
   Instalacao Nova(ParametrosLinha parametros = {}) {
-    return Instalacao(glo_, util_, std::move(parametros));
+    return Instalacao(glo_, util_, clock_, std::move(parametros));
   }
 
   // An installation resolved as the start-up does it, with the folders

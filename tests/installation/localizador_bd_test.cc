@@ -72,7 +72,7 @@ class LocalizadorBDTest : public test_support::InstalacaoFixture {
   // The installation up to the opening of the locator.
   Instalacao& Prepara(ParametrosLinha parametros = {}) {
     parametros["porig"] = sistema_;
-    inst_.emplace(glo_, util_, std::move(parametros));
+    inst_.emplace(glo_, util_, clock_, std::move(parametros));
     inst_->DefinePastaOriginal();
     inst_->DefinePastaBase();
     inst_->DefinePastaConfiguracao();

@@ -45,7 +45,7 @@ class SmfTest : public UtilitarioTest {
   std::unique_ptr<coordination::Smf> Processo(const std::string& nome, const std::string& descricao,
                                 int pode_interromper = 0, int espera_abrir = 0,
                                 std::int32_t timeout = 3) {
-    auto smf = std::make_unique<coordination::Smf>(util);
+    auto smf = std::make_unique<coordination::Smf>(glo, util, clock, ui);
     smf->PastaSemaforo(dados);
     smf->NomeSemaforo(nome);
     smf->DescricaoSemaforo(descricao);

@@ -75,7 +75,7 @@ class InicializacaoTest : public test_support::InstalacaoFixture {
   std::optional<int> Executa(std::vector<std::string> argumentos) {
     argumentos.push_back("porig=" + sistema_);
     linha_ = LeLinhaDeComando(argumentos);
-    Inicializacao inicializacao(glo_, util_, linha_, acoes_, etapas_);
+    Inicializacao inicializacao(glo_, util_, clock_, ui_, linha_, acoes_, etapas_);
     auto codigo = CodigoDeSaida([&] { inicializacao.Executa(); });
     mudou_ = inicializacao.Mudou();
     return codigo;
@@ -198,7 +198,7 @@ TEST_F(InicializacaoTest, CommandLineFolderWinsOverTheLocatorWhichStaysUnchanged
   // A first start without pc= makes the locator; then it is pointed elsewhere.
   CriaPastas(JoinPath(sistema_, "Dados"));
   {
-    installation::Instalacao inst(glo_, util_, {{"porig", sistema_}});
+    installation::Instalacao inst(glo_, util_, clock_, {{"porig", sistema_}});
     inst.DefinePastaOriginal();
     inst.DefinePastaBase();
     inst.DefinePastaConfiguracao();
@@ -339,7 +339,7 @@ TEST_F(InicializacaoTest, FirstStartAfterInstallingOnlyOffersTheRestart) {
     reinicia_ = caso.reinicia;
     shutdown_ = caso.shutdown;
     linha_ = LeLinhaDeComando({"pc=" + fora, "first=1", "porig=" + sistema_});
-    Inicializacao inicializacao(glo_, util, linha_, acoes_, etapas_);
+    Inicializacao inicializacao(glo_, util, clock_, ui, linha_, acoes_, etapas_);
     EXPECT_EQ(CodigoDeSaida([&] { inicializacao.Executa(); }), 0) << caso.nome;
     EXPECT_EQ(eventos_, caso.eventos) << caso.nome;
     ASSERT_FALSE(ui.messages().empty()) << caso.nome;

@@ -32,12 +32,13 @@ namespace {
 
 // The steps of the shared modules: the version guard and record, and the
 // numbered conversions, which start other programs through the launcher.
-tabwarden::EtapasExternas Etapas(runtime::Globais& glo, runtime::Utilitario& util,
+tabwarden::EtapasExternas Etapas(const runtime::Globais& glo, runtime::Utilitario& util,
+                                 platform::Clock& clock, ui::Ui& ui,
                                  const tabwarden::LinhaDeComando& linha,
                                  runtime::Lancador& lancador, installation::Conversoes& conversoes) {
   tabwarden::EtapasExternas etapas;
-  etapas.guarda_versao = [&glo, &util, &linha, &lancador](installation::Instalacao& instalacao) {
-    installation::ControleVersao(glo, util, instalacao, lancador)
+  etapas.guarda_versao = [&glo, &util, &clock, &ui, &linha, &lancador](installation::Instalacao& instalacao) {
+    installation::ControleVersao(glo, util, clock, ui, instalacao, lancador)
         .VerificaVersao(linha.Numero("versao") == 1);
   };
   etapas.marca_conversoes_base_nova = [&conversoes](installation::Instalacao&) {
@@ -46,8 +47,8 @@ tabwarden::EtapasExternas Etapas(runtime::Globais& glo, runtime::Utilitario& uti
   etapas.conversoes_anteriores = [&conversoes](installation::Instalacao&) {
     (void)conversoes.TransportaAnteriores();
   };
-  etapas.registra_versao = [&glo, &util, &lancador](installation::Instalacao& instalacao) {
-    installation::ControleVersao(glo, util, instalacao, lancador).RegistraVersao();
+  etapas.registra_versao = [&glo, &util, &clock, &ui, &lancador](installation::Instalacao& instalacao) {
+    installation::ControleVersao(glo, util, clock, ui, instalacao, lancador).RegistraVersao();
   };
   etapas.executa_conversoes = [&conversoes](installation::Instalacao&) {
     (void)conversoes.ExecutaPendentes();
@@ -84,12 +85,12 @@ int main(int argc, char** argv) {
   runtime::Utilitario util(glo, clock, *ui);
   runtime::Lancador lancador(glo, util);
   installation::Conversoes conversoes(
-      glo, util,
+      glo, util, clock,
       [&lancador](std::string_view sistema, std::string_view parametros, bool espera) {
         (void)lancador.Executa(sistema, parametros, espera);
       },
       linha.Valor("executar"));
-  tabwarden::Programa programa(glo, util, linha, janelas, tabwarden::AcoesReais(servicos),
-                               Etapas(glo, util, linha, lancador, conversoes));
+  tabwarden::Programa programa(glo, util, clock, *ui, linha, janelas, tabwarden::AcoesReais(servicos),
+                               Etapas(glo, util, clock, *ui, linha, lancador, conversoes));
   programa.Executa();
 }
