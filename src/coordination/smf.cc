@@ -112,6 +112,8 @@ void Smf::DescricaoSemaforo(std::string_view descricao) {
   descricao_ = std::string(text::Clip(text::Corta(text::Minusculas(text::Clip(valor)),
                                                     kTamanhoDescricao)));
   if (registrado_ && !arquivo_crash_.empty()) {
+    // The marker only tells a later start what was running; a description
+    // it could not take is no reason to stop the process.
     (void)platform::IniWrite(arquivo_crash_, t::kSecaoCrash, t::kCrashDescricao, descricao_);
   }
 }
@@ -189,6 +191,8 @@ bool Smf::Inicializa() {
       if (pode && Adiciona()) {
         registrado_ = true;
         if (EhGeral()) {
+          // The monitor is told when it can be; the general process runs
+          // either way, as it would on a computer without the monitor.
           (void)SinalizaMonitor(glo_, util_, monitor_textos::kSinalInativo);
           (void)platform::IniWrite(CaminhoSinal(glo, monitor_textos::kSinalInativo),
                                    monitor_textos::kSecao, monitor_textos::kChaveMotivo,
@@ -317,15 +321,16 @@ void Smf::SolicitaParada(std::string_view motivo, std::string_view nome) {
   const std::string_view processo = text::Clip(nome);
   if (processo.empty() || !NomeValido(processo)) return;
   const std::string arquivo = ArquivoParada(processo);
-  if (platform::PathExists(arquivo)) {
-    (void)platform::IniWrite(arquivo, t::kSecaoParada, t::kChaveMotivo, motivo);
-    return;
-  }
   // A new request appears whole: its process may look at it at any moment,
   // and an INI write would show an empty file first.
-  (void)platform::WriteFileAtomic(arquivo, "[" + std::string(t::kSecaoParada) + "]\r\n" +
-                                               t::kChaveMotivo + "=" + std::string(motivo) +
-                                               "\r\n");
+  const platform::Status gravado =
+      platform::PathExists(arquivo)
+          ? platform::IniWrite(arquivo, t::kSecaoParada, t::kChaveMotivo, motivo)
+          : platform::WriteFileAtomic(arquivo, "[" + std::string(t::kSecaoParada) + "]\r\n" +
+                                                   t::kChaveMotivo + "=" + std::string(motivo) +
+                                                   "\r\n");
+  // The process will not stop: its caller finds why in Erro().
+  if (!gravado.ok()) DefineErro(std::string(t::kParadaNaoPedida) + arquivo + ": " + gravado.ToString());
 }
 
 void Smf::GravaCrash() {
@@ -339,15 +344,16 @@ void Smf::GravaCrash() {
               std::to_string(platform::RandomInt(100000, 999999)) + ".log";
   } while (platform::PathExists(caminho));  // another process's marker of the same second
   arquivo_crash_ = caminho;
-  const auto grava = [&](const char* chave, const std::string& valor) {
-    (void)platform::IniWrite(caminho, t::kSecaoCrash, chave, valor);
-  };
-  grava(t::kCrashDescricao, descricao_);
-  grava(t::kCrashNome, nome_);
-  grava(t::kCrashPasta, pasta_);
-  grava(t::kCrashTimeOut, std::to_string(timeout_));
-  grava(t::kCrashPodeInterromper, pode_interromper_ ? "1" : "0");
-  grava(t::kCrashEsperaAbrir, espera_abrir_ ? "1" : "0");
+  const std::string secao(t::kSecaoCrash);
+  // One edit, so a marker is never half written. It is only evidence for a
+  // later start: a process whose marker cannot be written runs all the same.
+  (void)platform::IniWriteKeys(
+      caminho, {{secao, t::kCrashDescricao, descricao_},
+                {secao, t::kCrashNome, nome_},
+                {secao, t::kCrashPasta, pasta_},
+                {secao, t::kCrashTimeOut, std::to_string(timeout_)},
+                {secao, t::kCrashPodeInterromper, pode_interromper_ ? "1" : "0"},
+                {secao, t::kCrashEsperaAbrir, espera_abrir_ ? "1" : "0"}});
 }
 
 void Smf::RemoveArquivo(const std::string& caminho) {

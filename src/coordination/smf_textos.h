@@ -30,6 +30,7 @@ inline constexpr const char* kPor = " por ";
 // Stop requests.
 inline constexpr const char* kSecaoParada = "Semaforo";
 inline constexpr const char* kChaveMotivo = "Motivo";
+inline constexpr const char* kParadaNaoPedida = "Não foi possível pedir a parada em ";
 inline constexpr const char* kInterrompidoPorGeral = "Interrompido por um processo geral: ";
 inline constexpr const char* kInterrompidoPeloUsuario = "Processo interrompido pelo usuário. ";
 

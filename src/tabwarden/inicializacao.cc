@@ -73,7 +73,7 @@ void Inicializacao::Executa() {
   ResolvePastaConfiguracao();
   instalacao_.DefineNomes();
   instalacao_.DefinePastaLocal();
-  (void)instalacao_.ArquivoConfigLocal();
+  (void)instalacao_.ArquivoConfigLocal();  // computes the local folder now when still blank
   AvisaSubpasta();
   GarantePastaAcessivel();
   instalacao_.VerificaArquivosIni();
@@ -86,10 +86,10 @@ void Inicializacao::Executa() {
     glo_.ArquivosTabelas[std::string(tabela)] = platform::JoinPath(glo_.PastaDados, tabela);
   }
   installation::ConfiguracaoGeral configuracao_geral(glo_, util_);
-  (void)configuracao_geral.DefineBaseNova();
+  AnotaFalha(configuracao_geral.DefineBaseNova(), util_.UltimoErro());
   instalacao_.DefinePastaTemp();
   instalacao_.LocalizaComponentes();
-  configuracao_geral.GaranteMonitorPastaLocal();
+  AnotaFalha(configuracao_geral.GaranteMonitorPastaLocal(), util_.UltimoErro());
   LimpaSinaisQuorvist();
 
   // The daily check also moves an older per-installation local settings file.
@@ -98,7 +98,7 @@ void Inicializacao::Executa() {
   // What makes the database count as existing is written last.
   if (glo_.BaseNova && (!etapas_.marca_conversoes_base_nova ||
                         etapas_.marca_conversoes_base_nova(instalacao_))) {
-    (void)configuracao_geral.ConcluiBaseNova();
+    AnotaFalha(configuracao_geral.ConcluiBaseNova(), util_.UltimoErro());
   }
   if (mudou_) Roda(etapas_.conversoes_anteriores, instalacao_);
   instalacao_.DefineArquivosTabelas();
@@ -106,9 +106,16 @@ void Inicializacao::Executa() {
   instalacao_.DefineIdInstalacao();
   if (mudou_) Roda(etapas_.executa_conversoes, instalacao_);
   if (nao_avisar_mais_) {
-    (void)platform::IniWrite(instalacao_.ArquivoConfigLocal(), textos::kSecaoAvisos,
-                             textos::kChaveNaoAvisar, "1");
+    const platform::Status gravado = platform::IniWrite(
+        instalacao_.ArquivoConfigLocal(), textos::kSecaoAvisos, textos::kChaveNaoAvisar, "1");
+    AnotaFalha(gravado.ok(), instalacao_.ArquivoConfigLocal() + ": " + gravado.ToString());
   }
+}
+
+void Inicializacao::AnotaFalha(bool feito, std::string_view motivo) {
+  if (feito) return;
+  const int log = util_.RegistraLog(textos::kLogSistema);
+  (void)util_.GravaLog(motivo, log);  // the log is this report's last resort
 }
 
 void Inicializacao::VerificaProgramData() {
@@ -119,6 +126,7 @@ void Inicializacao::VerificaProgramData() {
   const std::string desinstalador =
       platform::JoinPath(glo_.PastaOriginal, textos::kDesinstalador);
   if (util_.ExisteArquivo(desinstalador) && acoes_.inicia_programa) {
+    // An offer to the user: the program stops either way.
     (void)acoes_.inicia_programa(platform::ResolvePath(desinstalador));
   }
   util_.Encerra(1, "");
@@ -263,7 +271,8 @@ void Inicializacao::LimpaSinaisQuorvist() {
   if (text::Minusculas(glo_.PastaConfiguracao) != text::Minusculas(glo_.PastaOriginal)) {
     pastas.push_back(glo_.PastaConfiguracao);
   }
-  const bool sem_monitor = glo_.Componentes["merimon.exe"].empty();
+  const auto monitor = glo_.Componentes.find("merimon.exe");
+  const bool sem_monitor = monitor == glo_.Componentes.end() || monitor->second.empty();
   for (const std::string& pasta : pastas) {
     const std::string mon = platform::JoinPath(pasta, "mon");
     const std::string shutdown = platform::JoinPath(mon, "shutdown.mon");

@@ -73,6 +73,9 @@ class Inicializacao {
   [[noreturn]] void SaiComDocumento();
   // Only Quorvist clears the monitor's stop signals at start.
   void LimpaSinaisQuorvist();
+  // A step that failed without stopping the start-up (the next start tries
+  // it again) leaves its reason in the system log.
+  void AnotaFalha(bool feito, std::string_view motivo);
 
   runtime::Globais& glo_;
   runtime::Utilitario& util_;

@@ -64,4 +64,7 @@ inline constexpr const char* kArquivoNaoEstacionado =
 inline constexpr const char* kSecaoAvisos = "Avisos";
 inline constexpr const char* kChaveNaoAvisar = "NaoAvisarMaisInstalacaoSubPasta";
 
+// The log of what the start-up could not do.
+inline constexpr const char* kLogSistema = "Sistema";
+
 }  // namespace tabwarden::textos

@@ -125,6 +125,17 @@ TEST_F(SmfAtributosTest, StopRequestFilesByNameAndNothingForBlankOrUnsafeNames) 
   smf->SolicitaParada("x", "../fora");
   EXPECT_EQ(Nomes(dados), std::vector<std::string>{"outro.sto"});
   EXPECT_FALSE(platform::PathExists(pasta / "fora.sto"));
+  EXPECT_EQ(smf->Erro(), "");
+}
+
+TEST_F(SmfAtributosTest, StopRequestThatCannotBeWrittenIsReported) {
+  auto smf = Processo("Meu Processo", "x");
+  // A folder in the way of the request file: nothing can be written there.
+  ASSERT_TRUE(platform::MakeDirectory(dados + "/outro.sto").ok());
+  smf->SolicitaParada("teste", "outro");
+  EXPECT_NE(smf->Erro().find("Não foi possível pedir a parada em " + dados + "/outro.sto"),
+            std::string::npos)
+      << smf->Erro();
 }
 
 }  // namespace
