@@ -35,12 +35,14 @@ bool SinalizaMonitor(const runtime::Globais& glo, runtime::Utilitario& util, std
     return false;
   }
   namespace t = monitor_textos;
-  bool escrito = platform::IniWrite(temporario, t::kSecao, t::kChaveComputador, glo.NomeComputador)
-                     .ok() &&
-                 platform::IniWrite(temporario, t::kSecao, t::kChaveUsuario, glo.NomeUsuario).ok() &&
-                 platform::IniWrite(temporario, t::kSecao, t::kChaveManual, "0").ok();
+  const std::string secao(t::kSecao);
+  bool escrito = platform::IniWriteKeys(temporario, {{secao, t::kChaveComputador, glo.NomeComputador},
+                                                     {secao, t::kChaveUsuario, glo.NomeUsuario},
+                                                     {secao, t::kChaveManual, "0"}})
+                     .ok();
   // Half a signal is worse than none: only a complete file is copied.
   if (escrito) escrito = util.CopiaArquivo(temporario, CaminhoSinal(glo, arquivo));
+  // A leftover is no signal: the monitor looks only at the signal's own name.
   (void)platform::RemoveFile(temporario);
   return escrito;
 }

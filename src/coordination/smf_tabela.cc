@@ -85,6 +85,7 @@ bool Smf::TabelaOcupada() const {
   return ::access(caminho.c_str(), R_OK | W_OK) == 0;
 }
 
+// Nothing was written since the last commit: a close that fails loses nothing.
 void Smf::FechaTabela() { (void)tabela_.Close(); }
 
 // Made only when the name is free: two processes that both found no table
@@ -92,6 +93,7 @@ void Smf::FechaTabela() { (void)tabela_.Close(); }
 void Smf::CriaTabela(const std::string& caminho) {
   tables::Table nova;
   nova.Point(dictionary::DeclaracaoArqSmf(), caminho);
+  // Whoever made it, the open that follows says whether it can be used.
   (void)nova.CreateIfAbsent();
 }
 
@@ -114,6 +116,7 @@ void Smf::LimpaExpirados() {
     const std::int64_t minutos = MinutosDesdeBatida(
         hoje, agora, static_cast<std::int32_t>(registro_.Integer(t::kCampoData)),
         static_cast<std::int32_t>(registro_.Integer(t::kCampoHora)));
+    // A row that cannot be deleted now goes at the next cleaning.
     if (registro_.Integer(t::kCampoTimeOut) < minutos) (void)tabela_.Delete();
   }
 }

@@ -33,6 +33,7 @@ std::string TextoErro(const tables::TableError& erro) {
 // when completo.
 tables::Record RegistroMonitor(bool completo) {
   tables::Record registro(dictionary::DeclaracaoConfigG());
+  // Constant texts that fit their text fields: these cannot fail.
   (void)registro.SetText(kCampoGrupo, kGrupoMonitor);
   (void)registro.SetText(kCampoVar, kVarPastaLocal);
   if (completo) (void)registro.SetText(kCampoConteudo, kConteudoInicial);

@@ -93,6 +93,7 @@ void LocalizadorBD::Abre() {
   if (registros > 0) return;
   const RegistroLocalizador inicial = instalacao_.RegistroLocalizadorInicial();
   tables::Record registro(decl);
+  // Text fields take any text (cut to their width), so these cannot fail.
   (void)registro.SetText(kCampoPasta, inicial.PastaConfiguracao);
   (void)registro.SetText(kCampoExtra1, inicial.Extra1);
   if (!tabela_.Add(registro)) Falha(tabela_.error());

@@ -53,7 +53,7 @@ void Utilitario::Encerra(int exit_code, std::string_view message) {
     caixa.caption = glo_.Sistema;
     caixa.icon = ui::Icon::kExclamation;
     caixa.buttons = ui::kButtonOk;
-    (void)ui_.ShowMessage(caixa);
+    (void)ui_.ShowMessage(caixa);  // one button: nothing to choose
   }
   if (exit_function_) {
     exit_function_(exit_code);

@@ -94,6 +94,7 @@ void Utilitario::GaranteSubpasta(std::string_view relative) {
   while (!resto.empty()) {
     std::size_t barra = resto.find('/');
     pasta = platform::JoinPath(pasta, resto.substr(0, barra));
+    // A level that cannot be made fails the write that follows, which reports.
     if (!platform::PathExists(pasta)) (void)platform::MakeDirectory(pasta);
     resto = barra == std::string_view::npos ? std::string_view() : resto.substr(barra + 1);
   }
@@ -125,6 +126,7 @@ void Utilitario::MarcaJanela(const ui::WindowInfo& window) {
 
 void Utilitario::DesmarcaJanela() {
   if (marcadores_.empty()) return;
+  // A marker left behind is only taken for a crash by the next start.
   (void)platform::RemoveFile(marcadores_.back());
   marcadores_.pop_back();
 }
