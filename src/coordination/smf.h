@@ -54,9 +54,9 @@ class Smf {
   // the process is registered.
   void DescricaoSemaforo(std::string_view descricao);
   void TimeOut(std::int32_t minutos) { timeout_ = minutos; }
-  void PodeInterromper(int valor) { pode_interromper_ = static_cast<std::uint8_t>(valor); }
-  void EsperaAbrir(int valor) { espera_abrir_ = static_cast<std::uint8_t>(valor); }
-  void VerificaMonitor(int valor) { verifica_monitor_ = static_cast<std::uint8_t>(valor); }
+  void PodeInterromper(int valor) { pode_interromper_ = valor != 0; }
+  void EsperaAbrir(int valor) { espera_abrir_ = valor != 0; }
+  void VerificaMonitor(int valor) { verifica_monitor_ = valor != 0; }
 
   const std::string& PastaSemaforo() const { return pasta_; }
   const std::string& NomeSemaforo() const { return nome_; }
@@ -128,9 +128,9 @@ class Smf {
   std::string nome_;                   // NomeSemaforo, at most 100
   std::string descricao_;              // DescricaoSemaforo, at most 100
   std::int32_t timeout_ = 3;           // minutes; also how long Inicializa keeps trying
-  std::uint8_t pode_interromper_ = 0;  // a general process may stop this one
-  std::uint8_t espera_abrir_ = 0;      // wait for blocking processes instead of failing
-  std::uint8_t verifica_monitor_ = 1;  // consult the monitor check
+  bool pode_interromper_ = false;      // a general process may stop this one
+  bool espera_abrir_ = false;          // wait for blocking processes instead of failing
+  bool verifica_monitor_ = true;       // consult the monitor check
   int manual_ = 0;                     // the wait window is visible
   std::string erro_;                   // at most 400 characters
   std::string semaforos_fechados_;     // blocking processes, CR LF between lines, at most 500

@@ -222,7 +222,7 @@ bool Smf::Adiciona() {
   (void)registro_.SetInteger(t::kCampoHora, agora);
   (void)registro_.SetText(t::kCampoObs, descricao_);
   (void)registro_.SetInteger(t::kCampoTimeOut, timeout_);
-  (void)registro_.SetInteger(t::kCampoPodeInterromper, pode_interromper_);
+  (void)registro_.SetInteger(t::kCampoPodeInterromper, pode_interromper_ ? 1 : 0);
   (void)registro_.SetText(t::kCampoUsuario, usuario);
   if (tabela_.Add(registro_)) return true;
   const tables::TableError& erro = tabela_.error();

@@ -12,6 +12,7 @@ namespace fiscal {
 namespace {
 
 constexpr std::string_view kPrefixoXml = "*xml-";
+// The name the stop message gives the function, as the family has always shown it.
 constexpr std::string_view kFuncao = "CampoFromChaveAcesso()";
 constexpr std::size_t kMaxValor = 100;
 
@@ -133,7 +134,7 @@ std::string MensagemCampoNaoEsperado(std::string_view campo) {
   return "Campo \"" + std::string(campo) + "\" não esperado em \"" + std::string(kFuncao) + "\"";
 }
 
-CampoChave CampoFromChaveAcesso(std::string_view campo, std::string_view chave) {
+CampoChave CampoChaveAcesso(std::string_view campo, std::string_view chave) {
   CampoChave resultado;
   chave = text::Clip(chave);
   if (text::Apara(chave).empty()) return resultado;

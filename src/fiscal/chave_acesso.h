@@ -8,7 +8,7 @@
 
 namespace fiscal {
 
-// Result of CampoFromChaveAcesso. An unknown field name is a programming
+// Result of CampoChaveAcesso. An unknown field name is a programming
 // error of the caller: valor is then blank and erro holds the message with
 // which the caller must end the process (exit code 1, Utilitario::Encerra).
 struct CampoChave {
@@ -22,7 +22,7 @@ struct CampoChave {
 // may carry the "*xml-" prefix of stored XML names. Keys shorter than 44
 // characters, or with letters, give blank or partial fields, never an error.
 // A blank key gives a blank value before the field name is looked at.
-CampoChave CampoFromChaveAcesso(std::string_view campo, std::string_view chave);
+CampoChave CampoChaveAcesso(std::string_view campo, std::string_view chave);
 
 // The stop message for an unknown field name.
 std::string MensagemCampoNaoEsperado(std::string_view campo);

@@ -396,8 +396,8 @@ void Instalacao::DefineArquivosTabelas(std::string_view ano, std::string_view me
   const std::string ano_dado(text::Apara(ano));
   const std::string mes_dado(text::Apara(mes));
   if (ano_dado.empty() && mes_dado.empty() && !text::Apara(chave_atual).empty()) {
-    const std::string ano_chave = fiscal::CampoFromChaveAcesso("Ano", chave_atual).valor;
-    const std::string mes_chave = fiscal::CampoFromChaveAcesso("Mes", chave_atual).valor;
+    const std::string ano_chave = fiscal::CampoChaveAcesso("Ano", chave_atual).valor;
+    const std::string mes_chave = fiscal::CampoChaveAcesso("Mes", chave_atual).valor;
     // A key too short or garbled to name a period leaves today's period.
     if (ano_chave.size() == 4 && EhDigitos(ano_chave) && EhDigitos(mes_chave) &&
         mes_chave >= "01" && mes_chave <= "12" && mes_chave.size() == 2) {

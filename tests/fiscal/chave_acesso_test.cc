@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kChaveReal = "33150308370779000149550010001100931002410775";
 
 std::string Campo(std::string_view nome, std::string_view chave) {
-  const CampoChave r = CampoFromChaveAcesso(nome, chave);
+  const CampoChave r = CampoChaveAcesso(nome, chave);
   EXPECT_TRUE(r.ok()) << nome << ": " << r.erro;
   return r.valor;
 }
@@ -23,7 +23,7 @@ struct CasoCampo {
   const char* esperado;
 };
 
-TEST(CampoFromChaveAcessoTest, RealKeyFieldByField) {
+TEST(CampoChaveAcessoTest, RealKeyFieldByField) {
   const CasoCampo casos[] = {
       {"ano", "2015"},
       {"mes", "03"},
@@ -56,7 +56,7 @@ TEST(CampoFromChaveAcessoTest, RealKeyFieldByField) {
   }
 }
 
-TEST(CampoFromChaveAcessoTest, FieldNamesIgnoreCaseBlanksAndAccentCase) {
+TEST(CampoChaveAcessoTest, FieldNamesIgnoreCaseBlanksAndAccentCase) {
   for (const char* nome : {"SERIE", "Série", "SÉRIE", "  serie  ", "\tSerie"}) {
     EXPECT_EQ(Campo(nome, kChaveReal), "1") << nome;
   }
@@ -65,7 +65,7 @@ TEST(CampoFromChaveAcessoTest, FieldNamesIgnoreCaseBlanksAndAccentCase) {
   EXPECT_EQ(Campo("NÚMERO", kChaveReal), "000110093");
 }
 
-TEST(CampoFromChaveAcessoTest, XmlPrefixGivesTheSameFields) {
+TEST(CampoChaveAcessoTest, XmlPrefixGivesTheSameFields) {
   const std::string prefixadas[] = {
       std::string("*xml-") + kChaveReal,
       std::string("*XML-") + kChaveReal + "   ",
@@ -78,7 +78,7 @@ TEST(CampoFromChaveAcessoTest, XmlPrefixGivesTheSameFields) {
   }
 }
 
-TEST(CampoFromChaveAcessoTest, OctoberTwoDigitMonthAndYear) {
+TEST(CampoChaveAcessoTest, OctoberTwoDigitMonthAndYear) {
   const std::string chave = "43191011222333000181550010000000011000000015";
   EXPECT_EQ(Campo("ano", chave), "2019");
   EXPECT_EQ(Campo("mes", chave), "10");
@@ -87,7 +87,7 @@ TEST(CampoFromChaveAcessoTest, OctoberTwoDigitMonthAndYear) {
   EXPECT_EQ(Campo("cnpj_formatado", chave), "11.222.333/0001-81");
 }
 
-TEST(CampoFromChaveAcessoTest, CpfIssuerFallsBackToTheLastElevenDigits) {
+TEST(CampoChaveAcessoTest, CpfIssuerFallsBackToTheLastElevenDigits) {
   // 00012345678909 is not a valid CNPJ; its last 11 digits are a valid CPF.
   const std::string chave = "35150300012345678909550010001100931002410775";
   EXPECT_EQ(Campo("cnpj", chave), "12345678909");
@@ -96,7 +96,7 @@ TEST(CampoFromChaveAcessoTest, CpfIssuerFallsBackToTheLastElevenDigits) {
   EXPECT_EQ(Campo("uf", chave), "SP");
 }
 
-TEST(CampoFromChaveAcessoTest, ValidCnpjStartingWithZerosIsKept) {
+TEST(CampoChaveAcessoTest, ValidCnpjStartingWithZerosIsKept) {
   // 00000000000191 is a valid CNPJ that starts with "000": no CPF fallback.
   const std::string chave = "35150300000000000191550010001100931002410775";
   ASSERT_TRUE(CnpjValido("00000000000191"));
@@ -104,7 +104,7 @@ TEST(CampoFromChaveAcessoTest, ValidCnpjStartingWithZerosIsKept) {
   EXPECT_EQ(Campo("cnpj_formatado", chave), "00.000.000/0001-91");
 }
 
-TEST(CampoFromChaveAcessoTest, Model59UsesItsOwnLayout) {
+TEST(CampoChaveAcessoTest, Model59UsesItsOwnLayout) {
   // 23-31 equipment serial, 32-37 number, 38-43 code.
   const std::string chave = "35191011222333000181" "59" "230000001" "123456" "654321" "7";
   ASSERT_EQ(chave.size(), 44u);
@@ -116,7 +116,7 @@ TEST(CampoFromChaveAcessoTest, Model59UsesItsOwnLayout) {
   EXPECT_EQ(Campo("modelo", chave), "59");
 }
 
-TEST(CampoFromChaveAcessoTest, DocumentTypeByModel) {
+TEST(CampoChaveAcessoTest, DocumentTypeByModel) {
   const CasoCampo casos[] = {
       {"55", "NF-e"}, {"57", "CT-e"}, {"67", "CT-e OS"}, {"58", "MDF-e"},
       {"59", "CF-e"}, {"65", "NFC-e"}, {"56", ""}, {"99", ""},
@@ -128,12 +128,12 @@ TEST(CampoFromChaveAcessoTest, DocumentTypeByModel) {
   }
 }
 
-TEST(CampoFromChaveAcessoTest, UnknownStateCodeGivesTwoBlanks) {
+TEST(CampoChaveAcessoTest, UnknownStateCodeGivesTwoBlanks) {
   EXPECT_EQ(Campo("uf", std::string("99") + (kChaveReal + 2)), "  ");
   EXPECT_EQ(Campo("uf", std::string("34") + (kChaveReal + 2)), "  ");
 }
 
-TEST(CampoFromChaveAcessoTest, BlankKeyGivesBlankFields) {
+TEST(CampoChaveAcessoTest, BlankKeyGivesBlankFields) {
   for (const char* chave : {"", "    "}) {
     for (const char* nome : {"ano", "mes", "emissao", "cnpj", "serie", "uf", "tipo"}) {
       EXPECT_EQ(Campo(nome, chave), "") << nome;
@@ -141,14 +141,14 @@ TEST(CampoFromChaveAcessoTest, BlankKeyGivesBlankFields) {
   }
 }
 
-TEST(CampoFromChaveAcessoTest, ShortKeysGivePartialFieldsWithoutError) {
+TEST(CampoChaveAcessoTest, ShortKeysGivePartialFieldsWithoutError) {
   // Every prefix of the real key: no crash, and what is there is read.
   const std::string real = kChaveReal;
   const char* nomes[] = {"ano", "mes", "emissao", "mes/ano", "cnpj", "cnpj_formatado", "nf",
                          "tpemis", "mod", "serie", "tipo", "uf", "codigo"};
   for (std::size_t n = 1; n < real.size(); ++n) {
     for (const char* nome : nomes) {
-      const CampoChave r = CampoFromChaveAcesso(nome, real.substr(0, n));
+      const CampoChave r = CampoChaveAcesso(nome, real.substr(0, n));
       EXPECT_TRUE(r.ok()) << n << " " << nome;
     }
   }
@@ -164,7 +164,7 @@ TEST(CampoFromChaveAcessoTest, ShortKeysGivePartialFieldsWithoutError) {
   EXPECT_EQ(Campo("nf", real.substr(0, 30)), "00011");
 }
 
-TEST(CampoFromChaveAcessoTest, LettersInTheKeyDoNotBreakTheFields) {
+TEST(CampoChaveAcessoTest, LettersInTheKeyDoNotBreakTheFields) {
   const std::string chave = "33AB03083707790001495500X0001100931002410775";
   EXPECT_EQ(Campo("ano", chave), "20AB");
   EXPECT_EQ(Campo("emissao", chave), "");
@@ -174,9 +174,9 @@ TEST(CampoFromChaveAcessoTest, LettersInTheKeyDoNotBreakTheFields) {
   EXPECT_EQ(Campo("emissao", "33151308370779000149550010001100931002410775"), "");
 }
 
-TEST(CampoFromChaveAcessoTest, UnknownFieldNameIsReportedWithTheStopMessage) {
+TEST(CampoChaveAcessoTest, UnknownFieldNameIsReportedWithTheStopMessage) {
   for (const char* nome : {"cnpjj", "data", "", "código"}) {
-    const CampoChave r = CampoFromChaveAcesso(nome, kChaveReal);
+    const CampoChave r = CampoChaveAcesso(nome, kChaveReal);
     EXPECT_FALSE(r.ok()) << nome;
     EXPECT_EQ(r.valor, "");
     EXPECT_EQ(r.erro, std::string("Campo \"") + nome +
