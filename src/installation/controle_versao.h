@@ -15,6 +15,7 @@
 #include "platform/status.h"
 #include "runtime/globais.h"
 #include "installation/instalacao.h"
+#include "installation/outdated_view.h"
 #include "runtime/lancador.h"
 #include "runtime/utilitario.h"
 
@@ -46,7 +47,9 @@ Decisao Decide(const NumeroVersao& executando, const NumeroVersao& registrada,
 
 class ControleVersao {
  public:
-  ControleVersao(runtime::Globais& glo, runtime::Utilitario& util, Instalacao& instalacao, runtime::Lancador& lancador);
+  // outdated_view: where the out-of-date window opens.
+  ControleVersao(runtime::Globais& glo, runtime::Utilitario& util, Instalacao& instalacao, runtime::Lancador& lancador,
+                 OutdatedView& outdated_view);
 
   // The version record: raises the installation's highest version of the
   // running system code (Globais::Sistema) to the running one. A blank system
@@ -85,6 +88,7 @@ class ControleVersao {
   runtime::Utilitario& util_;
   Instalacao& instalacao_;
   runtime::Lancador& lancador_;
+  OutdatedView& outdated_view_;
   int log_ = 0;  // the system log, once a failure was logged
 };
 

@@ -54,11 +54,12 @@ AcoesSistema AcoesReais(platform::SystemServices& servicos) {
 }
 
 Inicializacao::Inicializacao(runtime::Globais& glo, runtime::Utilitario& util,
-                             const LinhaDeComando& linha, AcoesSistema acoes,
-                             EtapasExternas etapas)
+                             const LinhaDeComando& linha, SubfolderWarningView& subfolder_view,
+                             AcoesSistema acoes, EtapasExternas etapas)
     : glo_(glo),
       util_(util),
       linha_(linha),
+      subfolder_view_(subfolder_view),
       acoes_(std::move(acoes)),
       etapas_(std::move(etapas)),
       instalacao_(glo, util, linha.parametros) {}
@@ -140,18 +141,18 @@ void Inicializacao::AvisaSubpasta() {
     return;
   }
   const int ano = platform::CivilFromDayNumber(util_.clock().Today()).year;
-  ui::SubfolderWarning aviso;
+  SubfolderWarning aviso;
   aviso.current_folder = glo_.PastaOriginal;
   aviso.current_bytes = TamanhoBase(glo_.PastaOriginal, ano);
   aviso.parent_folder = superior;
   aviso.parent_bytes = TamanhoBase(superior, ano);
-  switch (util_.ui().ShowSubfolderWarning(aviso)) {
-    case ui::kSubfolderStop:
+  switch (subfolder_view_.Show(aviso)) {
+    case SubfolderChoice::kStop:
       util_.Encerra(0, "");
-    case ui::kSubfolderDontWarn:
+    case SubfolderChoice::kDontWarn:
       nao_avisar_mais_ = true;
       break;
-    default:
+    case SubfolderChoice::kContinue:
       break;
   }
 }

@@ -103,12 +103,13 @@ int AntesDaInicializacao(const LinhaDeComando& linha, std::string_view pasta_pro
 }
 
 Programa::Programa(runtime::Globais& glo, runtime::Utilitario& util, const LinhaDeComando& linha,
-                   bool janelas, AcoesSistema acoes, EtapasExternas etapas)
+                   bool janelas, SubfolderWarningView& subfolder_view, AcoesSistema acoes,
+                   EtapasExternas etapas)
     : glo_(glo),
       util_(util),
       linha_(linha),
       janelas_(janelas),
-      inicializacao_(glo, util, linha, std::move(acoes), std::move(etapas)) {}
+      inicializacao_(glo, util, linha, subfolder_view, std::move(acoes), std::move(etapas)) {}
 
 void Programa::Executa() {
   DefineIdentidade(glo_);
