@@ -154,13 +154,14 @@ Decisao Decide(const NumeroVersao& executando, const NumeroVersao& registrada,
 
 ControleVersao::ControleVersao(const runtime::Globais& glo, runtime::Utilitario& util,
                                platform::Clock& clock, ui::Ui& ui, Instalacao& instalacao,
-                               runtime::Lancador& lancador)
+                               runtime::Lancador& lancador, OutdatedView& outdated_view)
     : glo_(glo),
       util_(util),
       clock_(clock),
       ui_(ui),
       instalacao_(instalacao),
-      lancador_(lancador) {}
+      lancador_(lancador),
+      outdated_view_(outdated_view) {}
 
 void ControleVersao::RegistraVersao() {
   const std::string sistema(text::Clip(text::TiraInicio(glo_.Sistema)));
@@ -300,8 +301,8 @@ void ControleVersao::Desatualizado(const NumeroVersao& executando,
   segundo = text::Substitui(segundo, t::kMarcaVersaoAtual, TextoVersao(registrada));
   ui::Ui& tela = ui_;
   platform::Clock& relogio = clock_;
-  tela.OpenOutdatedWindow(std::string(text::Clip(glo_.Sistema)),
-                          {t::kDesatualizado1, segundo, t::kDesatualizado3, t::kDesatualizado4});
+  outdated_view_.Open(std::string(text::Clip(glo_.Sistema)),
+                      {t::kDesatualizado1, segundo, t::kDesatualizado3, t::kDesatualizado4});
 
   // The first tick takes our own flag away; from then on a flag is another
   // window's announcement, and this one gives way.
@@ -322,12 +323,14 @@ void ControleVersao::Desatualizado(const NumeroVersao& executando,
     }
   };
   timer = tela.StartTimer(kPrimeiroTiqueMs, tique);
-  int resposta = 0;
-  while (!fechar && (resposta = tela.OutdatedWindowAnswer()) == 0) util_.Espera(kPausaJanela);
+  OutdatedAnswer resposta = OutdatedAnswer::kNone;
+  while (!fechar && (resposta = outdated_view_.Answer()) == OutdatedAnswer::kNone) {
+    util_.Espera(kPausaJanela);
+  }
   tela.StopTimer(timer);
 
-  if (resposta == ui::kButtonYes) lancador_.Executa(t::kSkyfetch, t::kManual);
-  tela.CloseOutdatedWindow();
+  if (resposta == OutdatedAnswer::kYes) lancador_.Executa(t::kSkyfetch, t::kManual);
+  outdated_view_.Close();
   util_.Espera(kEsperaAoFechar);
   RemoveBandeira(bandeira);
   util_.Encerra(0, "");

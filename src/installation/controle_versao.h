@@ -15,6 +15,7 @@
 #include "platform/status.h"
 #include "runtime/globais.h"
 #include "installation/instalacao.h"
+#include "installation/outdated_view.h"
 #include "runtime/lancador.h"
 #include "runtime/utilitario.h"
 
@@ -47,9 +48,10 @@ Decisao Decide(const NumeroVersao& executando, const NumeroVersao& registrada,
 class ControleVersao {
  public:
   // The clock dates the last search and times the out-of-date window, which
-  // the UI shows.
+  // opens in outdated_view; the UI yields while it is open.
   ControleVersao(const runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock,
-                 ui::Ui& ui, Instalacao& instalacao, runtime::Lancador& lancador);
+                 ui::Ui& ui, Instalacao& instalacao, runtime::Lancador& lancador,
+                 OutdatedView& outdated_view);
 
   // The version record: raises the installation's highest version of the
   // running system code (Globais::Sistema) to the running one. A blank system
@@ -90,6 +92,7 @@ class ControleVersao {
   ui::Ui& ui_;
   Instalacao& instalacao_;
   runtime::Lancador& lancador_;
+  OutdatedView& outdated_view_;
   int log_ = 0;  // the system log, once a failure was logged
 };
 

@@ -55,12 +55,14 @@ AcoesSistema AcoesReais(platform::SystemServices& servicos) {
 
 Inicializacao::Inicializacao(runtime::Globais& glo, runtime::Utilitario& util,
                              platform::Clock& clock, ui::Ui& ui, const LinhaDeComando& linha,
+                             SubfolderWarningView& subfolder_view,
                              AcoesSistema acoes, EtapasExternas etapas)
     : glo_(glo),
       util_(util),
       clock_(clock),
       ui_(ui),
       linha_(linha),
+      subfolder_view_(subfolder_view),
       acoes_(std::move(acoes)),
       etapas_(std::move(etapas)),
       instalacao_(glo, util, clock, linha.parametros) {}
@@ -150,18 +152,18 @@ void Inicializacao::AvisaSubpasta() {
     return;
   }
   const int ano = platform::CivilFromDayNumber(clock_.Today()).year;
-  ui::SubfolderWarning aviso;
+  SubfolderWarning aviso;
   aviso.current_folder = glo_.PastaOriginal;
   aviso.current_bytes = TamanhoBase(glo_.PastaOriginal, ano);
   aviso.parent_folder = superior;
   aviso.parent_bytes = TamanhoBase(superior, ano);
-  switch (ui_.ShowSubfolderWarning(aviso)) {
-    case ui::kSubfolderStop:
+  switch (subfolder_view_.Show(aviso)) {
+    case SubfolderChoice::kStop:
       util_.Encerra(0, "");
-    case ui::kSubfolderDontWarn:
+    case SubfolderChoice::kDontWarn:
       nao_avisar_mais_ = true;
       break;
-    default:
+    case SubfolderChoice::kContinue:
       break;
   }
 }

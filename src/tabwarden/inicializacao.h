@@ -17,6 +17,7 @@
 #include "installation/instalacao.h"
 #include "runtime/utilitario.h"
 #include "tabwarden/linha_comando.h"
+#include "tabwarden/subfolder_warning_view.h"
 
 namespace tabwarden {
 
@@ -48,8 +49,10 @@ AcoesSistema AcoesReais(platform::SystemServices& servicos);
 
 class Inicializacao {
  public:
+  // subfolder_view: where the subfolder warning is shown.
   Inicializacao(runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock, ui::Ui& ui,
-                const LinhaDeComando& linha, AcoesSistema acoes, EtapasExternas etapas = {});
+                const LinhaDeComando& linha, SubfolderWarningView& subfolder_view,
+                AcoesSistema acoes, EtapasExternas etapas = {});
 
   // The whole sequence, once. Returns when the program may go on to its
   // main window.
@@ -82,6 +85,7 @@ class Inicializacao {
   platform::Clock& clock_;
   ui::Ui& ui_;
   const LinhaDeComando& linha_;
+  SubfolderWarningView& subfolder_view_;
   AcoesSistema acoes_;
   EtapasExternas etapas_;
   installation::Instalacao instalacao_;

@@ -103,14 +103,16 @@ int AntesDaInicializacao(const LinhaDeComando& linha, std::string_view pasta_pro
 }
 
 Programa::Programa(runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock,
-                   ui::Ui& ui, const LinhaDeComando& linha, bool janelas, AcoesSistema acoes,
+                   ui::Ui& ui, const LinhaDeComando& linha, bool janelas,
+                   SubfolderWarningView& subfolder_view, AcoesSistema acoes,
                    EtapasExternas etapas)
     : glo_(glo),
       util_(util),
       ui_(ui),
       linha_(linha),
       janelas_(janelas),
-      inicializacao_(glo, util, clock, ui, linha, std::move(acoes), std::move(etapas)) {}
+      inicializacao_(glo, util, clock, ui, linha, subfolder_view, std::move(acoes),
+                     std::move(etapas)) {}
 
 void Programa::Executa() {
   DefineIdentidade(glo_);

@@ -41,7 +41,8 @@ class Programa {
  public:
   // janelas: the program runs with the windowed backend.
   Programa(runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock, ui::Ui& ui,
-           const LinhaDeComando& linha, bool janelas, AcoesSistema acoes,
+           const LinhaDeComando& linha, bool janelas, SubfolderWarningView& subfolder_view,
+           AcoesSistema acoes,
            EtapasExternas etapas = {});
 
   // The start-up, then the main procedure; ends the program (Encerra), with

@@ -89,7 +89,7 @@ void ConsoleUi::SetWaitWindowText(const std::string& text) {
 
 bool ConsoleUi::WaitWindowStopPressed() {
   if (wait_pressed_ || !wait_open_ || !wait_visible_ || !terminal_) return wait_pressed_;
-  if (InputWaiting()) {
+  if (InputWaiting(in_)) {
     std::string line;
     std::getline(in_, line);
     wait_pressed_ = true;
@@ -104,61 +104,6 @@ void ConsoleUi::CloseWaitWindow() {
   wait_text_.clear();
 }
 
-void ConsoleUi::OpenOutdatedWindow(const std::string& title,
-                                   const std::vector<std::string>& prompts) {
-  outdated_open_ = true;
-  outdated_answer_ = 0;
-  out_ << '\n' << "[" << title << "]\n";
-  for (const auto& prompt : prompts) out_ << prompt << '\n';
-  if (terminal_) {
-    out_ << "  1) " << kOutdatedYesButton << '\n' << "  2) " << kOutdatedNoButton << '\n'
-         << "Opção [1]: ";
-  }
-  out_ << std::flush;
-}
-
-int ConsoleUi::OutdatedWindowAnswer() {
-  if (outdated_answer_ != 0 || !outdated_open_ || !terminal_ || !InputWaiting()) {
-    return outdated_answer_;
-  }
-  std::string line;
-  if (!std::getline(in_, line)) {
-    // Nobody can type any more: as if the window were closed.
-    outdated_answer_ = kButtonNo;
-    return outdated_answer_;
-  }
-  const std::string answer = std::string(text::Apara(line));
-  if (answer.empty() || answer == "1") {
-    outdated_answer_ = kButtonYes;
-  } else if (answer == "2") {
-    outdated_answer_ = kButtonNo;
-  } else {
-    out_ << "Opção inválida: digite 1 ou 2.\nOpção [1]: " << std::flush;
-  }
-  return outdated_answer_;
-}
-
-void ConsoleUi::CloseOutdatedWindow() {
-  outdated_open_ = false;
-  outdated_answer_ = 0;
-}
-
-int ConsoleUi::ShowSubfolderWarning(const SubfolderWarning& warning) {
-  if (!terminal_) return kSubfolderContinue;
-  MessageBox box;
-  box.caption = kSubfolderTitle;
-  for (const char* prompt : kSubfolderPrompts) box.text += std::string(prompt) + "||";
-  box.text += std::string(kSubfolderCurrentGroup) + ":|  " + warning.current_folder + "|  " +
-              BytesText(warning.current_bytes) + "||" + kSubfolderParentGroup + ":|  " +
-              warning.parent_folder + "|  " + BytesText(warning.parent_bytes);
-  for (const char* button : kSubfolderButtons) {
-    if (!box.custom_buttons.empty()) box.custom_buttons += "|";
-    box.custom_buttons += button;
-  }
-  box.default_button = kSubfolderContinue;
-  return ShowMessage(box);
-}
-
 std::string ConsoleUi::PickFolder(const std::string& title) {
   if (!terminal_) return "";
   out_ << '\n' << title << "\nPasta (Enter cancela): " << std::flush;
@@ -170,12 +115,12 @@ std::string ConsoleUi::PickFolder(const std::string& title) {
   return std::string(text::Apara(line));
 }
 
-bool ConsoleUi::InputWaiting() {
-  if (&in_ == &std::cin) {
+bool InputWaiting(std::istream& in) {
+  if (&in == &std::cin) {
     pollfd entrada{0, POLLIN, 0};
     return poll(&entrada, 1, 0) == 1 && (entrada.revents & (POLLIN | POLLHUP)) != 0;
   }
-  return in_.rdbuf() != nullptr && in_.rdbuf()->in_avail() > 0;
+  return in.rdbuf() != nullptr && in.rdbuf()->in_avail() > 0;
 }
 
 void ConsoleUi::PrintWaitLines(const std::string& text) {

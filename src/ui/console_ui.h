@@ -47,23 +47,11 @@ class ConsoleUi final : public Ui {
   bool WaitWindowStopPressed() override;
   void CloseWaitWindow() override;
   WindowInfo WaitWindowInfo() const override { return WaitWindowDesign(); }
-  // Prints the title, prompts and numbered buttons; with a terminal, a line
-  // typed on it chooses ("1" or Enter: "Sim", "2": "Não"). Without one no
-  // button is ever pressed.
-  void OpenOutdatedWindow(const std::string& title,
-                          const std::vector<std::string>& prompts) override;
-  int OutdatedWindowAnswer() override;
-  void CloseOutdatedWindow() override;
-  // With a terminal: the texts, both installations and the numbered buttons,
-  // asked like a message box. Without one: "Continuar", nothing shown.
-  int ShowSubfolderWarning(const SubfolderWarning& warning) override;
   // With a terminal: the title and a line to type the folder on (an empty
   // line cancels). Without one: cancelled.
   std::string PickFolder(const std::string& title) override;
 
  private:
-  // Whether a line can be read without blocking.
-  bool InputWaiting();
   void PrintWaitLines(const std::string& text);
 
   TimerList timers_;
@@ -75,8 +63,11 @@ class ConsoleUi final : public Ui {
   bool wait_visible_ = false;
   bool wait_pressed_ = false;
   std::string wait_text_;
-  bool outdated_open_ = false;
-  int outdated_answer_ = 0;
 };
+
+// Whether a line typed on in can be read without blocking (standard input is
+// polled; another stream has characters buffered). Questions that stay open
+// while the program yields read only then.
+bool InputWaiting(std::istream& in);
 
 }  // namespace ui

@@ -1,7 +1,10 @@
 // The user interface as the domain code sees it: an event loop it yields to
-// during waits, timers, message boxes and the program's windows. Each program
-// wires one backend at start: Qt windows, the console (service mode, hidden
-// runs, machines without a display) or a scripted backend in tests.
+// during waits, timers, message boxes and the small windows (fatal error,
+// wait, folder picker). Each program wires one backend at start: Qt windows,
+// the console (service mode, hidden runs, machines without a display) or a
+// scripted backend in tests. A large window has its own view interface beside
+// the domain code that drives it (installation/outdated_view.h), implemented
+// by each backend.
 #pragma once
 
 #include <cstdint>
@@ -42,21 +45,6 @@ struct WindowInfo {
   int width = 0;
   int height = 0;
   int control_count = 0;
-};
-
-// What the subfolder warning window shows of the two installations.
-struct SubfolderWarning {
-  std::string current_folder;
-  std::uint64_t current_bytes = 0;  // database size of the current installation
-  std::string parent_folder;
-  std::uint64_t parent_bytes = 0;   // database size of the installation above
-};
-
-// The buttons of the subfolder warning window, numbered as shown.
-enum SubfolderChoice : int {
-  kSubfolderStop = 1,      // "Interromper"
-  kSubfolderContinue = 2,  // "Continuar"
-  kSubfolderDontWarn = 3,  // "Não avise mais"
 };
 
 class Ui {
@@ -101,22 +89,6 @@ class Ui {
   // Size and controls of the wait window, for its crash marker.
   virtual WindowInfo WaitWindowInfo() const = 0;
 
-  // The out-of-date window: a title, its prompts (one paragraph each) and the
-  // buttons "Sim" and "Não". It stays open while the caller yields, so the
-  // caller's timers can close it; one at a time.
-  virtual void OpenOutdatedWindow(const std::string& title,
-                                  const std::vector<std::string>& prompts) = 0;
-  // The button pressed since it opened: kButtonYes, kButtonNo (closing the
-  // window counts as "Não"), or 0 while none was.
-  virtual int OutdatedWindowAnswer() = 0;
-  virtual void CloseOutdatedWindow() = 0;
-
-  // The subfolder warning window (texts below): the current installation and
-  // the one in the folder above, each with its database size; the buttons
-  // "Interromper", "Continuar" and "Não avise mais". Returns the
-  // SubfolderChoice; closing the window counts as "Continuar".
-  virtual int ShowSubfolderWarning(const SubfolderWarning& warning) = 0;
-
   // A folder picker under title; the folder chosen, or "" when cancelled.
   virtual std::string PickFolder(const std::string& title) = 0;
 };
@@ -136,36 +108,7 @@ inline constexpr const char* kWaitStopButton = "Parar de Aguardar";
 // The wait window as designed: title, fixed size and controls (icon, prompt,
 // text area, button).
 WindowInfo WaitWindowDesign();
-// Buttons of the out-of-date window.
-inline constexpr const char* kOutdatedYesButton = "Sim";
-inline constexpr const char* kOutdatedNoButton = "Não";
-
-// Texts of the subfolder warning window.
-inline constexpr const char* kSubfolderTitle = "Atenção";
-inline constexpr const char* kSubfolderPrompts[] = {
-    "Aparentemente esse sistema foi reinstalado incorretamente numa subpasta, dentro da pasta "
-    "onde havia sido instalado anteriormente.",
-    "Se isso realmente aconteceu, as informações da instalação anterior não serão levadas para "
-    "esta instalação e permanecerão sem uso naquela pasta.",
-    "Analise abaixo as pastas dessa instalação e a pasta superior e, em chegando à conclusão de "
-    "que realmente esta instalação foi feita na pasta incorreta, desinstale-a agora mesmo e "
-    "reinstale o sistema novamente, na pasta correta.",
-    "Preste atenção ao fato de que as informações registradas na base de dados dessa "
-    "instalação, se houverem, também não serão exportadas para a pasta de nível superior no "
-    "caso de você decidir por reinstalar o sistema.",
-    "Portanto, qualquer que seja a sua decisão, faça-a com cautela.",
-};
-inline constexpr const char* kSubfolderCurrentGroup = "Instalação atual";
-inline constexpr const char* kSubfolderParentGroup = "Instalação no nível superior (anterior)";
-// Buttons left to right with their tips, in SubfolderChoice order.
-inline constexpr const char* kSubfolderButtons[] = {"Interromper", "Continuar",
-                                                     "Não avise mais"};
-inline constexpr const char* kSubfolderTips[] = {
-    "Interrompe agora a execução desse sistema",
-    "Continua a execução na instalação atual",
-    "Continua a execução na instalação atual e não avisa mais",
-};
-// A size as the window shows it: "." between thousands, no decimals, then
+// A size as windows show it: "." between thousands, no decimals, then
 // " bytes" ("1.234.567 bytes").
 std::string BytesText(std::uint64_t bytes);
 

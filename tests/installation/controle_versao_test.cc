@@ -20,6 +20,7 @@
 #include "installation/instalacao.h"
 #include "runtime/lancador.h"
 #include "support/partidas_fixture.h"
+#include "support/scripted_outdated_view.h"
 #include "support/utilitario_fixture.h"
 #include "text/case.h"
 
@@ -126,7 +127,8 @@ class ControleVersaoTest : public test_support::UtilitarioTest {
   Partidas partidas{pasta / "partidas.txt"};
   Instalacao instalacao{glo, util, clock, ParametrosLinha{}};
   runtime::Lancador lancador{glo, util};
-  ControleVersao controle{glo, util, clock, ui, instalacao, lancador};
+  ScriptedOutdatedView janela;
+  ControleVersao controle{glo, util, clock, ui, instalacao, lancador, janela};
 };
 
 // --- Which programs are guarded ------------------------------------------------
@@ -165,7 +167,7 @@ TEST_F(ControleVersaoTest, OnlyTheMainExecutablesAreGuarded) {
       EXPECT_FALSE(platform::PathExists(arquivo));
     }
   }
-  EXPECT_EQ(ui.outdated_windows_opened(), 0);
+  EXPECT_EQ(janela.opened_count(), 0);
   EXPECT_TRUE(partidas.Le(0).empty());
 }
 
@@ -182,7 +184,7 @@ TEST_F(ControleVersaoTest, NewerVersionIsRecordedWithThePreviousReleaseWithoutAW
   glo.VersaoAnterior = "";
   EXPECT_EQ(Verifica("merivault.exe", {2, 4, 2}), std::nullopt);
   EXPECT_EQ(IniRead(arquivo, "merivault.exe", "Compilacao:ReleaseAnterior", "x"), "");
-  EXPECT_EQ(ui.outdated_windows_opened(), 0);
+  EXPECT_EQ(janela.opened_count(), 0);
 }
 
 TEST_F(ControleVersaoTest, GarbageInTheVersionFileReadsAsZero) {
@@ -202,7 +204,7 @@ TEST_F(ControleVersaoTest, EqualOrToleratedVersionWritesNothing) {
   EXPECT_EQ(Le(arquivo), antes);  // not even the date of a search
   EXPECT_EQ(Verifica("merivault.exe", {2, 3, 8}), std::nullopt);
   EXPECT_EQ(LeAtual("merivault.exe"), (NumeroVersao{2, 3, 10}));
-  EXPECT_EQ(ui.outdated_windows_opened(), 0);
+  EXPECT_EQ(janela.opened_count(), 0);
 }
 
 TEST_F(ControleVersaoTest, ServiceModeNeitherAsksNorStops) {
@@ -217,7 +219,7 @@ TEST_F(ControleVersaoTest, ServiceModeNeitherAsksNorStops) {
   EXPECT_EQ(IniRead(arquivo, "PC1", "DataUltimaBuscaPelaRede"), "");
   EXPECT_FALSE(platform::PathExists(bandeira));
   EXPECT_TRUE(ui.messages().empty());
-  EXPECT_EQ(ui.outdated_windows_opened(), 0);
+  EXPECT_EQ(janela.opened_count(), 0);
   EXPECT_TRUE(partidas.Le(0).empty());
 }
 
@@ -229,18 +231,18 @@ TEST_F(ControleVersaoTest, OutOfDateWindowAnnouncesItselfAndEndsAfterNao) {
   bool bandeira_antes_do_tique = false;
   bool bandeira_depois_do_tique = true;
   ui.set_on_yield([&] {
-    if (!ui.outdated_window_open()) return;
+    if (!janela.open()) return;
     const std::int64_t ms = clock.paused_ms();
     if (ms < 1900) bandeira_antes_do_tique = platform::PathExists(bandeira);
     if (ms > 2100 && ms < 4000) bandeira_depois_do_tique = platform::PathExists(bandeira);
-    if (ms >= 5000) ui.PressOutdatedButton(ui::kButtonNo);
+    if (ms >= 5000) janela.Press(OutdatedAnswer::kNo);
   });
   EXPECT_EQ(Verifica("merivault.exe", {2, 3, 6}), 0);
 
-  EXPECT_EQ(ui.outdated_windows_opened(), 1);
-  EXPECT_FALSE(ui.outdated_window_open());
-  EXPECT_EQ(ui.outdated_window_title(), "Merivault");
-  EXPECT_EQ(ui.outdated_window_prompts(),
+  EXPECT_EQ(janela.opened_count(), 1);
+  EXPECT_FALSE(janela.open());
+  EXPECT_EQ(janela.title(), "Merivault");
+  EXPECT_EQ(janela.prompts(),
             (std::vector<std::string>{
                 "Esse sistema está desatualizado.",
                 "A versão que você está tentando executar é a 2.3.6, e no entanto a última "
@@ -262,7 +264,7 @@ TEST_F(ControleVersaoTest, OutOfDateWindowAnnouncesItselfAndEndsAfterNao) {
 TEST_F(ControleVersaoTest, SimStartsTheUpdater) {
   GravaAtual("merivault.exe", {2, 5, 0});
   ui.set_on_yield([&] {
-    if (clock.paused_ms() >= 3000) ui.PressOutdatedButton(ui::kButtonYes);
+    if (clock.paused_ms() >= 3000) janela.Press(OutdatedAnswer::kYes);
   });
   EXPECT_EQ(Verifica("merivault.exe", {2, 3, 9}), 0);
   const std::vector<Partida> inicios = partidas.Le(1);
@@ -288,7 +290,7 @@ TEST_F(ControleVersaoTest, WindowClosesWhenAnotherAnnouncesItselfOrAfter180Secon
       if (caso.outro_ms != 0 && !escreveu && ms >= caso.outro_ms) {
         escreveu = IniWrite(bandeira, "Fechar", "Fechar", "1").ok();
       }
-      if (fechou < 0 && !ui.outdated_window_open()) fechou = ms;
+      if (fechou < 0 && !janela.open()) fechou = ms;
     });
     EXPECT_EQ(Verifica("merivault.exe", {2, 3, 6}), 0);
     EXPECT_GE(fechou, caso.fecha_ms - 100);

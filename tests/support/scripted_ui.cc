@@ -50,28 +50,6 @@ void ScriptedUi::CloseWaitWindow() {
   wait_stop_pressed_ = false;
 }
 
-void ScriptedUi::OpenOutdatedWindow(const std::string& title,
-                                    const std::vector<std::string>& prompts) {
-  outdated_open_ = true;
-  outdated_answer_ = 0;
-  outdated_title_ = title;
-  outdated_prompts_ = prompts;
-  ++outdated_opened_count_;
-}
-
-void ScriptedUi::CloseOutdatedWindow() {
-  outdated_open_ = false;
-  outdated_answer_ = 0;
-}
-
-int ScriptedUi::ShowSubfolderWarning(const SubfolderWarning& warning) {
-  subfolder_warnings_.push_back(warning);
-  if (subfolder_choices_.empty()) return kSubfolderContinue;
-  const int choice = subfolder_choices_.front();
-  subfolder_choices_.pop_front();
-  return choice;
-}
-
 std::string ScriptedUi::PickFolder(const std::string& title) {
   folder_pickers_.push_back(title);
   if (folders_.empty()) return "";

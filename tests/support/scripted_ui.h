@@ -58,21 +58,6 @@ class ScriptedUi final : public Ui {
     if (wait_open_ && wait_visible_) wait_stop_pressed_ = true;
   }
 
-  // The out-of-date window as the code under test left it.
-  bool outdated_window_open() const { return outdated_open_; }
-  const std::string& outdated_window_title() const { return outdated_title_; }
-  const std::vector<std::string>& outdated_window_prompts() const { return outdated_prompts_; }
-  int outdated_windows_opened() const { return outdated_opened_count_; }
-  // Presses kButtonYes or kButtonNo on the open out-of-date window (ignored
-  // when none is open).
-  void PressOutdatedButton(int button) {
-    if (outdated_open_) outdated_answer_ = button;
-  }
-
-  // The button the next subfolder warning windows press (SubfolderChoice), in
-  // order; with the queue empty "Continuar".
-  void QueueSubfolderChoice(int choice) { subfolder_choices_.push_back(choice); }
-  const std::vector<SubfolderWarning>& subfolder_warnings() const { return subfolder_warnings_; }
   // The folders the next folder pickers return, in order ("" cancels); with
   // the queue empty a picker is cancelled.
   void QueueFolder(std::string folder) { folders_.push_back(std::move(folder)); }
@@ -93,11 +78,6 @@ class ScriptedUi final : public Ui {
   bool WaitWindowStopPressed() override { return wait_stop_pressed_; }
   void CloseWaitWindow() override;
   WindowInfo WaitWindowInfo() const override { return WaitWindowDesign(); }
-  void OpenOutdatedWindow(const std::string& title,
-                          const std::vector<std::string>& prompts) override;
-  int OutdatedWindowAnswer() override { return outdated_answer_; }
-  void CloseOutdatedWindow() override;
-  int ShowSubfolderWarning(const SubfolderWarning& warning) override;
   std::string PickFolder(const std::string& title) override;
 
  private:
@@ -116,13 +96,6 @@ class ScriptedUi final : public Ui {
   bool wait_stop_pressed_ = false;
   int wait_opened_count_ = 0;
   std::string wait_text_;
-  bool outdated_open_ = false;
-  int outdated_answer_ = 0;
-  int outdated_opened_count_ = 0;
-  std::string outdated_title_;
-  std::vector<std::string> outdated_prompts_;
-  std::deque<int> subfolder_choices_;
-  std::vector<SubfolderWarning> subfolder_warnings_;
   std::deque<std::string> folders_;
   std::vector<std::string> folder_pickers_;
 };

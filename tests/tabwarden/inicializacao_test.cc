@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
 #include "support/instalacao_fixture.h"
+#include "support/scripted_subfolder_warning_view.h"
 #include "installation/localizador_bd.h"
 #include "tables/record.h"
 #include "tables/table.h"
@@ -75,7 +76,7 @@ class InicializacaoTest : public test_support::InstalacaoFixture {
   std::optional<int> Executa(std::vector<std::string> argumentos) {
     argumentos.push_back("porig=" + sistema_);
     linha_ = LeLinhaDeComando(argumentos);
-    Inicializacao inicializacao(glo_, util_, clock_, ui_, linha_, acoes_, etapas_);
+    Inicializacao inicializacao(glo_, util_, clock_, ui_, linha_, aviso_subpasta_, acoes_, etapas_);
     auto codigo = CodigoDeSaida([&] { inicializacao.Executa(); });
     mudou_ = inicializacao.Mudou();
     return codigo;
@@ -101,6 +102,7 @@ class InicializacaoTest : public test_support::InstalacaoFixture {
   std::string Localizador() const { return JoinPath(sistema_, "Dados/ConfigBD.tps"); }
 
   std::string base_;
+  ScriptedSubfolderWarningView aviso_subpasta_;
   AcoesSistema acoes_;
   EtapasExternas etapas_;
   LinhaDeComando linha_;
@@ -339,7 +341,7 @@ TEST_F(InicializacaoTest, FirstStartAfterInstallingOnlyOffersTheRestart) {
     reinicia_ = caso.reinicia;
     shutdown_ = caso.shutdown;
     linha_ = LeLinhaDeComando({"pc=" + fora, "first=1", "porig=" + sistema_});
-    Inicializacao inicializacao(glo_, util, clock_, ui, linha_, acoes_, etapas_);
+    Inicializacao inicializacao(glo_, util, clock_, ui, linha_, aviso_subpasta_, acoes_, etapas_);
     EXPECT_EQ(CodigoDeSaida([&] { inicializacao.Executa(); }), 0) << caso.nome;
     EXPECT_EQ(eventos_, caso.eventos) << caso.nome;
     ASSERT_FALSE(ui.messages().empty()) << caso.nome;
@@ -385,10 +387,10 @@ TEST_F(InicializacaoTest, SubfolderWarningUntilTheUserSaysNotAgain) {
   CriaArquivo(JoinPath(superior, "dados/2019/12/NFe.tps"), std::string(500, 'n'));
   CriaPastas(JoinPath(sistema_, "Dados"));
 
-  ui_.QueueSubfolderChoice(ui::kSubfolderStop);
+  aviso_subpasta_.QueueChoice(SubfolderChoice::kStop);
   EXPECT_EQ(Executa({"pc=" + base_}), 0);
-  ASSERT_EQ(ui_.subfolder_warnings().size(), 1u);
-  const ui::SubfolderWarning& aviso = ui_.subfolder_warnings()[0];
+  ASSERT_EQ(aviso_subpasta_.warnings().size(), 1u);
+  const SubfolderWarning& aviso = aviso_subpasta_.warnings()[0];
   EXPECT_EQ(aviso.current_folder, sistema_);
   EXPECT_EQ(aviso.parent_folder, superior);
   EXPECT_EQ(aviso.parent_bytes, 2000u);
@@ -396,21 +398,21 @@ TEST_F(InicializacaoTest, SubfolderWarningUntilTheUserSaysNotAgain) {
   EXPECT_FALSE(PathExists(JoinPath(base_, "Dados/ConfigG.tps")));
 
   NovoProcesso();
-  ui_.QueueSubfolderChoice(ui::kSubfolderContinue);
+  aviso_subpasta_.QueueChoice(SubfolderChoice::kContinue);
   EXPECT_EQ(Executa({"pc=" + base_}), std::nullopt);
-  EXPECT_EQ(ui_.subfolder_warnings().size(), 2u);
+  EXPECT_EQ(aviso_subpasta_.warnings().size(), 2u);
 
   NovoProcesso();
-  ui_.QueueSubfolderChoice(ui::kSubfolderDontWarn);
+  aviso_subpasta_.QueueChoice(SubfolderChoice::kDontWarn);
   EXPECT_EQ(Executa({"pc=" + base_}), std::nullopt);
-  EXPECT_EQ(ui_.subfolder_warnings().size(), 3u);
+  EXPECT_EQ(aviso_subpasta_.warnings().size(), 3u);
   EXPECT_EQ(platform::IniRead(JoinPath(glo_.PastaLocal, "ConfigIL.tps"), "Avisos",
                               "NaoAvisarMaisInstalacaoSubPasta"),
             "1");
 
   NovoProcesso();
   EXPECT_EQ(Executa({"pc=" + base_}), std::nullopt);
-  EXPECT_EQ(ui_.subfolder_warnings().size(), 3u);
+  EXPECT_EQ(aviso_subpasta_.warnings().size(), 3u);
 
   // Nobody to ask: no window.
   const std::string config_local = JoinPath(glo_.PastaLocal, "ConfigIL.tps");
@@ -418,7 +420,7 @@ TEST_F(InicializacaoTest, SubfolderWarningUntilTheUserSaysNotAgain) {
   ASSERT_TRUE(platform::RemoveFile(config_local).ok());
   ui_.set_can_ask(false);
   EXPECT_EQ(Executa({"pc=" + base_}), std::nullopt);
-  EXPECT_EQ(ui_.subfolder_warnings().size(), 3u);
+  EXPECT_EQ(aviso_subpasta_.warnings().size(), 3u);
 }
 
 }  // namespace

@@ -76,8 +76,23 @@ TEST_F(ConsoleUiTest, WithoutTerminalNobodyIsAsked) {
   ConsoleUi ui(clock_, in_, out_, /*terminal=*/false, err_);
   EXPECT_FALSE(ui.CanAsk());
   EXPECT_EQ(ui.ShowMessage(Box(kButtonYes | kButtonNo, kButtonNo)), 0);
+  EXPECT_EQ(ui.PickFolder("Selecione"), "");  // cancelled
   EXPECT_EQ(out_.str(), "");
   EXPECT_EQ(in_.tellg(), 0);  // input left for whoever reads it
+}
+
+TEST_F(ConsoleUiTest, TypedFolderOrCancel) {
+  const struct {
+    const char* typed;
+    const char* folder;
+  } casos[] = {{"  /srv/dados \n", "/srv/dados"}, {"\n", ""}, {"", ""}};
+  for (const auto& caso : casos) {
+    in_.clear();
+    out_.str("");
+    ConsoleUi ui = Terminal(caso.typed);
+    EXPECT_EQ(ui.PickFolder("Selecione a pasta"), caso.folder) << caso.typed;
+    EXPECT_NE(out_.str().find("Selecione a pasta"), std::string::npos);
+  }
 }
 
 TEST_F(ConsoleUiTest, StatusToOutputFatalErrorToErrorStream) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,21 @@ TEST(DefaultAnswerTest, DefaultButtonWhenItExistsElseFirst) {
     EXPECT_EQ(DefaultAnswer(box), c.expected)
         << c.buttons << " '" << c.custom << "' default " << c.default_button;
   }
+}
+
+TEST(BytesTextTest, ThousandsSeparatedByDots) {
+  const struct {
+    std::uint64_t bytes;
+    const char* text;
+  } casos[] = {
+      {0, "0 bytes"},
+      {999, "999 bytes"},
+      {1000, "1.000 bytes"},
+      {123456, "123.456 bytes"},
+      {1234567, "1.234.567 bytes"},
+      {18446744073709551615ull, "18.446.744.073.709.551.615 bytes"},
+  };
+  for (const auto& caso : casos) EXPECT_EQ(BytesText(caso.bytes), caso.text) << caso.bytes;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The Qt out-of-date window: its title, prompts and buttons, and which
-// button (or closing it) is reported while the caller yields.
+// button (or closing it) its view reports while the caller yields.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,11 +13,13 @@
 #include "platform/clock.h"
 #include "support/fake_clock.h"
 #include "qt_test_support.h"
+#include "ui/qt/outdated_window.h"
 #include "ui/qt/qt_ui.h"
 
 namespace ui::qt {
 namespace {
 
+using installation::OutdatedAnswer;
 using testing::App;
 using testing::ButtonNamed;
 
@@ -38,22 +40,25 @@ QDialog* FindWindow(const QString& title) {
 class QtOutdatedWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { App(); }
-  void TearDown() override { ui_.CloseOutdatedWindow(); }
+  void TearDown() override { view_.Close(); }
 
   platform::FakeClock clock_{platform::DayNumber(2026, 12, 11), platform::TimeValue(10, 0, 0)};
   std::ostringstream status_;
   QtUi ui_{clock_, status_};
+  QtOutdatedView view_;
 };
 
 TEST_F(QtOutdatedWindowTest, ShowsPromptsAndReportsTheButtonPressed) {
   struct Caso {
     const char* botao;  // nullptr: the window is closed
-    int resposta;
+    OutdatedAnswer resposta;
   };
-  const Caso casos[] = {{"Sim", kButtonYes}, {"Não", kButtonNo}, {nullptr, kButtonNo}};
+  const Caso casos[] = {{"Sim", OutdatedAnswer::kYes},
+                        {"Não", OutdatedAnswer::kNo},
+                        {nullptr, OutdatedAnswer::kNo}};
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.botao ? caso.botao : "closed");
-    ui_.OpenOutdatedWindow("Merivault", kTextos);
+    view_.Open("Merivault", kTextos);
     ui_.Yield();
     QDialog* window = FindWindow("Merivault");
     ASSERT_NE(window, nullptr);
@@ -66,7 +71,7 @@ TEST_F(QtOutdatedWindowTest, ShowsPromptsAndReportsTheButtonPressed) {
     for (const auto& text : kTextos) expected << QString::fromStdString(text);
     EXPECT_EQ(shown, expected);
 
-    EXPECT_EQ(ui_.OutdatedWindowAnswer(), 0);
+    EXPECT_EQ(view_.Answer(), OutdatedAnswer::kNone);
     if (caso.botao != nullptr) {
       QAbstractButton* button = ButtonNamed(window, QString::fromUtf8(caso.botao));
       ASSERT_NE(button, nullptr);
@@ -75,21 +80,21 @@ TEST_F(QtOutdatedWindowTest, ShowsPromptsAndReportsTheButtonPressed) {
       window->reject();
     }
     ui_.Yield();
-    EXPECT_EQ(ui_.OutdatedWindowAnswer(), caso.resposta);
+    EXPECT_EQ(view_.Answer(), caso.resposta);
 
-    ui_.CloseOutdatedWindow();
+    view_.Close();
     EXPECT_EQ(FindWindow("Merivault"), nullptr);
-    EXPECT_EQ(ui_.OutdatedWindowAnswer(), 0);
+    EXPECT_EQ(view_.Answer(), OutdatedAnswer::kNone);
   }
 }
 
 TEST_F(QtOutdatedWindowTest, CallersTimerClosesTheWindowWhileItYields) {
-  ui_.OpenOutdatedWindow("Merivault", kTextos);
+  view_.Open("Merivault", kTextos);
   bool closed = false;
   int timer = 0;
   timer = ui_.StartTimer(100, [&] {
     ui_.StopTimer(timer);
-    ui_.CloseOutdatedWindow();
+    view_.Close();
     closed = true;
   });
   for (int i = 0; i < 50 && !closed; ++i) {

@@ -1,36 +1,37 @@
+#include "ui/qt/subfolder_window.h"
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "platform/clock.h"
-#include "support/fake_clock.h"
 #include "qt_test_support.h"
-#include "ui/qt/qt_ui.h"
-#include "ui/ui.h"
 
 namespace ui::qt {
 namespace {
 
+using tabwarden::kSubfolderButtons;
+using tabwarden::kSubfolderPrompts;
+using tabwarden::kSubfolderTips;
+using tabwarden::kSubfolderTitle;
+using tabwarden::SubfolderChoice;
 using testing::App;
 using testing::ButtonNamed;
 using testing::WhenModal;
 
-TEST(QtSubfolderWindowTest, ShowsBothInstallationsAndReturnsTheButtonPressed) {
+TEST(QtSubfolderWarningViewTest, ShowsBothInstallationsAndReturnsTheButtonPressed) {
   App();
-  platform::FakeClock clock(platform::DayNumber(2019, 12, 18), platform::TimeValue(10, 0, 0));
-  std::ostringstream status;
-  QtUi ui(clock, status);
-  const SubfolderWarning aviso{"/opt/sistema/nova", 1234567, "/opt/sistema", 0};
+  QtSubfolderWarningView view;
+  const tabwarden::SubfolderWarning aviso{"/opt/sistema/nova", 1234567, "/opt/sistema", 0};
   struct Caso {
     int botao;  // index into kSubfolderButtons; -1 closes the window
-    int escolha;
+    SubfolderChoice escolha;
   };
-  const Caso casos[] = {{0, kSubfolderStop}, {1, kSubfolderContinue}, {2, kSubfolderDontWarn},
-                        {-1, kSubfolderContinue}};
+  const Caso casos[] = {{0, SubfolderChoice::kStop},
+                        {1, SubfolderChoice::kContinue},
+                        {2, SubfolderChoice::kDontWarn},
+                        {-1, SubfolderChoice::kContinue}};
   QObject contexto;
   for (const Caso& caso : casos) {
     bool achou = false;
@@ -50,7 +51,7 @@ TEST(QtSubfolderWindowTest, ShowsBothInstallationsAndReturnsTheButtonPressed) {
         b->click();
       }
     }, &achou);
-    EXPECT_EQ(ui.ShowSubfolderWarning(aviso), caso.escolha) << caso.botao;
+    EXPECT_EQ(view.Show(aviso), caso.escolha) << caso.botao;
     ASSERT_TRUE(achou);
     for (const char* esperado : {kSubfolderPrompts[0], kSubfolderPrompts[4],
                                  "/opt/sistema/nova", "1.234.567 bytes", "0 bytes"}) {

@@ -17,7 +17,6 @@
 #include "ui/qt/outdated_window.h"
 #include "ui/qt/subfolder_window.h"
 #include "ui/qt/wait_window.h"
-#include "ui/ui.h"
 
 namespace ui::qt {
 namespace {
@@ -56,7 +55,8 @@ void Picture(QWidget* window, const std::string& name) {
 
 TEST(QtWindowPicturesTest, EveryWindowIsDrawnWhole) {
   App();
-  SubfolderWindow subfolder(SubfolderWarning{"/srv/dados/sistema/nova", 1234567, "/srv/dados/sistema", 0});
+  SubfolderWindow subfolder(
+      tabwarden::SubfolderWarning{"/srv/dados/sistema/nova", 1234567, "/srv/dados/sistema", 0});
   Picture(&subfolder, "subfolder_warning");
 
   OutdatedWindow outdated(QString::fromUtf8("Atualização"),

@@ -1,7 +1,7 @@
 // Tabwarden: checks an installation at start-up and maintains its tables.
-// This entry point picks the windows or the console, wires the real machine,
-// the launcher, the version guard and record and the conversions into the
-// start-up, and runs the program.
+// This entry point picks the windows or the console (the Ui and the views of
+// the large windows), wires the real machine, the launcher, the version guard
+// and record and the conversions into the start-up, and runs the program.
 #include <iostream>
 #include <memory>
 #include <string>
@@ -19,26 +19,40 @@
 #include "tabwarden/inicializacao.h"
 #include "tabwarden/linha_comando.h"
 #include "tabwarden/programa.h"
+#include "ui/console/outdated_window.h"
+#include "ui/console/subfolder_window.h"
 #include "ui/console_ui.h"
 
 #ifdef TABWARDEN_QT
 #include <QApplication>
 
 #include "platform/path.h"
+#include "ui/qt/outdated_window.h"
 #include "ui/qt/qt_ui.h"
+#include "ui/qt/subfolder_window.h"
 #endif
 
 namespace {
+
+// The backend's event loop and small windows, and its views of the large
+// windows, all of one backend.
+struct Backend {
+  std::unique_ptr<ui::Ui> ui;
+  std::unique_ptr<installation::OutdatedView> outdated;
+  std::unique_ptr<tabwarden::SubfolderWarningView> subfolder_warning;
+};
 
 // The steps of the shared modules: the version guard and record, and the
 // numbered conversions, which start other programs through the launcher.
 tabwarden::EtapasExternas Etapas(const runtime::Globais& glo, runtime::Utilitario& util,
                                  platform::Clock& clock, ui::Ui& ui,
                                  const tabwarden::LinhaDeComando& linha,
-                                 runtime::Lancador& lancador, installation::Conversoes& conversoes) {
+                                 runtime::Lancador& lancador, installation::Conversoes& conversoes,
+                                 installation::OutdatedView& outdated) {
   tabwarden::EtapasExternas etapas;
-  etapas.guarda_versao = [&glo, &util, &clock, &ui, &linha, &lancador](installation::Instalacao& instalacao) {
-    installation::ControleVersao(glo, util, clock, ui, instalacao, lancador)
+  etapas.guarda_versao = [&glo, &util, &clock, &ui, &linha, &lancador,
+                          &outdated](installation::Instalacao& instalacao) {
+    installation::ControleVersao(glo, util, clock, ui, instalacao, lancador, outdated)
         .VerificaVersao(linha.Numero("versao") == 1);
   };
   etapas.marca_conversoes_base_nova = [&conversoes](installation::Instalacao&) {
@@ -47,8 +61,10 @@ tabwarden::EtapasExternas Etapas(const runtime::Globais& glo, runtime::Utilitari
   etapas.conversoes_anteriores = [&conversoes](installation::Instalacao&) {
     (void)conversoes.TransportaAnteriores();
   };
-  etapas.registra_versao = [&glo, &util, &clock, &ui, &lancador](installation::Instalacao& instalacao) {
-    installation::ControleVersao(glo, util, clock, ui, instalacao, lancador).RegistraVersao();
+  etapas.registra_versao = [&glo, &util, &clock, &ui, &lancador,
+                            &outdated](installation::Instalacao& instalacao) {
+    installation::ControleVersao(glo, util, clock, ui, instalacao, lancador, outdated)
+        .RegistraVersao();
   };
   etapas.executa_conversoes = [&conversoes](installation::Instalacao&) {
     (void)conversoes.ExecutaPendentes();
@@ -70,19 +86,26 @@ int main(int argc, char** argv) {
   runtime::Globais glo;
   glo.CaminhoPrograma = argv[0];
 
-  std::unique_ptr<ui::Ui> ui;
+  Backend backend;
   bool janelas = false;
 #ifdef TABWARDEN_QT
   std::unique_ptr<QApplication> app;
   if (tabwarden::UsaJanelas(linha, tabwarden::TelaPresente())) {
     janelas = true;
     app = std::make_unique<QApplication>(argc, argv);
-    ui = std::make_unique<ui::qt::QtUi>(clock);
+    backend.ui = std::make_unique<ui::qt::QtUi>(clock);
+    backend.outdated = std::make_unique<ui::qt::QtOutdatedView>();
+    backend.subfolder_warning = std::make_unique<ui::qt::QtSubfolderWarningView>();
   }
 #endif
-  if (!ui) ui = std::make_unique<ui::ConsoleUi>(clock);
+  if (!backend.ui) {
+    backend.ui = std::make_unique<ui::ConsoleUi>(clock);
+    backend.outdated = std::make_unique<ui::console::ConsoleOutdatedView>();
+    backend.subfolder_warning =
+        std::make_unique<ui::console::ConsoleSubfolderWarningView>(*backend.ui);
+  }
 
-  runtime::Utilitario util(glo, clock, *ui);
+  runtime::Utilitario util(glo, clock, *backend.ui);
   runtime::Lancador lancador(glo, util);
   installation::Conversoes conversoes(
       glo, util, clock,
@@ -90,7 +113,9 @@ int main(int argc, char** argv) {
         (void)lancador.Executa(sistema, parametros, espera);
       },
       linha.Valor("executar"));
-  tabwarden::Programa programa(glo, util, clock, *ui, linha, janelas, tabwarden::AcoesReais(servicos),
-                               Etapas(glo, util, clock, *ui, linha, lancador, conversoes));
+  tabwarden::Programa programa(glo, util, clock, *backend.ui, linha, janelas,
+                               *backend.subfolder_warning, tabwarden::AcoesReais(servicos),
+                               Etapas(glo, util, clock, *backend.ui, linha, lancador, conversoes,
+                                      *backend.outdated));
   programa.Executa();
 }

@@ -6,9 +6,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "ui/ui.h"
-
 namespace ui::qt {
+
+using installation::OutdatedAnswer;
+
 namespace {
 
 constexpr int kPromptWidth = 460;
@@ -34,11 +35,11 @@ OutdatedWindow::OutdatedWindow(const QString& title, const QStringList& prompts,
   }
 
   auto* yes = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                              QString::fromUtf8(kOutdatedYesButton), this);
+                              QString::fromUtf8(installation::kOutdatedYesButton), this);
   auto* no = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton),
-                             QString::fromUtf8(kOutdatedNoButton), this);
-  connect(yes, &QPushButton::clicked, this, [this] { answer_ = kButtonYes; });
-  connect(no, &QPushButton::clicked, this, [this] { answer_ = kButtonNo; });
+                             QString::fromUtf8(installation::kOutdatedNoButton), this);
+  connect(yes, &QPushButton::clicked, this, [this] { answer_ = OutdatedAnswer::kYes; });
+  connect(no, &QPushButton::clicked, this, [this] { answer_ = OutdatedAnswer::kNo; });
 
   auto* top = new QHBoxLayout;
   top->addWidget(icon);
@@ -53,7 +54,30 @@ OutdatedWindow::OutdatedWindow(const QString& title, const QStringList& prompts,
 }
 
 void OutdatedWindow::reject() {
-  if (answer_ == 0) answer_ = kButtonNo;
+  if (answer_ == OutdatedAnswer::kNone) answer_ = OutdatedAnswer::kNo;
+}
+
+QtOutdatedView::QtOutdatedView() = default;
+
+QtOutdatedView::~QtOutdatedView() = default;
+
+void QtOutdatedView::Open(const std::string& title, const std::vector<std::string>& prompts) {
+  QStringList lines;
+  for (const auto& prompt : prompts) lines << QString::fromStdString(prompt);
+  // No parent, as the wait window: ours to delete.
+  window_ = std::make_unique<OutdatedWindow>(QString::fromStdString(title), lines);
+  window_->show();
+  window_->raise();
+}
+
+OutdatedAnswer QtOutdatedView::Answer() {
+  return window_ ? window_->answer() : OutdatedAnswer::kNone;
+}
+
+void QtOutdatedView::Close() {
+  if (!window_) return;
+  window_->hide();
+  window_.reset();
 }
 
 }  // namespace ui::qt

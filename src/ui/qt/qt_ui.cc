@@ -10,8 +10,6 @@
 
 #include "ui/qt/fatal_error_window.h"
 #include "ui/qt/message_box.h"
-#include "ui/qt/outdated_window.h"
-#include "ui/qt/subfolder_window.h"
 #include "ui/qt/wait_window.h"
 
 namespace ui::qt {
@@ -99,30 +97,6 @@ void QtUi::CloseWaitWindow() {
   if (!wait_window_) return;
   wait_window_->hide();
   wait_window_.reset();
-}
-
-void QtUi::OpenOutdatedWindow(const std::string& title,
-                              const std::vector<std::string>& prompts) {
-  QStringList lines;
-  for (const auto& prompt : prompts) lines << QString::fromStdString(prompt);
-  // No parent, as the wait window: ours to delete.
-  outdated_window_ = std::make_unique<OutdatedWindow>(QString::fromStdString(title), lines);
-  outdated_window_->show();
-  outdated_window_->raise();
-}
-
-int QtUi::OutdatedWindowAnswer() { return outdated_window_ ? outdated_window_->answer() : 0; }
-
-void QtUi::CloseOutdatedWindow() {
-  if (!outdated_window_) return;
-  outdated_window_->hide();
-  outdated_window_.reset();
-}
-
-int QtUi::ShowSubfolderWarning(const SubfolderWarning& warning) {
-  SubfolderWindow window(warning, QApplication::activeWindow());
-  window.exec();
-  return window.choice();
 }
 
 std::string QtUi::PickFolder(const std::string& title) {

@@ -17,7 +17,6 @@
 
 namespace ui::qt {
 
-class OutdatedWindow;
 class WaitWindow;
 
 class QtUi final : public Ui {
@@ -44,11 +43,6 @@ class QtUi final : public Ui {
   bool WaitWindowStopPressed() override;
   void CloseWaitWindow() override;
   WindowInfo WaitWindowInfo() const override { return WaitWindowDesign(); }
-  void OpenOutdatedWindow(const std::string& title,
-                          const std::vector<std::string>& prompts) override;
-  int OutdatedWindowAnswer() override;
-  void CloseOutdatedWindow() override;
-  int ShowSubfolderWarning(const SubfolderWarning& warning) override;
   std::string PickFolder(const std::string& title) override;
 
  private:
@@ -62,7 +56,6 @@ class QtUi final : public Ui {
   TimerList timers_;
   QTimer driver_;
   std::unique_ptr<WaitWindow> wait_window_;
-  std::unique_ptr<OutdatedWindow> outdated_window_;
 };
 
 }  // namespace ui::qt

@@ -1,5 +1,6 @@
 #include "ui/qt/subfolder_window.h"
 
+#include <QApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,7 +9,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "ui/ui.h"
+
 namespace ui::qt {
+
+using tabwarden::SubfolderChoice;
+
 namespace {
 
 constexpr int kPromptWidth = 520;
@@ -29,9 +35,9 @@ QGroupBox* Installation(const char* title, const std::string& folder, std::uint6
 
 }  // namespace
 
-SubfolderWindow::SubfolderWindow(const SubfolderWarning& warning, QWidget* parent)
+SubfolderWindow::SubfolderWindow(const tabwarden::SubfolderWarning& warning, QWidget* parent)
     : QDialog(parent) {
-  setWindowTitle(QString::fromUtf8(kSubfolderTitle));
+  setWindowTitle(QString::fromUtf8(tabwarden::kSubfolderTitle));
   const QIcon icon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
   setWindowIcon(icon);
   setModal(true);
@@ -40,29 +46,30 @@ SubfolderWindow::SubfolderWindow(const SubfolderWarning& warning, QWidget* paren
   picture->setPixmap(icon.pixmap(48, 48));
   picture->setAlignment(Qt::AlignTop);
   auto* texts = new QVBoxLayout;
-  for (const char* prompt : kSubfolderPrompts) {
+  for (const char* prompt : tabwarden::kSubfolderPrompts) {
     auto* label = new QLabel(QString::fromUtf8(prompt), this);
     label->setWordWrap(true);
     label->setMinimumWidth(kPromptWidth);
     texts->addWidget(label);
   }
-  texts->addWidget(Installation(kSubfolderCurrentGroup, warning.current_folder,
+  texts->addWidget(Installation(tabwarden::kSubfolderCurrentGroup, warning.current_folder,
                                 warning.current_bytes, this));
-  texts->addWidget(Installation(kSubfolderParentGroup, warning.parent_folder,
+  texts->addWidget(Installation(tabwarden::kSubfolderParentGroup, warning.parent_folder,
                                 warning.parent_bytes, this));
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  const int choices[] = {kSubfolderStop, kSubfolderContinue, kSubfolderDontWarn};
+  const SubfolderChoice choices[] = {SubfolderChoice::kStop, SubfolderChoice::kContinue,
+                                     SubfolderChoice::kDontWarn};
   for (int i = 0; i < 3; ++i) {
-    auto* button = new QPushButton(QString::fromUtf8(kSubfolderButtons[i]), this);
-    button->setToolTip(QString::fromUtf8(kSubfolderTips[i]));
-    const int choice = choices[i];
+    auto* button = new QPushButton(QString::fromUtf8(tabwarden::kSubfolderButtons[i]), this);
+    button->setToolTip(QString::fromUtf8(tabwarden::kSubfolderTips[i]));
+    const SubfolderChoice choice = choices[i];
     connect(button, &QPushButton::clicked, this, [this, choice] {
       choice_ = choice;
       accept();
     });
-    if (choice == kSubfolderContinue) button->setDefault(true);
+    if (choice == SubfolderChoice::kContinue) button->setDefault(true);
     buttons->addWidget(button);
   }
 
@@ -72,6 +79,12 @@ SubfolderWindow::SubfolderWindow(const SubfolderWarning& warning, QWidget* paren
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top, 1);
   layout->addLayout(buttons);
+}
+
+SubfolderChoice QtSubfolderWarningView::Show(const tabwarden::SubfolderWarning& warning) {
+  SubfolderWindow window(warning, QApplication::activeWindow());
+  window.exec();
+  return window.choice();
 }
 
 }  // namespace ui::qt

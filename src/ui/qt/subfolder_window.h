@@ -5,20 +5,25 @@
 
 #include <QDialog>
 
-#include "ui/ui.h"
+#include "tabwarden/subfolder_warning_view.h"
 
 namespace ui::qt {
 
 class SubfolderWindow : public QDialog {
  public:
-  explicit SubfolderWindow(const SubfolderWarning& warning, QWidget* parent = nullptr);
+  explicit SubfolderWindow(const tabwarden::SubfolderWarning& warning, QWidget* parent = nullptr);
 
-  // The SubfolderChoice of the button pressed; "Continuar" when the window
-  // was closed without one.
-  int choice() const { return choice_; }
+  // The button pressed; "Continuar" when the window was closed without one.
+  tabwarden::SubfolderChoice choice() const { return choice_; }
 
  private:
-  int choice_ = kSubfolderContinue;
+  tabwarden::SubfolderChoice choice_ = tabwarden::SubfolderChoice::kContinue;
+};
+
+// The view: the window, modal over the active one.
+class QtSubfolderWarningView final : public tabwarden::SubfolderWarningView {
+ public:
+  tabwarden::SubfolderChoice Show(const tabwarden::SubfolderWarning& warning) override;
 };
 
 }  // namespace ui::qt
