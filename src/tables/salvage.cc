@@ -351,7 +351,8 @@ SalvageResult Salvage(const SalvageOptions& options) {
     ok = Fail(&result, SalvageFailure::kNothingReadable);
   }
   // 9.
-  if (ok && options.rebuild_keys && !(destination.Send("FULLBUILD=on") && destination.BuildKeys())) {
+  if (ok && options.rebuild_keys &&
+      !(destination.Send("FULLBUILD=on") && destination.BuildKeys())) {
     ok = Fail(&result, SalvageFailure::kKeysNotBuilt, destination.error());
   }
   origin.Close();

@@ -55,7 +55,8 @@ bool ColocaNoLugar(const std::string& trabalho, const std::string& destino, bool
   (void)unlink(trabalho.c_str());
   // The new name must survive a power loss as the contents do (destino is a
   // full path).
-  const int pasta = open(platform::ParentFolder(destino).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int pasta =
+      open(platform::ParentFolder(destino).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (pasta >= 0) {
     fsync(pasta);
     close(pasta);
