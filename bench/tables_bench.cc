@@ -13,9 +13,10 @@
 //   read_key_unbuilt  the same once the keys are dropped (a sweep after a key
 //              build that failed on a file without keys): SQLite sorts
 //   salvage    every record read alone by number from a copy with one damaged
-//              page and written to a new file with its keys (tpsfix's repair)
+//              page and written to a new file with its keys (tables::Salvage,
+//              which tpsfix's repair runs)
 //
-// "ours" goes through tables::Table (and tpsfix for the salvage); "raw"
+// "ours" goes through tables::Table (and tables::Salvage); "raw"
 // uses the sqlite3 API directly with the same key, key derivation, page size
 // and cache pragmas and the same SQL. Each runs once; peak_rss_mib is the
 // process's peak so far (run one side alone with --benchmark_filter to see
@@ -38,11 +39,11 @@
 #include "tables/collations.h"
 #include "tables/owner_password.h"
 #include "tables/record.h"
+#include "tables/salvage.h"
 #include "tables/cipher_settings.h"
 #include "tables/schema.h"
 #include "tables/table.h"
 #include "tpsfix/gerador_documentos.h"
-#include "tpsfix/reparo.h"
 
 namespace {
 
@@ -363,24 +364,30 @@ void BM_ReadKey_Ours(benchmark::State& state) {
 }
 
 void BM_Salvage_Ours(benchmark::State& state) {
-  tpsfix::ResultadoReparo result;
+  tables::SalvageResult result;
   for (auto _ : state) {
     state.PauseTiming();
     const std::string example = Path("ours-damaged.tps.tpe");
     if (!CreateEmpty(example, true)) return state.SkipWithError("create failed");
     state.ResumeTiming();
-    tpsfix::OpcoesReparo options;
+    tables::SalvageOptions options;
     const std::string password = tables::CurrentOwnerPassword();
-    options.origem = {Path("ours-damaged.tps"), password};
-    options.destino = {Path("ours-salvaged.tps"), password};
-    options.exemplo = {example, password};
-    std::string error;
-    if (!tpsfix::Repara(options, &result, &error)) return state.SkipWithError(error.c_str());
+    options.origin = {Path("ours-damaged.tps"), password};
+    options.destination = {Path("ours-salvaged.tps"), password};
+    options.example = {example, password};
+    options.find_declaration = dictionary::ProcuraRotulo;
+    result = tables::Salvage(options);
+    if (!result.ok()) {
+      const std::string error = "salvage failed (" +
+                                std::to_string(static_cast<int>(result.failure)) + "): " +
+                                result.error.driver_text + result.status.text();
+      return state.SkipWithError(error.c_str());
+    }
   }
-  state.counters["read"] = static_cast<double>(result.lidos);
-  state.counters["written"] = static_cast<double>(result.gravados);
-  state.counters["lost"] = static_cast<double>(S().records - result.gravados);
-  state.counters["unreadable"] = static_cast<double>(result.ilegiveis);
+  state.counters["read"] = static_cast<double>(result.read);
+  state.counters["written"] = static_cast<double>(result.written);
+  state.counters["lost"] = static_cast<double>(S().records - result.written);
+  state.counters["unreadable"] = static_cast<double>(result.unreadable);
   PeakRss(state);
 }
 

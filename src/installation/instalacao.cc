@@ -155,7 +155,7 @@ std::string Instalacao::CaminhoPrograma() const {
   return glo_.CaminhoPrograma.empty() ? platform::ExecutablePath() : glo_.CaminhoPrograma;
 }
 
-// --- A ----------------------------------------------------------------------
+// --- System folder: where the programs run from -----------------------------
 
 void Instalacao::DefinePastaOriginal() {
   std::string pasta = Parametro("porig");
@@ -168,7 +168,7 @@ bool Instalacao::PastaProibida(std::string_view pasta_original) {
   return ContemSemCaixa(pasta_original, "programdata");
 }
 
-// --- B ----------------------------------------------------------------------
+// --- Base folder: where the database locator lives --------------------------
 
 std::string Instalacao::PastaProgramData() const {
   std::string pasta = platform::GetEnv(kProgramData);
@@ -217,7 +217,7 @@ RegistroLocalizador Instalacao::RegistroLocalizadorInicial() const {
   return {glo_.PastaBase, std::string(kProgramData)};
 }
 
-// --- C ----------------------------------------------------------------------
+// --- Configuration folder: the installation's root --------------------------
 
 void Instalacao::DefinePastaConfiguracao() {
   std::string pasta = Parametro("PastaConfiguracao");
@@ -236,7 +236,7 @@ void Instalacao::AplicaPastaDoLocalizador(std::string_view pasta_localizador) {
   glo_.PastaOriginal = SemSeparadorFinal(glo_.PastaOriginal);
 }
 
-// --- D ----------------------------------------------------------------------
+// --- Data and local folders, computer and user names, settings files --------
 
 void Instalacao::DefinePastaDados() {
   glo_.PastaDados = platform::JoinPath(glo_.PastaConfiguracao, kDados);
@@ -331,7 +331,7 @@ void Instalacao::VerificaArquivosIni() {
   }
 }
 
-// --- E ----------------------------------------------------------------------
+// --- Daily check of the folder tree -----------------------------------------
 
 bool Instalacao::VerificacaoDiaria() {
   const std::string arquivo_local = ArquivoConfigLocal();
@@ -374,7 +374,7 @@ bool Instalacao::VerificacaoDiaria() {
   return true;
 }
 
-// --- F ----------------------------------------------------------------------
+// --- Table file names of a period -------------------------------------------
 
 std::string Instalacao::PastaAno(std::string_view ano) const {
   return platform::JoinPath(glo_.PastaDados, ano);
@@ -436,7 +436,7 @@ void Instalacao::DefineArquivosTabelas(std::string_view ano, std::string_view me
   }
 }
 
-// --- I ----------------------------------------------------------------------
+// --- Installation identifier ------------------------------------------------
 
 std::string Instalacao::NormalizaId(std::string_view id) {
   id = text::Apara(id);
@@ -495,7 +495,7 @@ void Instalacao::DefineIdInstalacao() {
   glo_.IdInstalacao = id;
 }
 
-// --- J ----------------------------------------------------------------------
+// --- The family's component executables -------------------------------------
 
 void Instalacao::LocalizaComponentes() {
   const std::string utils = platform::JoinPath(glo_.PastaOriginal, "utils");

@@ -41,14 +41,14 @@ class Instalacao {
   Instalacao(runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock,
              ParametrosLinha parametros);
 
-  // --- A. System folder -------------------------------------------------
+  // --- System folder: where the programs run from -----------------------
   // porig, else po, else the folder of the running program.
   void DefinePastaOriginal();
   // True when the program must refuse to run from this folder: programs are
   // never installed inside ProgramData, which is for data.
   static bool PastaProibida(std::string_view pasta_original);
 
-  // --- B. Base folder ---------------------------------------------------
+  // --- Base folder: where the database locator lives --------------------
   // The ProgramData folder: environment "ProgramData", else the system
   // folder's drive letter + ":\ProgramData"; blank when neither is known.
   std::string PastaProgramData() const;
@@ -61,7 +61,7 @@ class Instalacao {
   // when the ProgramData mark is set, else blank.
   RegistroLocalizador RegistroLocalizadorInicial() const;
 
-  // --- C. Configuration folder ------------------------------------------
+  // --- Configuration folder: the installation's root --------------------
   // PastaConfiguracao, else pc, else the base folder (ProgramData mark),
   // else the system folder; one trailing separator removed.
   void DefinePastaConfiguracao();
@@ -71,7 +71,7 @@ class Instalacao {
   // Whether the configuration folder was given on the command line.
   bool PastaDaLinhaDeComando() const { return pasta_da_linha_; }
 
-  // --- D. Derived folders -----------------------------------------------
+  // --- Data and local folders, computer and user names, settings files ---
   // Data folder = configuration folder + "Dados".
   void DefinePastaDados();
   // Whether the general settings table is missing from the data folder; the
@@ -103,7 +103,7 @@ class Instalacao {
   // which would otherwise block the start-up or be rewritten as garbage.
   void VerificaArquivosIni();
 
-  // --- E. Daily check ---------------------------------------------------
+  // --- Daily check of the folder tree -----------------------------------
   // Runs when the day or the running version changed since the last check
   // recorded for this computer and user: creates the installation tree and
   // the local folder, removes obsolete program files, moves an old
@@ -111,7 +111,7 @@ class Instalacao {
   // whether it ran (the changed flag).
   bool VerificacaoDiaria();
 
-  // --- F. Table file names ----------------------------------------------
+  // --- Table file names of a period -------------------------------------
   // Fills Globais::ArquivosTabelas for the period given (year, month "7" or
   // "07"), else the period of chave_atual (the access key of the current
   // document), else today's; creates the month folder, removes stray and
@@ -123,7 +123,10 @@ class Instalacao {
   std::string PastaAno(std::string_view ano) const;
   std::string PastaMes(std::string_view ano, std::string_view mes) const;
 
-  // --- I. Installation identifier ---------------------------------------
+  // --- Installation identifier ------------------------------------------
+  // Sets Globais::IdInstalacao: the one the data folder's settings hold,
+  // else the local settings', else a new one, stored in the data folder; the
+  // one stored there wins when computers start a new installation together.
   void DefineIdInstalacao();
   // A new identifier from the seed of this computer, user and moment.
   std::string NovoIdInstalacao();
@@ -131,7 +134,7 @@ class Instalacao {
   // and is turned to lower case; anything else is kept.
   static std::string NormalizaId(std::string_view id);
 
-  // --- J. Component executables -----------------------------------------
+  // --- The family's component executables -------------------------------
   // Fills Globais::Componentes for every component of the family.
   void LocalizaComponentes();
 

@@ -78,10 +78,22 @@ class Utilitario {
   int RegistraLog(std::string_view name, std::string_view complement = {});
   // Whether the record reached the file (the last error is left alone).
   bool GravaLog(std::string_view text, int log_number);
+  // Nothing to close: GravaLog opens the file for each record and closes it
+  // again, so that other programs and computers append to the same log in
+  // between. Kept for the callers that end their use of a log with it (the
+  // maintenance run does).
   void FechaLog(int log_number) { (void)log_number; }
   std::string CaminhoLog(int log_number);  // today's file of the log
   void MarcaJanela(const ui::WindowInfo& window);
   void DesmarcaJanela();
+  // Named in-process locks (2: the log files; 1: an archive job). Trava
+  // waits up to a minute for the lock, yielding to the event loop, and then
+  // takes it even when it is still held. In this one-threaded program the
+  // holder can only be code further down the same stack (a log write whose
+  // retry pause let a timer write to the log too), which cannot release it
+  // while the waiter runs: the wait always ends at the minute. It is dead
+  // weight kept as the family's programs behave; the bound is what stops a
+  // nested taker from waiting forever.
   void Trava(int lock_number);
   void Libera(int lock_number);
   // Takes the lock file at path, trying again every tenth of a second

@@ -131,6 +131,8 @@ void Utilitario::DesmarcaJanela() {
   marcadores_.pop_back();
 }
 
+// See utilitario.h: the wait never sees a release in practice, and the lock
+// is taken after it all the same.
 void Utilitario::Trava(int lock_number) {
   for (int espera = 0; espera < kEsperasTrava && travas_[lock_number]; ++espera) {
     Espera(kPausaTrava);

@@ -84,6 +84,9 @@ struct TableDecl {
 
   const FieldDecl* FindField(const std::string& full_name) const;  // nullptr when absent
   const KeyDecl* PrimaryKey() const;                                // nullptr when none
+  // The password a file of this table is opened and created with: the one
+  // given for a protected table, none for a plain one whatever was given.
+  std::string PasswordFor(const std::string& given) const { return password ? given : ""; }
 };
 
 }  // namespace tables

@@ -120,7 +120,11 @@ void Programa::Executa() {
   glo_.Parametros = linha_.texto;
   inicializacao_.Executa();
 
-  // The main procedure.
+  // The main procedure. Its second start-up for a blank configuration
+  // folder is the family's guard and never runs here: the start-up has
+  // already stopped the program on a blank one (while setting the local
+  // folder), and nothing after that blanks it. Kept so that the main
+  // procedure does not depend on that.
   if (glo_.PastaConfiguracao.empty()) inicializacao_.Executa();
   auto& ui = ui_;
   ui.ShowStatus("Pasta do sistema:       " + glo_.PastaOriginal);

@@ -62,7 +62,7 @@ int PreparaArquivo(const std::vector<std::string>& argumentos, std::size_t extra
   tabela->decl = DeclaracaoDoArquivo(tabela->arquivo.caminho, Valor(*opcoes, kDeclaracao),
                                      tabela->arquivo.senha, &erro);
   if (tabela->decl == nullptr) return Falhou(erros, erro);
-  tabela->senha = SenhaDaDeclaracao(*tabela->decl, tabela->arquivo.senha);
+  tabela->senha = tabela->decl->PasswordFor(tabela->arquivo.senha);
   return kSucesso;
 }
 
@@ -227,12 +227,12 @@ int Reparo(const std::vector<std::string>& argumentos, std::ostream& saida, std:
   OpcoesReparo opcoes;
   std::string erro;
   if (!LeOpcoesReparo(argumentos, &opcoes, &erro)) return UsoErrado(erros, erro);
-  ResultadoReparo resultado;
+  tables::SalvageResult resultado;
   if (!Repara(opcoes, &resultado, &erro)) return Falhou(erros, erro);
-  saida << "Tabela " << resultado.declaracao->label << ": " << opcoes.origem.caminho << " -> "
+  saida << "Tabela " << resultado.declaration->label << ": " << opcoes.origem.caminho << " -> "
         << opcoes.destino.caminho << "\n"
-        << "Registros lidos: " << resultado.lidos << "\n"
-        << "Registros gravados: " << resultado.gravados << "\n"
+        << "Registros lidos: " << resultado.read << "\n"
+        << "Registros gravados: " << resultado.written << "\n"
         << DescrevePerdidos(resultado) << "\n";
   return kSucesso;
 }

@@ -2,7 +2,7 @@
 
 #include "dictionary/catalogo.h"
 #include "platform/file_system.h"
-#include "tables/table.h"
+#include "tables/file_label.h"
 #include "tpsfix/mensagens.h"
 
 namespace tpsfix {
@@ -15,12 +15,7 @@ const tables::TableDecl* DeclaracaoPorNome(std::string_view nome) {
 bool RotuloGuardado(const std::string& caminho, const std::string& senha, std::string* rotulo,
                     std::string* erro) {
   tables::TableError falha;
-  if (tables::Table::ReadStoredLabel(caminho, senha, rotulo, &falha)) return true;
-  tables::TableError sem_senha;
-  if (falha.number == tables::kInvalidDataFile && !senha.empty() &&
-      tables::Table::ReadStoredLabel(caminho, "", rotulo, &sem_senha)) {
-    return true;
-  }
+  if (tables::ReadFileLabel(caminho, senha, rotulo, &falha)) return true;
   *erro = DescreveErro(falha);
   return false;
 }
@@ -48,10 +43,6 @@ const tables::TableDecl* DeclaracaoDoArquivo(const std::string& caminho,
   const tables::TableDecl* decl = dictionary::ProcuraRotulo(rotulo);
   if (decl == nullptr) *erro = caminho + " guarda a tabela " + rotulo + ", que não conhecemos";
   return decl;
-}
-
-std::string SenhaDaDeclaracao(const tables::TableDecl& decl, const std::string& senha) {
-  return decl.password ? senha : std::string();
 }
 
 }  // namespace tpsfix

@@ -29,8 +29,4 @@ const tables::TableDecl* DeclaracaoDoArquivo(const std::string& caminho,
 bool RotuloGuardado(const std::string& caminho, const std::string& senha, std::string* rotulo,
                     std::string* erro);
 
-// The password a file of decl is opened and created with: senha for a
-// protected declaration, none for a plain one whatever was given.
-std::string SenhaDaDeclaracao(const tables::TableDecl& decl, const std::string& senha);
-
 }  // namespace tpsfix

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "tables/work_files.h"
 #include "tpsfix/csv.h"
 #include "tpsfix/mensagens.h"
-#include "tpsfix/sobras.h"
 #include "tpsfix/valores.h"
 
 namespace tpsfix {
@@ -58,8 +58,8 @@ bool ExportaArquivo(tables::Table* tabela, const std::string& destino, std::int6
     return false;
   }
   constexpr char kParcial[] = ".parcial";
-  RemoveSobras(destino, kParcial);
-  const std::string parcial = NomeTrabalho(destino, kParcial);
+  tables::RemoveLeftoverWorkFiles(destino, kParcial);
+  const std::string parcial = tables::WorkFileName(destino, kParcial);
   bool ok;
   {
     std::ofstream arquivo(parcial, std::ios::binary | std::ios::trunc);
@@ -72,7 +72,7 @@ bool ExportaArquivo(tables::Table* tabela, const std::string& destino, std::int6
     ok = status.ok();
     if (!ok) *erro = "não foi possível gravar " + destino + ": " + status.ToString();
   }
-  if (!ok) RemoveTrabalho(parcial);
+  if (!ok) tables::RemoveWorkFile(parcial);
   return ok;
 }
 

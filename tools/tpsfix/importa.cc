@@ -1,22 +1,68 @@
 #include "tpsfix/importa.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "text/case.h"
 #include "tables/table.h"
+#include "tables/work_files.h"
 #include "tpsfix/csv.h"
 #include "tpsfix/exporta.h"
 #include "tpsfix/mensagens.h"
-#include "tpsfix/sobras.h"
 #include "tpsfix/valores.h"
 
 namespace tpsfix {
 namespace {
 
 using text::Maiusculas;
+
+// Gives the work file destino's name only while no file has it (a rename
+// would replace a file made meanwhile by another program). False with *existe
+// when the name was taken, with *erro otherwise.
+bool ColocaNoLugar(const std::string& trabalho, const std::string& destino, bool* existe,
+                   std::string* erro) {
+  *existe = false;
+  struct stat info = {};
+  // A journal left by a crashed writer of an old file of this name must not
+  // be played back into the new one; removed only while the name is free.
+  if (stat(destino.c_str(), &info) != 0) (void)platform::RemoveFile(destino + "-journal");
+  // A link fails when the name exists, where a rename would replace it.
+  int feito = link(trabalho.c_str(), destino.c_str());
+  int falha = errno;
+  if (feito != 0 && falha != EEXIST && stat(destino.c_str(), &info) != 0) {
+    // A file system without hard links: a rename, which in a narrow window
+    // could still replace a file made meanwhile.
+    feito = rename(trabalho.c_str(), destino.c_str());
+    falha = errno;
+  }
+  if (feito != 0 && (falha == EEXIST || stat(destino.c_str(), &info) == 0)) {
+    *existe = true;
+    return false;
+  }
+  if (feito != 0) {
+    *erro = "não foi possível gravar " + destino + ": " + std::strerror(falha);
+    return false;
+  }
+  (void)unlink(trabalho.c_str());
+  // The new name must survive a power loss as the contents do (destino is a
+  // full path).
+  const int pasta =
+      open(platform::ParentFolder(destino).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (pasta >= 0) {
+    fsync(pasta);
+    close(pasta);
+  }
+  return true;
+}
 
 // Field index of every column of the header; false with *erro for unknown,
 // repeated or missing columns.
@@ -171,7 +217,7 @@ bool Importa(const std::string& caminho, const tables::TableDecl& decl, const st
   if (!MapeiaColunas(decl, linha, &campos, erro)) return false;
 
   const std::string destino = platform::ResolvePath(caminho);
-  RemoveSobras(destino, kSufixoTabelaNova);
+  tables::RemoveLeftoverWorkFiles(destino, tables::kNewTableSuffix);
   if (platform::PathExists(destino)) {
     return ImportaEmTabela(destino, decl, senha, &leitor, campos, sem_chaves, resultado, erro);
   }
@@ -179,8 +225,8 @@ bool Importa(const std::string& caminho, const tables::TableDecl& decl, const st
   // A new table is loaded under a work file's name and given its own name
   // only whole: nobody sees it half loaded, a failed or killed load leaves no
   // table behind, and an import that made it meanwhile is never replaced.
-  const std::string trabalho = NomeTrabalho(destino, kSufixoTabelaNova);
-  RemoveTrabalho(trabalho);
+  const std::string trabalho = tables::WorkFileName(destino, tables::kNewTableSuffix);
+  tables::RemoveWorkFile(trabalho);
   bool ok;
   {
     tables::Table tabela;
@@ -196,7 +242,7 @@ bool Importa(const std::string& caminho, const tables::TableDecl& decl, const st
     resultado->criado = true;
     return true;
   }
-  RemoveTrabalho(trabalho);
+  tables::RemoveWorkFile(trabalho);
   if (!existe) return false;
   // Another import made the table meanwhile: these records go into it as
   // into any table that exists, read again from the start of the CSV.
