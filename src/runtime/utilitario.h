@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/lock_file.h"
 #include "platform/status.h"
 #include "runtime/globais.h"
@@ -27,7 +28,9 @@ namespace runtime {
 
 class Utilitario {
  public:
-  Utilitario(Globais& glo, platform::Clock& clock, ui::Ui& ui);
+  // fs carries the copies' file calls (tests make them fail).
+  Utilitario(Globais& glo, platform::Clock& clock, ui::Ui& ui,
+             platform::FileSystem& fs = platform::DefaultFileSystem());
 
   Globais& glo() { return glo_; }
   platform::Clock& clock() { return clock_; }
@@ -133,6 +136,7 @@ class Utilitario {
   Globais& glo_;
   platform::Clock& clock_;
   ui::Ui& ui_;
+  platform::FileSystem& fs_;
   std::string ultimo_erro_;
   std::string ultima_saida_;
   int ultima_contagem_ = 0;
