@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,36 @@ TEST(FileFaultsTest, WholeFileWritesLeaveTheOldFileWhicheverCallFails) {
       }
     }
   }
+}
+
+// A disk that takes no more bytes and says nothing: write(2) returning 0.
+class NoProgressFileSystem final : public FileSystem {
+ public:
+  int Open(const std::string& p, int f, mode_t m, UniqueFd* fd) override { return real_.Open(p, f, m, fd); }
+  int Write(int, const void*, std::size_t, std::size_t* written) override {
+    *written = 0;
+    return 0;
+  }
+  int Read(int fd, void* b, std::size_t n, std::size_t* got) override { return real_.Read(fd, b, n, got); }
+  int Sync(int fd) override { return real_.Sync(fd); }
+  int Close(UniqueFd fd) override { return real_.Close(std::move(fd)); }
+  int Stat(const std::string& p, struct stat* info) override { return real_.Stat(p, info); }
+  int Link(const std::string& a, const std::string& b) override { return real_.Link(a, b); }
+  int Rename(const std::string& a, const std::string& b) override { return real_.Rename(a, b); }
+  int Unlink(const std::string& p) override { return real_.Unlink(p); }
+
+ private:
+  FileSystem& real_ = DefaultFileSystem();
+};
+
+TEST(FileFaultsTest, AWriteThatMakesNoProgressIsAFullDisk) {
+  TempFolder tmp;
+  const std::string path = tmp / kName;
+  ASSERT_TRUE(WriteFile(path, kOld).ok());
+  NoProgressFileSystem fs;
+  EXPECT_EQ(IniWrite(path, "Geral", "Versao", "2", fs).code(), kDiskFull);
+  EXPECT_EQ(Contents(path), kOld);
+  EXPECT_EQ(Names(tmp), std::vector<std::string>{kName});
 }
 
 }  // namespace
