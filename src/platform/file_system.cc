@@ -167,6 +167,8 @@ Status WriteAll(FileSystem& fs, int fd, std::string_view data) {
   return Status::Ok();
 }
 
+bool LinksUnsupported(int err) { return err == EPERM || err == EOPNOTSUPP || err == ENOSYS; }
+
 Status CreateWorkFile(FileSystem& fs, const std::string& folder, std::string_view name,
                       mode_t mode, std::string* path, UniqueFd* fd) {
   return CreateUniqueFile(fs, folder.empty() ? "." : folder, TempPrefixFor(std::string(name)),

@@ -59,6 +59,9 @@ FileSystem& DefaultFileSystem();
 // Writes all of data to fd, one write after another; a write that makes no
 // progress is a full disk.
 Status WriteAll(FileSystem& fs, int fd, std::string_view data);
+// Whether a failed link(2) says that the file system makes no hard links
+// (FAT and many network shares) rather than that this link failed.
+bool LinksUnsupported(int err);
 // Creates a work file for name in folder (already resolved): a new file
 // WorkFilePrefix(name) + random + ".tmp" with the given permissions, open for
 // writing in *fd; its path goes to *path.

@@ -219,10 +219,6 @@ std::string FollowLink(const std::string& path) {
   return path;
 }
 
-// Whether a failed link(2) says that the file system makes no hard links
-// (FAT and many network shares), rather than that this one failed.
-bool LinksUnsupported(int err) { return err == EPERM || err == EOPNOTSUPP || err == ENOSYS; }
-
 // Writes data, flushed, to a new work file in the folder of path, with the
 // given permissions (a negative mode keeps those of a new file); its name
 // goes to *temp. Nothing is left behind on failure.

@@ -403,15 +403,20 @@ bool Table::CreateFile(bool with_keys, bool replace, const std::vector<Record>& 
   struct stat info = {};
   std::string folder = platform::ParentFolder(file);
   if (folder.empty()) folder = ".";
+  // A folder that cannot be reached is a missing one; a failure of the disk
+  // or the server is reported as what it is.
   int err = fs.Stat(folder, &info);
-  if (err == ENOENT || err == ENOTDIR || (err == 0 && !S_ISDIR(info.st_mode))) {
+  if (err == ENOENT || err == ENOTDIR || err == EACCES || err == ENAMETOOLONG || err == ELOOP ||
+      (err == 0 && !S_ISDIR(info.st_mode))) {
     return Fail(kPathNotFound, "the folder " + folder + " does not exist");
   }
   if (err != 0) return Fail(NumberOfErrno(err), SystemText(err));
   // An existing file is replaced only when nobody has it open; a file that
-  // cannot be looked at is not taken for a missing one.
+  // cannot be looked at is not taken for a missing one (a name too long to
+  // exist is refused when the file is made).
   FileLock old_file;
   err = fs.Stat(file, &info);
+  if (err == ENAMETOOLONG) err = ENOENT;
   if (err == 0) {
     if (!S_ISREG(info.st_mode)) return Fail(kAccessDenied, "the path is not a file");
     if (!replace) return Fail(kFileExists, "the file exists");
@@ -474,7 +479,7 @@ bool Table::CreateFile(bool with_keys, bool replace, const std::vector<Record>& 
     // A link fails when the name exists, where a rename would replace it.
     err = fs.Link(building, file);
     linked = err == 0;
-    if (err == EPERM || err == EOPNOTSUPP || err == ENOSYS) {
+    if (platform::LinksUnsupported(err)) {
       // A file system without hard links: a rename, which in a narrow
       // window could still replace a file made meanwhile.
       const int looked = fs.Stat(file, &info);
@@ -507,7 +512,7 @@ bool Table::BuildEmptyFile(const std::string& building, bool with_keys) {
   // new file.
   for (const std::string& stale : {building, building + "-journal"}) {
     const int err = fs_->Unlink(stale);
-    if (err != 0 && err != ENOENT) {
+    if (err != 0 && err != ENOENT && err != ENAMETOOLONG) {
       return Fail(NumberOfErrno(err), "removing " + stale + ": " + SystemText(err));
     }
   }

@@ -105,7 +105,9 @@ TEST(FileFaultsTest, WholeFileWritesLeaveTheOldFileWhicheverCallFails) {
         EXPECT_TRUE(status.ok()) << status.ToString();
         EXPECT_EQ(Contents(path), c.after);
         for (const std::string& name : Names(tmp)) {
-          if (name != kName) EXPECT_EQ(WorkFileProcess(name), ::getpid()) << name;
+          if (name != kName) {
+            EXPECT_EQ(WorkFileProcess(name), ::getpid()) << name;
+          }
         }
       } else {
         EXPECT_EQ(status.code(), ErrorCodeOfErrno(testing::ErrnoOf(run.fault), ErrorNumbering::kSystem))

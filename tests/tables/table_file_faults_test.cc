@@ -124,7 +124,9 @@ TEST(TableFileFaultsTest, CreationLeavesTheOldFileOrTheWholeNewOneWhicheverCallF
         EXPECT_TRUE(Ids(decl, folder / kName, &ids));
         EXPECT_EQ(ids, c.new_ids);
         for (const std::string& name : Names(folder)) {
-          if (name != kName) EXPECT_EQ(platform::WorkFileProcess(name), ::getpid()) << name;
+          if (name != kName) {
+            EXPECT_EQ(platform::WorkFileProcess(name), ::getpid()) << name;
+          }
         }
         continue;
       }
@@ -146,6 +148,23 @@ TEST(TableFileFaultsTest, CreationLeavesTheOldFileOrTheWholeNewOneWhicheverCallF
         EXPECT_TRUE(Names(folder).empty());
       }
     }
+  }
+}
+
+// Names the system refuses are not failures of the disk: they keep the
+// number they always had (access denied, from the file's creation), and
+// nothing is left in the folder.
+TEST(TableFileFaultsTest, ANameTooLongIsRefusedAsAccessDenied) {
+  const TableDecl decl = SampleDecl();
+  TempFolder folder;
+  // Too long with the work suffix only, and too long itself.
+  for (const std::size_t length : {std::size_t{250}, std::size_t{300}}) {
+    SCOPED_TRACE(length);
+    Table table;
+    table.Point(decl, folder / (std::string(length - 4, 'n') + ".tps"));
+    EXPECT_FALSE(table.CreateIfAbsent(true));
+    EXPECT_EQ(table.error().number, kAccessDenied) << table.error().driver_text;
+    EXPECT_TRUE(Names(folder).empty());
   }
 }
 
