@@ -77,7 +77,9 @@ TEST(FileFaultsTest, WholeFileWritesLeaveTheOldFileWhicheverCallFails) {
     {
       TempFolder tmp;
       const std::string path = tmp / kName;
-      if (c.exists) ASSERT_TRUE(WriteFile(path, c.before).ok());
+      if (c.exists) {
+        ASSERT_TRUE(WriteFile(path, c.before).ok());
+      }
       FaultyFileSystem fs;
       ASSERT_TRUE(c.write(path, fs).ok());
       ASSERT_EQ(Contents(path), c.after);
@@ -88,7 +90,9 @@ TEST(FileFaultsTest, WholeFileWritesLeaveTheOldFileWhicheverCallFails) {
       SCOPED_TRACE(Describe(run));
       TempFolder tmp;
       const std::string path = tmp / kName;
-      if (c.exists) ASSERT_TRUE(WriteFile(path, c.before).ok());
+      if (c.exists) {
+        ASSERT_TRUE(WriteFile(path, c.before).ok());
+      }
       FaultyFileSystem fs(run.call, run.fault);
       const Status status = c.write(path, fs);
       EXPECT_EQ(fs.failed(), 1);
