@@ -59,17 +59,45 @@ bool IsReadOnlyFile(const std::string& resolved) {
   return ::stat(resolved.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR);
 }
 
-Status WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Status::FromErrno(errno);
-    }
-    data.remove_prefix(static_cast<size_t>(n));
+class PosixFileSystem final : public FileSystem {
+ public:
+  int Open(const std::string& path, int flags, mode_t mode, UniqueFd* fd) override {
+    const int opened = ::open(path.c_str(), flags, mode);
+    if (opened < 0) return errno;
+    fd->reset(opened);
+    return 0;
   }
-  return Status::Ok();
-}
+  int Write(int fd, const void* data, std::size_t size, std::size_t* written) override {
+    ssize_t n;
+    while ((n = ::write(fd, data, size)) < 0 && errno == EINTR) {
+    }
+    if (n < 0) return errno;
+    *written = static_cast<std::size_t>(n);
+    return 0;
+  }
+  int Read(int fd, void* buffer, std::size_t size, std::size_t* got) override {
+    ssize_t n;
+    while ((n = ::read(fd, buffer, size)) < 0 && errno == EINTR) {
+    }
+    if (n < 0) return errno;
+    *got = static_cast<std::size_t>(n);
+    return 0;
+  }
+  int Sync(int fd) override { return ::fsync(fd) == 0 ? 0 : errno; }
+  int Close(UniqueFd fd) override { return ::close(fd.release()) == 0 ? 0 : errno; }
+  int Stat(const std::string& path, struct stat* info) override {
+    return ::stat(path.c_str(), info) == 0 ? 0 : errno;
+  }
+  int Link(const std::string& from, const std::string& to) override {
+    return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  }
+  int Unlink(const std::string& path) override {
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+  }
+};
 
 Status ReadAll(int fd, std::string* out) {
   out->clear();
@@ -104,22 +132,48 @@ std::string RandomHex(int digits) {
 }
 
 // Opens a new file with a unique name in folder (already resolved).
-Status CreateUniqueFile(const std::string& folder, std::string_view prefix,
-                        std::string_view suffix, mode_t mode, std::string* path, int* fd_out) {
+Status CreateUniqueFile(FileSystem& fs, const std::string& folder, std::string_view prefix,
+                        std::string_view suffix, mode_t mode, std::string* path, UniqueFd* fd_out) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = JoinPath(folder, std::string(prefix) + RandomHex(8) + std::string(suffix));
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) {
+    UniqueFd fd;
+    const int err = fs.Open(candidate, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode, &fd);
+    if (err == 0) {
       *path = candidate;
-      if (fd_out) *fd_out = fd; else ::close(fd);
+      if (fd_out) *fd_out = std::move(fd);
       return Status::Ok();
     }
-    if (errno != EEXIST) return ErrorFor(errno, candidate);
+    if (err != EEXIST) return ErrorFor(err, candidate);
   }
   return Status::FromErrno(EEXIST);
 }
 
 }  // namespace
+
+FileSystem& DefaultFileSystem() {
+  static PosixFileSystem* const posix = new PosixFileSystem();
+  return *posix;
+}
+
+Status WriteAll(FileSystem& fs, int fd, std::string_view data) {
+  while (!data.empty()) {
+    std::size_t written = 0;
+    const int err = fs.Write(fd, data.data(), data.size(), &written);
+    if (err != 0) return Status::FromErrno(err);
+    // Nothing written and no error: the disk takes no more.
+    if (written == 0) return Status::FromErrno(ENOSPC);
+    data.remove_prefix(std::min(written, data.size()));
+  }
+  return Status::Ok();
+}
+
+bool LinksUnsupported(int err) { return err == EPERM || err == EOPNOTSUPP || err == ENOSYS; }
+
+Status CreateWorkFile(FileSystem& fs, const std::string& folder, std::string_view name,
+                      mode_t mode, std::string* path, UniqueFd* fd) {
+  return CreateUniqueFile(fs, folder.empty() ? "." : folder, TempPrefixFor(std::string(name)),
+                          ".tmp", mode, path, fd);
+}
 
 std::string JoinPath(std::string_view a, std::string_view b) {
   if (a.empty()) return std::string(b);
@@ -250,15 +304,15 @@ Status RemoveDirectory(std::string_view path) {
   return ErrorFor(err, r);
 }
 
-Status RemoveFile(std::string_view path) {
+Status RemoveFile(std::string_view path, FileSystem& fs) {
   if (HasNul(path)) return InvalidName();
   const std::string r = ResolvePath(path);
   struct stat st;
   if (::lstat(r.c_str(), &st) != 0) return ErrorFor(errno, r);
   if (S_ISDIR(st.st_mode)) return Status(kAccessDenied, strerror(EISDIR));
   if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) return ReadOnlyError();
-  if (::unlink(r.c_str()) == 0) return Status::Ok();
-  return ErrorFor(errno, r);
+  const int err = fs.Unlink(r);
+  return err == 0 ? Status::Ok() : ErrorFor(err, r);
 }
 
 Status ClearReadOnly(std::string_view path) {
@@ -280,73 +334,63 @@ Status SetReadOnly(std::string_view path) {
   return Status::Ok();
 }
 
-Status CopyFile(std::string_view source, std::string_view destination, bool overwrite) {
+Status CopyFile(std::string_view source, std::string_view destination, bool overwrite,
+                FileSystem& fs) {
   if (HasNul(source) || HasNul(destination)) return InvalidName();
   const std::string src = ResolvePath(source);
   const std::string dst = ResolvePath(destination);
-  const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return ErrorFor(errno, src);
+  UniqueFd in;
+  if (const int err = fs.Open(src, O_RDONLY | O_CLOEXEC, 0, &in); err != 0) return ErrorFor(err, src);
   struct stat sst = {};
-  if (::fstat(in, &sst) != 0 || !S_ISREG(sst.st_mode)) {
+  if (::fstat(in.get(), &sst) != 0 || !S_ISREG(sst.st_mode)) {
     const int err = S_ISDIR(sst.st_mode) ? EISDIR : errno;
-    ::close(in);
     return Status::FromErrno(err ? err : EINVAL);
   }
   struct stat dst_st;
-  if (::stat(dst.c_str(), &dst_st) == 0) {
-    if (!overwrite) {
-      ::close(in);
-      return Status(kFileExists, strerror(EEXIST));
-    }
+  const int stat_error = fs.Stat(dst, &dst_st);
+  if (stat_error == 0) {
+    if (!overwrite) return Status(kFileExists, strerror(EEXIST));
     if (dst_st.st_dev == sst.st_dev && dst_st.st_ino == sst.st_ino) {
       // Truncating the destination would destroy the source.
-      ::close(in);
       return Status(kSharingViolation, "Source and destination are the same file");
     }
-    if (S_ISDIR(dst_st.st_mode)) {
-      ::close(in);
-      return Status(kAccessDenied, strerror(EISDIR));
-    }
-    if (!(dst_st.st_mode & S_IWUSR)) {
-      ::close(in);
-      return ReadOnlyError();
-    }
+    if (S_ISDIR(dst_st.st_mode)) return Status(kAccessDenied, strerror(EISDIR));
+    if (!(dst_st.st_mode & S_IWUSR)) return ReadOnlyError();
+  } else if (stat_error != ENOENT && stat_error != ENOTDIR) {
+    // Not knowing what is there, nothing is written over it.
+    return ErrorFor(stat_error, dst);
   }
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
-  const int out = ::open(dst.c_str(), flags, sst.st_mode & 0777);
-  if (out < 0) {
-    const int err = errno;
-    ::close(in);
+  UniqueFd out;
+  if (const int err = fs.Open(dst, flags, sst.st_mode & 0777, &out); err != 0) {
     if (err == EEXIST) return Status(kFileExists, strerror(EEXIST));
     return ErrorFor(err, dst);
   }
   Status status;
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(in, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      status = Status::FromErrno(errno);
+    std::size_t got = 0;
+    if (const int err = fs.Read(in.get(), buffer, sizeof buffer, &got); err != 0) {
+      status = Status::FromErrno(err);
       break;
     }
-    if (n == 0) break;
-    status = WriteAll(out, std::string_view(buffer, static_cast<size_t>(n)));
+    if (got == 0) break;
+    status = WriteAll(fs, out.get(), std::string_view(buffer, got));
     if (!status.ok()) break;
   }
   if (status.ok()) {
     const struct timespec times[2] = {sst.st_atim, sst.st_mtim};
-    if (::futimens(out, times) != 0) status = Status::FromErrno(errno);
+    if (::futimens(out.get(), times) != 0) status = Status::FromErrno(errno);
     // The copy carries the source's attributes, read-only included.
-    (void)::fchmod(out, sst.st_mode & 0777);
+    (void)::fchmod(out.get(), sst.st_mode & 0777);
   }
-  if (::close(out) != 0 && status.ok()) status = Status::FromErrno(errno);
-  ::close(in);
+  if (const int err = fs.Close(std::move(out)); err != 0 && status.ok()) status = Status::FromErrno(err);
   // Half a file is worse than none.
-  if (!status.ok()) ::unlink(dst.c_str());
+  if (!status.ok()) (void)fs.Unlink(dst);
   return status;
 }
 
-Status RenameFile(std::string_view source, std::string_view destination) {
+Status RenameFile(std::string_view source, std::string_view destination, FileSystem& fs) {
   if (HasNul(source) || HasNul(destination)) return InvalidName();
   const std::string src = ResolvePath(source);
   std::string dst = ResolvePath(destination);
@@ -364,22 +408,22 @@ Status RenameFile(std::string_view source, std::string_view destination) {
       return ReadOnlyError();
     }
   }
-  if (::rename(src.c_str(), dst.c_str()) == 0) return Status::Ok();
-  const int err = errno;
+  const int err = fs.Rename(src, dst);
+  if (err == 0) return Status::Ok();
   if (err == EXDEV && S_ISREG(sst.st_mode)) {
     // Another file system: copy next to the destination, then rename there.
     std::string temp;
-    const std::string folder = ParentFolder(dst);
-    Status s = CreateUniqueFile(folder.empty() ? "." : folder, TempPrefixFor(FileName(dst)), ".tmp",
-                                0600, &temp, nullptr);
+    Status s = CreateWorkFile(fs, ParentFolder(dst), FileName(dst), 0600, &temp, nullptr);
     if (!s.ok()) return s;
-    s = CopyFile(src, temp, true);
-    if (s.ok() && ::rename(temp.c_str(), dst.c_str()) != 0) s = ErrorFor(errno, dst);
+    s = CopyFile(src, temp, true, fs);
+    if (s.ok()) {
+      if (const int renamed = fs.Rename(temp, dst); renamed != 0) s = ErrorFor(renamed, dst);
+    }
     if (!s.ok()) {
-      ::unlink(temp.c_str());
+      (void)fs.Unlink(temp);
       return s;
     }
-    if (::unlink(src.c_str()) != 0) return ErrorFor(errno, src);
+    if (const int removed = fs.Unlink(src); removed != 0) return ErrorFor(removed, src);
     return Status::Ok();
   }
   return ErrorFor(err, ::access(src.c_str(), F_OK) == 0 ? dst : src);
@@ -388,16 +432,12 @@ Status RenameFile(std::string_view source, std::string_view destination) {
 Status ReadFile(std::string_view path, std::string* contents) {
   if (HasNul(path)) return InvalidName();
   const std::string r = ResolvePath(path);
-  const int fd = ::open(r.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return ErrorFor(errno, r);
+  const UniqueFd fd(::open(r.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return ErrorFor(errno, r);
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return Status(kAccessDenied, strerror(EISDIR));
-  }
+  if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) return Status(kAccessDenied, strerror(EISDIR));
   std::string data;
-  const Status s = ReadAll(fd, &data);
-  ::close(fd);
+  const Status s = ReadAll(fd.get(), &data);
   if (s.ok() && contents) *contents = std::move(data);
   return s;
 }
@@ -408,10 +448,13 @@ Status WriteWithFlags(std::string_view path, std::string_view contents, int mode
   if (HasNul(path)) return InvalidName();
   const std::string r = ResolvePath(path);
   if (IsReadOnlyFile(r)) return ReadOnlyError();
-  const int fd = ::open(r.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode_flag, 0666);
-  if (fd < 0) return ErrorFor(errno, r);
-  Status s = WriteAll(fd, contents);
-  if (::close(fd) != 0 && s.ok()) s = Status::FromErrno(errno);
+  FileSystem& fs = DefaultFileSystem();
+  UniqueFd fd;
+  if (const int err = fs.Open(r, O_WRONLY | O_CREAT | O_CLOEXEC | mode_flag, 0666, &fd); err != 0) {
+    return ErrorFor(err, r);
+  }
+  Status s = WriteAll(fs, fd.get(), contents);
+  if (const int err = fs.Close(std::move(fd)); err != 0 && s.ok()) s = Status::FromErrno(err);
   return s;
 }
 
@@ -425,7 +468,7 @@ Status AppendFile(std::string_view path, std::string_view contents) {
   return WriteWithFlags(path, contents, O_APPEND);
 }
 
-Status WriteFileAtomic(std::string_view path, std::string_view contents) {
+Status WriteFileAtomic(std::string_view path, std::string_view contents, FileSystem& fs) {
   if (HasNul(path)) return InvalidName();
   std::string r = ResolvePath(path);
   // A symbolic link is written where it points; the rename must not replace it.
@@ -443,20 +486,23 @@ Status WriteFileAtomic(std::string_view path, std::string_view contents) {
     return ErrorFor(errno == ENOTDIR ? ENOENT : errno, r);
   }
   std::string temp;
-  int fd = -1;
-  Status s = CreateUniqueFile(folder.empty() ? "." : folder, TempPrefixFor(FileName(r)), ".tmp",
-                              0666, &temp, &fd);
+  UniqueFd fd;
+  Status s = CreateWorkFile(fs, folder, FileName(r), 0666, &temp, &fd);
   if (!s.ok()) return s;
-  s = WriteAll(fd, contents);
+  s = WriteAll(fs, fd.get(), contents);
   if (s.ok() && exists) {
     // The new file keeps the old one's permissions and, where allowed, owner.
-    (void)::fchmod(fd, st.st_mode & 07777);
-    if (::geteuid() == 0) (void)::fchown(fd, st.st_uid, st.st_gid);
+    (void)::fchmod(fd.get(), st.st_mode & 07777);
+    if (::geteuid() == 0) (void)::fchown(fd.get(), st.st_uid, st.st_gid);
   }
-  if (s.ok() && ::fsync(fd) != 0) s = Status::FromErrno(errno);
-  if (::close(fd) != 0 && s.ok()) s = Status::FromErrno(errno);
-  if (s.ok() && ::rename(temp.c_str(), r.c_str()) != 0) s = ErrorFor(errno, r);
-  if (!s.ok()) ::unlink(temp.c_str());
+  if (s.ok()) {
+    if (const int err = fs.Sync(fd.get()); err != 0) s = Status::FromErrno(err);
+  }
+  if (const int err = fs.Close(std::move(fd)); err != 0 && s.ok()) s = Status::FromErrno(err);
+  if (s.ok()) {
+    if (const int err = fs.Rename(temp, r); err != 0) s = ErrorFor(err, r);
+  }
+  if (!s.ok()) (void)fs.Unlink(temp);
   return s;
 }
 
@@ -600,7 +646,8 @@ Status MakeTempFile(std::string_view folder, std::string_view prefix, std::strin
   }
   const std::string r = ResolvePath(folder);
   std::string created;
-  const Status s = CreateUniqueFile(r.empty() ? "." : r, prefix, suffix, 0666, &created, nullptr);
+  const Status s = CreateUniqueFile(DefaultFileSystem(), r.empty() ? "." : r, prefix, suffix, 0666,
+                                    &created, nullptr);
   if (s.ok() && path) *path = created;
   return s;
 }

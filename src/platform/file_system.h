@@ -12,14 +12,61 @@
 // replacing or removing it fails with kAccessDenied until ClearReadOnly.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/status.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
+
+// The system calls of the operations that must never leave half a file or
+// report a failure as success (whole-file writes, settings writes, table
+// creation, copies). Callers receive one, so that a test can make any single
+// call fail; the programs use DefaultFileSystem(). Paths are given as they
+// are to be used (already resolved); each call returns 0 or the errno value
+// of its failure and neither retries nor interprets it.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // open(2): the new descriptor goes to *fd.
+  [[nodiscard]] virtual int Open(const std::string& path, int flags, mode_t mode, UniqueFd* fd) = 0;
+  // One write(2): *written may be less than size.
+  [[nodiscard]] virtual int Write(int fd, const void* data, std::size_t size,
+                                  std::size_t* written) = 0;
+  // One read(2): *got is 0 at the end of the file.
+  [[nodiscard]] virtual int Read(int fd, void* buffer, std::size_t size, std::size_t* got) = 0;
+  [[nodiscard]] virtual int Sync(int fd) = 0;
+  // Closes a file whose writing must be confirmed; the descriptor is gone
+  // whatever the result. (Other descriptors close with their UniqueFd.)
+  [[nodiscard]] virtual int Close(UniqueFd fd) = 0;
+  // stat(2), following a symbolic link.
+  [[nodiscard]] virtual int Stat(const std::string& path, struct stat* info) = 0;
+  [[nodiscard]] virtual int Link(const std::string& from, const std::string& to) = 0;
+  [[nodiscard]] virtual int Rename(const std::string& from, const std::string& to) = 0;
+  [[nodiscard]] virtual int Unlink(const std::string& path) = 0;
+};
+
+// The operating system's file system, as the programs use it.
+FileSystem& DefaultFileSystem();
+
+// Writes all of data to fd, one write after another; a write that makes no
+// progress is a full disk.
+Status WriteAll(FileSystem& fs, int fd, std::string_view data);
+// Whether a failed link(2) says that the file system makes no hard links
+// (FAT and many network shares) rather than that this link failed.
+bool LinksUnsupported(int err);
+// Creates a work file for name in folder (already resolved): a new file
+// WorkFilePrefix(name) + random + ".tmp" with the given permissions, open for
+// writing in *fd; its path goes to *path.
+Status CreateWorkFile(FileSystem& fs, const std::string& folder, std::string_view name,
+                      mode_t mode, std::string* path, UniqueFd* fd);
 
 inline constexpr char kPathSeparator = '/';
 
@@ -47,7 +94,7 @@ Status MakeDirectory(std::string_view path);
 // Removes an empty folder (kDirNotEmpty otherwise, kDirectoryInvalid for a file).
 Status RemoveDirectory(std::string_view path);
 // Removes a file (not a folder: kAccessDenied); a read-only file is refused.
-Status RemoveFile(std::string_view path);
+Status RemoveFile(std::string_view path, FileSystem& fs = DefaultFileSystem());
 // Makes a file writable by its owner (the "clear read-only attribute" of the
 // Windows machines).
 Status ClearReadOnly(std::string_view path);
@@ -60,11 +107,13 @@ Status SetReadOnly(std::string_view path);
 // straight into the destination (removed again when the copy fails): callers
 // that must never leave half a file copy to a temporary name and rename.
 // Copying a file onto itself is refused (kSharingViolation).
-Status CopyFile(std::string_view source, std::string_view destination, bool overwrite);
+Status CopyFile(std::string_view source, std::string_view destination, bool overwrite,
+                FileSystem& fs = DefaultFileSystem());
 // Renames a file or folder, replacing an existing destination file atomically
 // (not a folder: kAlreadyExists). A rename that changes only the letter case
 // takes the caller's case. Files move across file systems by copy and remove.
-Status RenameFile(std::string_view source, std::string_view destination);
+Status RenameFile(std::string_view source, std::string_view destination,
+                  FileSystem& fs = DefaultFileSystem());
 
 Status ReadFile(std::string_view path, std::string* contents);
 // Writes the whole file in place (created or truncated).
@@ -72,7 +121,8 @@ Status WriteFile(std::string_view path, std::string_view contents);
 // Writes the whole file through a temporary file in the same folder that is
 // flushed and renamed over the path, so readers see the old or the new file.
 // The file keeps its permissions; a symbolic link is written where it points.
-Status WriteFileAtomic(std::string_view path, std::string_view contents);
+Status WriteFileAtomic(std::string_view path, std::string_view contents,
+                       FileSystem& fs = DefaultFileSystem());
 // Appends to a file, creating it when missing.
 Status AppendFile(std::string_view path, std::string_view contents);
 

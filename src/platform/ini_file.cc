@@ -121,19 +121,17 @@ Status TooLarge() {
                                    std::to_string(kMaxIniFileBytes) + " bytes");
 }
 
-// Reads the file open as fd, at most kMaxIniFileBytes.
-Status ReadBounded(int fd, std::string* data) {
+// Reads the file open as fd (from its start: fd was just opened), at most
+// kMaxIniFileBytes.
+Status ReadBounded(FileSystem& fs, int fd, std::string* data) {
   data->clear();
   char buffer[65536];
-  off_t offset = 0;
   for (;;) {
-    const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Status::FromErrno(errno);
+    std::size_t n = 0;
+    if (const int err = fs.Read(fd, buffer, sizeof buffer, &n); err != 0) return Status::FromErrno(err);
     if (n == 0) return Status::Ok();
-    if (data->size() + static_cast<size_t>(n) > kMaxIniFileBytes) return TooLarge();
-    data->append(buffer, static_cast<size_t>(n));
-    offset += n;
+    if (data->size() + n > kMaxIniFileBytes) return TooLarge();
+    data->append(buffer, n);
   }
 }
 
@@ -169,16 +167,15 @@ Status LoadChecked(std::string_view path, std::vector<Line>* lines) {
     return Status(kInvalidName, "Invalid file name");
   }
   const std::string resolved = ResolvePath(path);
-  const int fd = ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+  const UniqueFd fd(::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) {
     const int err = errno;
     if (err == ENOENT || err == ENOTDIR) return Status::Ok();
     return Status::FromErrno(err);
   }
   std::string data;
-  Status s = RequireRegular(fd);
-  if (s.ok()) s = ReadBounded(fd, &data);
-  ::close(fd);
+  Status s = RequireRegular(fd.get());
+  if (s.ok()) s = ReadBounded(DefaultFileSystem(), fd.get(), &data);
   if (!s.ok()) return s;
   return SplitChecked(data, lines);
 }
@@ -222,54 +219,37 @@ std::string FollowLink(const std::string& path) {
   return path;
 }
 
-Status WriteAllFd(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ErrnoStatus(errno);
-    }
-    done += static_cast<size_t>(n);
-  }
-  return Status::Ok();
-}
-
-// Writes data, flushed, to a new temporary file in the folder of path, with
-// the given permissions (a negative mode keeps those of a new file); its name
+// Writes data, flushed, to a new work file in the folder of path, with the
+// given permissions (a negative mode keeps those of a new file); its name
 // goes to *temp. Nothing is left behind on failure.
-Status WriteBeside(const std::string& path, const std::string& data, int mode,
+Status WriteBeside(FileSystem& fs, const std::string& path, const std::string& data, int mode,
                    std::string* temp) {
-  const std::string base = FileName(path);
-  std::string folder = ParentFolder(path);
-  if (folder.empty()) folder = ".";
-  Status s = MakeTempFile(folder, WorkFilePrefix(base), ".tmp", temp);
+  UniqueFd fd;
+  Status s = CreateWorkFile(fs, ParentFolder(path), FileName(path), 0666, temp, &fd);
   if (!s.ok()) return s;
-  const int fd = ::open(temp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) {
-    s = ErrnoStatus(errno);
-  } else {
-    s = WriteAllFd(fd, data);
-    if (mode >= 0) (void)::fchmod(fd, static_cast<mode_t>(mode));
-    if (s.ok() && ::fsync(fd) != 0) s = ErrnoStatus(errno);
-    if (::close(fd) != 0 && s.ok()) s = ErrnoStatus(errno);
+  s = WriteAll(fs, fd.get(), data);
+  if (mode >= 0) (void)::fchmod(fd.get(), static_cast<mode_t>(mode));
+  if (s.ok()) {
+    if (const int err = fs.Sync(fd.get()); err != 0) s = ErrnoStatus(err);
   }
-  if (!s.ok()) ::unlink(temp->c_str());
+  if (const int err = fs.Close(std::move(fd)); err != 0 && s.ok()) s = ErrnoStatus(err);
+  if (!s.ok()) (void)fs.Unlink(*temp);
   return s;
 }
 
 // Changes one file under the writers' lock: edit gets the current lines and
 // returns false when nothing is to be written.
 template <typename Edit>
-Status UpdateFile(std::string_view path, bool create, Edit edit) {
+Status UpdateFile(FileSystem& fs, std::string_view path, bool create, Edit edit) {
   if (path.empty() || path.find('\0') != std::string_view::npos) {
     return Status(kInvalidName, "Invalid file name");
   }
   for (int attempt = 0; attempt < 1000; ++attempt) {
     const std::string resolved = FollowLink(ResolvePath(path));
     // Non-blocking: a FIFO in the file's place must not hold the writer.
-    int fd = ::open(resolved.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
+    UniqueFd fd;
+    int err = fs.Open(resolved, O_RDWR | O_NONBLOCK | O_CLOEXEC, 0, &fd);
+    if (err == ENOENT) {
       if (!create) return Status::Ok();
       // A new file appears whole: its contents are written under a temporary
       // name and linked to the path, which fails when another writer made
@@ -277,20 +257,20 @@ Status UpdateFile(std::string_view path, bool create, Edit edit) {
       std::vector<Line> lines;
       if (!edit(lines)) return Status::Ok();
       std::string temp;
-      if (WriteBeside(resolved, JoinLines(lines), -1, &temp).ok()) {
-        const int linked = ::link(temp.c_str(), resolved.c_str());
-        const int err = errno;
-        ::unlink(temp.c_str());
-        if (linked == 0) return Status::Ok();
-        if (err == EEXIST) continue;
+      if (Status written = WriteBeside(fs, resolved, JoinLines(lines), -1, &temp); !written.ok()) {
+        return written;
       }
+      const int linked = fs.Link(temp, resolved);
+      (void)fs.Unlink(temp);
+      if (linked == 0) return Status::Ok();
+      if (linked == EEXIST) continue;
+      if (!LinksUnsupported(linked)) return ErrnoStatus(linked);
       // A file system without hard links: create the file to hold the lock
       // and fill it below by rename, as for an existing file.
-      fd = ::open(resolved.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd < 0 && errno == EEXIST) continue;  // another writer made it first
+      err = fs.Open(resolved, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666, &fd);
+      if (err == EEXIST) continue;  // another writer made it first
     }
-    if (fd < 0) {
-      const int err = errno;
+    if (err != 0) {
       if (err == ENOENT || err == ENOTDIR) return Status(kPathNotFound, strerror(err));
       return ErrnoStatus(err);
     }
@@ -300,50 +280,37 @@ Status UpdateFile(std::string_view path, bool create, Edit edit) {
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     int rc;
-    while ((rc = ::fcntl(fd, F_OFD_SETLKW, &lock)) != 0 && errno == EINTR) {
+    while ((rc = ::fcntl(fd.get(), F_OFD_SETLKW, &lock)) != 0 && errno == EINTR) {
     }
-    if (rc != 0 && errno != EINVAL && errno != ENOLCK && errno != EOPNOTSUPP) {
-      const int err = errno;
-      ::close(fd);
-      return ErrnoStatus(err);
-    }
+    if (rc != 0 && errno != EINVAL && errno != ENOLCK && errno != EOPNOTSUPP) return ErrnoStatus(errno);
     // While we waited another writer may have renamed its new file over the
     // path: then the lock is on a file nobody reads any more; start again.
+    // Any other failure to look is an error, not a reason to go round again.
     struct stat held, current;
-    if (::fstat(fd, &held) != 0 || ::stat(resolved.c_str(), &current) != 0 ||
-        held.st_dev != current.st_dev || held.st_ino != current.st_ino) {
-      ::close(fd);
-      continue;
-    }
-    if (Status regular = RequireRegular(fd); !regular.ok()) {
-      ::close(fd);
-      return regular;
-    }
-    if (!(held.st_mode & S_IWUSR)) {
-      ::close(fd);
-      return Status(kAccessDenied, strerror(EACCES));
-    }
+    if (::fstat(fd.get(), &held) != 0) return ErrnoStatus(errno);
+    err = fs.Stat(resolved, &current);
+    if (err != 0 && err != ENOENT) return ErrnoStatus(err);
+    if (err == ENOENT || held.st_dev != current.st_dev || held.st_ino != current.st_ino) continue;
+    if (Status regular = RequireRegular(fd.get()); !regular.ok()) return regular;
+    if (!(held.st_mode & S_IWUSR)) return Status(kAccessDenied, strerror(EACCES));
     std::string data;
     std::vector<Line> lines;
-    Status read = ReadBounded(fd, &data);
+    Status read = ReadBounded(fs, fd.get(), &data);
     if (read.ok()) read = SplitChecked(data, &lines);
-    if (!read.ok()) {
-      ::close(fd);
-      return read;
-    }
-    if (!edit(lines)) {
-      ::close(fd);
-      return Status::Ok();
-    }
+    if (!read.ok()) return read;
+    if (!edit(lines)) return Status::Ok();
     // New contents go to a temporary file in the same folder, flushed, then
     // renamed over the path: readers see the old file or the new one.
     std::string temp;
-    Status s = WriteBeside(resolved, JoinLines(lines), static_cast<int>(held.st_mode & 07777), &temp);
+    Status s = WriteBeside(fs, resolved, JoinLines(lines), static_cast<int>(held.st_mode & 07777), &temp);
     if (s.ok() && ::geteuid() == 0) (void)::chown(temp.c_str(), held.st_uid, held.st_gid);
-    if (s.ok() && ::rename(temp.c_str(), resolved.c_str()) != 0) s = ErrnoStatus(errno);
-    if (!s.ok()) ::unlink(temp.c_str());
-    ::close(fd);  // releases the lock, after the rename
-    return s;
+    if (s.ok()) {
+      if (const int renamed = fs.Rename(temp, resolved); renamed != 0) {
+        s = ErrnoStatus(renamed);
+        (void)fs.Unlink(temp);
+      }
+    }
+    return s;  // the lock goes with fd, after the rename
   }
   return Status(kLockViolation, "The file kept changing while it was being written");
 }
@@ -400,11 +367,11 @@ std::string IniRead(std::string_view path, std::string_view section, std::string
 }
 
 Status IniWrite(std::string_view path, std::string_view section, std::string_view key,
-                std::string_view value) {
-  return IniWriteKeys(path, {{std::string(section), std::string(key), std::string(value)}});
+                std::string_view value, FileSystem& fs) {
+  return IniWriteKeys(path, {{std::string(section), std::string(key), std::string(value)}}, fs);
 }
 
-Status IniWriteKeys(std::string_view path, const std::vector<IniKeyValue>& keys) {
+Status IniWriteKeys(std::string_view path, const std::vector<IniKeyValue>& keys, FileSystem& fs) {
   std::vector<IniKeyValue> clean;
   for (const IniKeyValue& k : keys) {
     if (BadName(k.section, false) || BadName(k.key, true)) {
@@ -413,7 +380,7 @@ Status IniWriteKeys(std::string_view path, const std::vector<IniKeyValue>& keys)
     clean.push_back({std::string(text::Apara(k.section)), std::string(text::Apara(k.key)), OneLine(k.value)});
   }
   if (clean.empty()) return Status::Ok();
-  return UpdateFile(path, true, [&](std::vector<Line>& lines) {
+  return UpdateFile(fs, path, true, [&](std::vector<Line>& lines) {
     bool changed = false;
     for (const IniKeyValue& k : clean) changed = SetKey(lines, k.section, k.key, k.value) || changed;
     return changed;
@@ -421,7 +388,7 @@ Status IniWriteKeys(std::string_view path, const std::vector<IniKeyValue>& keys)
 }
 
 Status IniDeleteKey(std::string_view path, std::string_view section, std::string_view key) {
-  return UpdateFile(path, false, [&](std::vector<Line>& lines) {
+  return UpdateFile(DefaultFileSystem(), path, false, [&](std::vector<Line>& lines) {
     size_t header, end, index;
     std::string value;
     if (!FindSection(lines, section, &header, &end)) return false;
@@ -432,7 +399,7 @@ Status IniDeleteKey(std::string_view path, std::string_view section, std::string
 }
 
 Status IniDeleteSection(std::string_view path, std::string_view section) {
-  return UpdateFile(path, false, [&](std::vector<Line>& lines) {
+  return UpdateFile(DefaultFileSystem(), path, false, [&](std::vector<Line>& lines) {
     size_t header, end;
     bool removed = false;
     while (FindSection(lines, section, &header, &end)) {

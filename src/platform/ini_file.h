@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/status.h"
 
 namespace platform {
@@ -41,7 +42,7 @@ std::string IniRead(std::string_view path, std::string_view section, std::string
 // changed are written back byte for byte, whatever their encoding. A file
 // that fails IniCheck is left as it is and its error returned.
 Status IniWrite(std::string_view path, std::string_view section, std::string_view key,
-                std::string_view value);
+                std::string_view value, FileSystem& fs = DefaultFileSystem());
 // One key of IniWriteKeys.
 struct IniKeyValue {
   std::string section;  // matched without letter case, as by IniWrite
@@ -53,7 +54,8 @@ struct IniKeyValue {
 // of them or none. The result is the file that IniWrite of each key in turn
 // would give. A bad name anywhere refuses the whole write with
 // kInvalidParameter; any failure leaves the file as it was.
-Status IniWriteKeys(std::string_view path, const std::vector<IniKeyValue>& keys);
+Status IniWriteKeys(std::string_view path, const std::vector<IniKeyValue>& keys,
+                    FileSystem& fs = DefaultFileSystem());
 // Removes [section] key; removing what is not there succeeds.
 Status IniDeleteKey(std::string_view path, std::string_view section, std::string_view key);
 // Removes [section] with all its keys, every occurrence of it; removing

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "platform/file_system.h"
 
@@ -20,14 +21,13 @@ Status LockFile::TryAcquire(std::string_view path) {
   // would be on a file nobody else locks any more, so try again.
   for (int attempt = 0; attempt < 10; ++attempt) {
     const std::string resolved = ResolvePath(path);
-    const int fd = ::open(resolved.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return Status::FromErrno(errno);
+    UniqueFd fd(::open(resolved.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (!fd.valid()) return Status::FromErrno(errno);
     struct flock lock = {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    if (::fcntl(fd.get(), F_OFD_SETLK, &lock) != 0) {
       const int err = errno;
-      ::close(fd);
       if (err == EAGAIN || err == EACCES) return Status(kLockViolation, "The file is locked");
       if (err == EINVAL || err == ENOLCK || err == EOPNOTSUPP) {
         return Status(kNotSupported, "The file system keeps no locks");
@@ -35,20 +35,15 @@ Status LockFile::TryAcquire(std::string_view path) {
       return Status::FromErrno(err);
     }
     struct stat held, current;
-    if (::fstat(fd, &held) == 0 && ::stat(resolved.c_str(), &current) == 0 &&
+    if (::fstat(fd.get(), &held) == 0 && ::stat(resolved.c_str(), &current) == 0 &&
         held.st_dev == current.st_dev && held.st_ino == current.st_ino) {
-      fd_ = fd;
+      fd_ = std::move(fd);
       return Status::Ok();
     }
-    ::close(fd);
   }
   return Status(kLockViolation, "The file kept changing while it was being locked");
 }
 
-void LockFile::Release() {
-  if (fd_ < 0) return;
-  ::close(fd_);
-  fd_ = -1;
-}
+void LockFile::Release() { fd_.reset(); }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/status.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 
@@ -25,10 +26,10 @@ class LockFile {
   Status TryAcquire(std::string_view path);
   // Gives the lock up; nothing when none is held.
   void Release();
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return fd_.valid(); }
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 }  // namespace platform

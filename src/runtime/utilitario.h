@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/lock_file.h"
 #include "platform/status.h"
 #include "runtime/globais.h"
@@ -29,7 +30,9 @@ class Utilitario {
  public:
   // The settings are read, never written: the start-up resolves them and the
   // utility follows (its logs go to the configuration folder as it stands).
-  Utilitario(const Globais& glo, platform::Clock& clock, ui::Ui& ui);
+  // fs carries the copies' file calls (tests make them fail).
+  Utilitario(const Globais& glo, platform::Clock& clock, ui::Ui& ui,
+             platform::FileSystem& fs = platform::DefaultFileSystem());
 
   // --- Last error, waits, drives, folders -------------------------------
   void DefineErro(std::string_view text);  // stored clipped, at most 2000 characters
@@ -143,6 +146,7 @@ class Utilitario {
   const Globais& glo_;
   platform::Clock& clock_;
   ui::Ui& ui_;
+  platform::FileSystem& fs_;
   std::string ultimo_erro_;
   std::string ultima_saida_;
   int ultima_contagem_ = 0;

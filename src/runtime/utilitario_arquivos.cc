@@ -207,22 +207,22 @@ platform::Status Utilitario::CopiaSegura(const std::string& source,
   for (int nome = 0; nome < kNomesTemporarios; ++nome) {
     const std::string temporario = platform::JoinPath(
         pasta, "~cp" + std::to_string(platform::RandomInt(10000000, 99999999)) + ".tmp");
-    status = platform::CopyFile(source, temporario, false);
+    status = platform::CopyFile(source, temporario, false, fs_);
     if (status.code() == platform::kFileExists) continue;  // someone else's file: another name
     if (!status.ok()) {
-      (void)platform::RemoveFile(temporario);  // a half-written copy
+      (void)platform::RemoveFile(temporario, fs_);  // a half-written copy
       return status;
     }
-    status = platform::RenameFile(temporario, destination);
+    status = platform::RenameFile(temporario, destination, fs_);
     platform::FileInfo info;
     if (!status.ok() && platform::GetFileInfo(destination, &info).ok() && info.read_only) {
       // A read-only destination is overwritten, as the Windows copy did
       // after clearing its attribute; it stays read-only if that fails.
       (void)platform::ClearReadOnly(destination);
-      status = platform::RenameFile(temporario, destination);
+      status = platform::RenameFile(temporario, destination, fs_);
       if (!status.ok()) (void)platform::SetReadOnly(destination);
     }
-    if (!status.ok()) (void)platform::RemoveFile(temporario);
+    if (!status.ok()) (void)platform::RemoveFile(temporario, fs_);
     return status;
   }
   return status;

@@ -48,8 +48,9 @@ std::vector<std::string> Utilitario::NiveisDoCaminho(std::string_view path) {
   return std::vector<std::string>(niveis.rbegin(), niveis.rend());
 }
 
-Utilitario::Utilitario(const Globais& glo, platform::Clock& clock, ui::Ui& ui)
-    : glo_(glo), clock_(clock), ui_(ui) {}
+Utilitario::Utilitario(const Globais& glo, platform::Clock& clock, ui::Ui& ui,
+                       platform::FileSystem& fs)
+    : glo_(glo), clock_(clock), ui_(ui), fs_(fs) {}
 
 void Utilitario::DefineErro(std::string_view text) {
   ultimo_erro_ = std::string(text::Clip(text::Corta(text, kTamanhoErro)));

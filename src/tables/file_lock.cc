@@ -18,7 +18,7 @@ constexpr off_t kLockOffset = 0x7FFFFFFF00;
 
 struct OpenFile {
   int holders = 0;               // locks held on the file by this process
-  std::vector<int> idle;         // descriptors of released locks, closed with the last holder
+  std::vector<platform::UniqueFd> idle;  // descriptors of released locks, closed with the last holder
 };
 
 std::mutex& RegistryMutex() {
@@ -49,50 +49,40 @@ int FileLock::Acquire(const std::string& path, LockMode mode, bool writable) {
   if (mode == LockMode::kExclusive) writable = true;
   // Opening never disturbs SQLite's locks (only closing does), so a new
   // descriptor is opened first and identifies the file.
-  const int fd = open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) return errno;
+  platform::UniqueFd fd(open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC));
+  if (!fd.valid()) return errno;
   struct stat info = {};
-  if (fstat(fd, &info) != 0) {
-    const int err = errno;
-    close(fd);  // this file has no lock of ours yet
-    return err;
-  }
+  if (fstat(fd.get(), &info) != 0) return errno;  // closing: this file has no lock of ours yet
   std::lock_guard<std::mutex> guard(RegistryMutex());
   const auto id = std::make_pair(info.st_dev, info.st_ino);
   auto& files = Registry();
   const bool known = files.count(id) > 0;
-  const int err = SetLock(fd, mode == LockMode::kExclusive ? F_WRLCK : F_RDLCK);
+  const int err = SetLock(fd.get(), mode == LockMode::kExclusive ? F_WRLCK : F_RDLCK);
   if (err != 0) {
-    if (known) {
-      files[id].idle.push_back(fd);  // a connection of ours is open on the file: do not close
-    } else {
-      close(fd);
-    }
+    // A connection of ours is open on the file: do not close.
+    if (known) files[id].idle.push_back(std::move(fd));
     return err;
   }
   files[id].holders++;
-  fd_ = fd;
+  fd_ = std::move(fd);
   device_ = info.st_dev;
   inode_ = info.st_ino;
   return 0;
 }
 
 void FileLock::Release() {
-  if (fd_ < 0) return;
-  SetLock(fd_, F_UNLCK);
+  if (!fd_.valid()) return;
+  SetLock(fd_.get(), F_UNLCK);
   std::lock_guard<std::mutex> guard(RegistryMutex());
   auto& files = Registry();
   auto found = files.find(std::make_pair(device_, inode_));
   if (found == files.end()) {
-    close(fd_);
+    fd_.reset();
   } else {
-    found->second.idle.push_back(fd_);
-    if (--found->second.holders <= 0) {
-      for (int fd : found->second.idle) close(fd);
-      files.erase(found);
-    }
+    found->second.idle.push_back(std::move(fd_));
+    // The last holder closes them all.
+    if (--found->second.holders <= 0) files.erase(found);
   }
-  fd_ = -1;
 }
 
 }  // namespace tables

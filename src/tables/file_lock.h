@@ -13,6 +13,8 @@
 
 #include <string>
 
+#include "platform/unique_fd.h"
+
 namespace tables {
 
 enum class LockMode { kShared, kExclusive };
@@ -31,10 +33,10 @@ class FileLock {
   int Acquire(const std::string& path, LockMode mode, bool writable);
   // Gives the lock up; nothing when none is held.
   void Release();
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return fd_.valid(); }
 
  private:
-  int fd_ = -1;
+  platform::UniqueFd fd_;
   dev_t device_ = 0;
   ino_t inode_ = 0;
 };

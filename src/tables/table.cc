@@ -298,7 +298,7 @@ bool Table::OpenFile(OpenMode mode, std::string* label, std::string* signature, 
   // Other computers may have written the name in another case.
   const std::string file = platform::ResolvePath(path_);
   struct stat info = {};
-  if (stat(file.c_str(), &info) != 0) return Fail(NumberOfErrno(errno), SystemText(errno));
+  if (const int err = fs_->Stat(file, &info); err != 0) return Fail(NumberOfErrno(err), SystemText(err));
   if (!S_ISREG(info.st_mode)) return Fail(kAccessDenied, "the path is not a file");
 
   const bool writable = mode != OpenMode::kSharedReadOnly;
@@ -398,29 +398,45 @@ bool Table::CreateFile(bool with_keys, bool replace, const std::vector<Record>& 
   std::string why;
   if (!CheckDeclaration(*decl_, &why)) return Fail(kInvalidRecordDeclaration, why);
 
+  platform::FileSystem& fs = *fs_;
   const std::string file = platform::ResolvePath(path_);
   struct stat info = {};
   std::string folder = platform::ParentFolder(file);
   if (folder.empty()) folder = ".";
-  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+  // A folder that cannot be reached is a missing one; a failure of the disk
+  // or the server is reported as what it is.
+  int err = fs.Stat(folder, &info);
+  if (err == ENOENT || err == ENOTDIR || err == EACCES || err == ENAMETOOLONG || err == ELOOP ||
+      (err == 0 && !S_ISDIR(info.st_mode))) {
     return Fail(kPathNotFound, "the folder " + folder + " does not exist");
   }
-  // An existing file is replaced only when nobody has it open.
+  if (err != 0) return Fail(NumberOfErrno(err), SystemText(err));
+  // An existing file is replaced only when nobody has it open; a file that
+  // cannot be looked at is not taken for a missing one (a name too long to
+  // exist is refused when the file is made).
   FileLock old_file;
-  if (stat(file.c_str(), &info) == 0) {
+  err = fs.Stat(file, &info);
+  if (err == ENAMETOOLONG) err = ENOENT;
+  if (err == 0) {
     if (!S_ISREG(info.st_mode)) return Fail(kAccessDenied, "the path is not a file");
     if (!replace) return Fail(kFileExists, "the file exists");
     const int lock_error = old_file.Acquire(file, LockMode::kExclusive, true);
     if (lock_error == EAGAIN) return Fail(kAccessDenied, "the file is open elsewhere");
     if (lock_error != 0) return Fail(NumberOfErrno(lock_error), SystemText(lock_error));
+  } else if (err != ENOENT) {
+    return Fail(NumberOfErrno(err), SystemText(err));
   }
 
   // Built beside the file and renamed (or linked) to its name, so that the
   // name never holds half a file.
   const std::string building = file + ".new" + std::to_string(getpid());
+  const auto discard_building = [&] {
+    (void)fs.Unlink(building);
+    (void)fs.Unlink(building + "-journal");
+  };
   if (!BuildEmptyFile(building, with_keys)) return false;
   if (!records.empty()) {
-    Table filling;
+    Table filling(fs);
     filling.Point(*decl_, building);
     filling.SetPassword(password_);
     bool filled = filling.Open(OpenMode::kExclusive) && filling.BeginTransaction();
@@ -432,8 +448,7 @@ bool Table::CreateFile(bool with_keys, bool replace, const std::vector<Record>& 
     }
     (void)filling.Close();
     if (!filled) {
-      unlink(building.c_str());
-      unlink((building + "-journal").c_str());
+      discard_building();
       return false;
     }
   }
@@ -441,45 +456,66 @@ bool Table::CreateFile(bool with_keys, bool replace, const std::vector<Record>& 
   // be played back into the new one. Without replace it is removed only
   // while the name is free.
   const std::string journal = file + "-journal";
-  if ((replace || stat(file.c_str(), &info) != 0) && unlink(journal.c_str()) != 0 &&
-      errno != ENOENT) {
-    const int err = errno;
-    unlink(building.c_str());
-    return Fail(NumberOfErrno(err), "removing " + journal + ": " + SystemText(err));
+  bool name_free = replace;
+  if (!replace) {
+    err = fs.Stat(file, &info);
+    if (err != 0 && err != ENOENT) {
+      discard_building();
+      return Fail(NumberOfErrno(err), SystemText(err));
+    }
+    name_free = err == ENOENT;
   }
-  int placed = -1;
-  int err = 0;
-  if (replace) {
-    placed = rename(building.c_str(), file.c_str());
-    err = errno;
-  } else {
-    // A link fails when the name exists, where a rename would replace it.
-    placed = link(building.c_str(), file.c_str());
-    err = errno;
-    if (placed != 0 && err != EEXIST && stat(file.c_str(), &info) != 0) {
-      // A file system without hard links: a rename, which in a narrow
-      // window could still replace a file made meanwhile.
-      placed = rename(building.c_str(), file.c_str());
-      err = errno;
+  if (name_free) {
+    err = fs.Unlink(journal);
+    if (err != 0 && err != ENOENT) {
+      discard_building();
+      return Fail(NumberOfErrno(err), "removing " + journal + ": " + SystemText(err));
     }
   }
-  unlink(building.c_str());
-  if (placed != 0) {
+  bool linked = false;
+  if (replace) {
+    err = fs.Rename(building, file);
+  } else {
+    // A link fails when the name exists, where a rename would replace it.
+    err = fs.Link(building, file);
+    linked = err == 0;
+    if (platform::LinksUnsupported(err)) {
+      // A file system without hard links: a rename, which in a narrow
+      // window could still replace a file made meanwhile.
+      const int looked = fs.Stat(file, &info);
+      err = looked == ENOENT ? fs.Rename(building, file) : (looked == 0 ? EEXIST : looked);
+    }
+  }
+  if (err != 0) {
+    discard_building();
     if (err == EEXIST) return Fail(kFileExists, "the file exists");
     return Fail(NumberOfErrno(err), SystemText(err));
   }
-  // The new name must survive a power loss as the contents do.
-  const int folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder_fd >= 0) {
-    fsync(folder_fd);
-    close(folder_fd);
+  // The table has its name; the work name left by a link is only a second
+  // name of it (one that cannot be removed now is swept as a stale work file).
+  if (linked) (void)fs.Unlink(building);
+  // The new name must survive a power loss as the contents do; a folder that
+  // cannot be opened or synced that way (no read permission, a file system
+  // that does not sync folders) is left as it is.
+  platform::UniqueFd folder_fd;
+  err = fs.Open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, &folder_fd);
+  if (err == 0) err = fs.Sync(folder_fd.get());
+  if (err != 0 && err != EACCES && err != EPERM && err != EINVAL && err != EROFS &&
+      err != EOPNOTSUPP) {
+    return Fail(NumberOfErrno(err), "writing the new name to the disk: " + SystemText(err));
   }
   return true;
 }
 
 bool Table::BuildEmptyFile(const std::string& building, bool with_keys) {
-  unlink(building.c_str());
-  unlink((building + "-journal").c_str());
+  // What a process of the same id left behind must not become part of the
+  // new file.
+  for (const std::string& stale : {building, building + "-journal"}) {
+    const int err = fs_->Unlink(stale);
+    if (err != 0 && err != ENOENT && err != ENAMETOOLONG) {
+      return Fail(NumberOfErrno(err), "removing " + stale + ": " + SystemText(err));
+    }
+  }
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(building.c_str(), &db,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -503,8 +539,8 @@ bool Table::BuildEmptyFile(const std::string& building, bool with_keys) {
   if (rc != SQLITE_OK) message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   if (db != nullptr) sqlite3_close(db);
   if (rc == SQLITE_OK) return true;
-  unlink(building.c_str());
-  unlink((building + "-journal").c_str());
+  (void)fs_->Unlink(building);
+  (void)fs_->Unlink(building + "-journal");
   const int number = (rc & 0xFF) == SQLITE_CANTOPEN || (rc & 0xFF) == SQLITE_READONLY ||
                              (rc & 0xFF) == SQLITE_PERM
                          ? kAccessDenied

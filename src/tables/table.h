@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "tables/declaration.h"
 #include "tables/file_lock.h"
 #include "tables/record.h"
@@ -37,6 +38,8 @@ enum class OpenMode {
 class Table {
  public:
   Table() = default;
+  // A table whose file creation goes through fs (tests make its calls fail).
+  explicit Table(platform::FileSystem& fs) : fs_(&fs) {}
   ~Table();
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
@@ -202,6 +205,7 @@ class Table {
   void StopScan();
   bool NextByScan(Record* record);
 
+  platform::FileSystem* fs_ = &platform::DefaultFileSystem();  // not owned
   const TableDecl* decl_ = nullptr;
   std::string path_;
   std::string password_;

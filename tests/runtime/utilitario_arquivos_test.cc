@@ -12,6 +12,7 @@
 
 #include "platform/file_system.h"
 #include "runtime/utilitario.h"
+#include "support/faulty_file_system.h"
 #include "support/utilitario_fixture.h"
 
 namespace runtime::testing {
@@ -161,6 +162,61 @@ TEST_F(CopiaTest, ACopyOntoItselfKeepsTheFile) {
   EXPECT_TRUE(util.CopiaArquivo(arquivo, arquivo)) << util.UltimoErro();
   EXPECT_EQ(Le(arquivo), "novo");
   EXPECT_THAT(Nomes(origem), ElementsAre("a.txt"));
+}
+
+// Whichever file call fails, and stays failing through every retry, the
+// copy reports it and leaves the old destination (or none) and no temporary
+// copy; a short write only makes the copy write the rest.
+TEST_F(CopiaTest, AFailingFileCallKeepsTheOldDestinationWhicheverItIs) {
+  using platform::testing::EveryFault;
+  using platform::testing::Fault;
+  using platform::testing::FaultRun;
+  using platform::testing::FaultyFileSystem;
+  const std::string fonte = JoinPath(origem, "grande.bin");
+  std::string novo(150 * 1024, '\0');  // more than one read and write
+  for (std::size_t i = 0; i < novo.size(); ++i) novo[i] = static_cast<char>(i * 7 % 251);
+  Escreve(fonte, novo);
+  struct Caso {
+    const char* nome;
+    bool existe;  // a destination "velho" is there before
+  };
+  for (const Caso& caso : {Caso{"sobre um arquivo", true}, Caso{"num nome novo", false}}) {
+    SCOPED_TRACE(caso.nome);
+    const std::string alvo = JoinPath(destino, "b.bin");
+    auto prepara = [&] {
+      (void)platform::RemoveFile(alvo);
+      if (caso.existe) Escreve(alvo, "velho");
+    };
+    prepara();
+    FaultyFileSystem limpo;
+    runtime::Utilitario com_limpo(glo, clock, ui, limpo);
+    ASSERT_TRUE(com_limpo.CopiaArquivo(fonte, alvo)) << com_limpo.UltimoErro();
+    ASSERT_EQ(Le(alvo), novo);
+    ASSERT_FALSE(limpo.calls().empty());
+    for (const FaultRun& run : EveryFault(limpo.calls())) {
+      SCOPED_TRACE(Describe(run));
+      prepara();
+      FaultyFileSystem fs(run.call, run.fault, /*from_then_on=*/true);
+      runtime::Utilitario com_falha(glo, clock, ui, fs);
+      const bool copiou = com_falha.CopiaArquivo(fonte, alvo);
+      EXPECT_GE(fs.failed(), 1);
+      if (run.fault == Fault::kShortWrite) {
+        EXPECT_TRUE(copiou) << com_falha.UltimoErro();
+        EXPECT_EQ(Le(alvo), novo);
+      } else {
+        EXPECT_FALSE(copiou);
+        EXPECT_NE(com_falha.UltimoErro().find("\" ao copiar ("), std::string::npos)
+            << com_falha.UltimoErro();
+        if (caso.existe) {
+          EXPECT_EQ(Le(alvo), "velho");
+        } else {
+          EXPECT_FALSE(PathExists(alvo));
+        }
+      }
+      EXPECT_EQ(Nomes(destino), caso.existe || copiou ? std::vector<std::string>{"b.bin"}
+                                                      : std::vector<std::string>{});
+    }
+  }
 }
 
 struct CasoPastaBloqueada {
