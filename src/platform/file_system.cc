@@ -857,13 +857,12 @@ DriveType GetDriveType(std::string_view path) {
   }
 }
 
-Status FreeSpace(std::string_view path, std::uint64_t* bytes) {
+StatusOr<std::uint64_t> FreeSpace(std::string_view path) {
   if (HasNul(path)) return InvalidName();
   const std::string r = ResolvePath(path.empty() ? "." : path);
   struct statvfs vfs;
   if (::statvfs(r.c_str(), &vfs) != 0) return ErrorFor(errno, r);
-  if (bytes) *bytes = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
-  return Status::Ok();
+  return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
 }
 
 }  // namespace platform

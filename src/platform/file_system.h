@@ -194,6 +194,6 @@ DriveType DriveTypeOfFileSystem(std::int64_t fs_magic, std::string_view mount_ty
                                 bool removable_device);
 
 // Free bytes available to this user on the file system of path.
-Status FreeSpace(std::string_view path, std::uint64_t* bytes);
+StatusOr<std::uint64_t> FreeSpace(std::string_view path);
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 // denied, ...), so that texts read the same on every platform.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -64,6 +65,31 @@ class [[nodiscard]] Status {
  private:
   int code_ = 0;
   std::string text_;
+};
+
+// A value, or the Status that says why there is none. Below the programs an
+// operation that gives something back returns this instead of filling an
+// out-parameter; an error Status must not be ok.
+template <typename T>
+class [[nodiscard]] StatusOr {
+ public:
+  StatusOr(T value) : value_(std::move(value)) {}  // NOLINT: implicit, like a return value
+  StatusOr(Status status) : status_(std::move(status)) {  // NOLINT
+    if (status_.ok()) status_ = Status(kGeneralFailure, "StatusOr without a value");
+  }
+
+  bool ok() const { return value_.has_value(); }
+  const Status& status() const { return status_; }
+  // Only when ok().
+  const T& value() const& { return *value_; }
+  T& value() & { return *value_; }
+  T&& value() && { return std::move(*value_); }
+  // The value, or fallback when there is none.
+  T value_or(T fallback) const& { return value_ ? *value_ : std::move(fallback); }
+
+ private:
+  Status status_;  // ok when value_ holds the value
+  std::optional<T> value_;
 };
 
 // Whether trying again later cannot help: access denied (permissions, a

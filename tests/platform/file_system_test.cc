@@ -506,10 +506,13 @@ TEST(MakeTempFileTest, CreatesDistinctEmptyFiles) {
 
 TEST(FreeSpaceTest, ReportsBytesOrError) {
   TempFolder tmp;
-  std::uint64_t bytes = 0;
-  ASSERT_TRUE(FreeSpace(tmp.path(), &bytes).ok());
-  EXPECT_GT(bytes, 0u);
-  EXPECT_EQ(FreeSpace(tmp / "none/deeper", &bytes).code(), kPathNotFound);
+  const StatusOr<std::uint64_t> bytes = FreeSpace(tmp.path());
+  ASSERT_TRUE(bytes.ok()) << bytes.status().ToString();
+  EXPECT_GT(bytes.value(), 0u);
+  const StatusOr<std::uint64_t> missing = FreeSpace(tmp / "none/deeper");
+  EXPECT_FALSE(missing.ok());
+  EXPECT_EQ(missing.status().code(), kPathNotFound);
+  EXPECT_EQ(missing.value_or(7), 7u);
 }
 
 // --- Drive types ------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,23 @@ TEST(StatusTest, SuccessAndText) {
   EXPECT_EQ(Status::Ok().code(), 0);
   EXPECT_TRUE(Status::Ok().text().empty());
   EXPECT_EQ(Status(kAccessDenied, "Permission denied").ToString(), "5 - Permission denied");
+}
+
+TEST(StatusOrTest, HoldsTheValueOrANonOkStatus) {
+  const StatusOr<std::string> value = std::string("abc");
+  ASSERT_TRUE(value.ok());
+  EXPECT_TRUE(value.status().ok());
+  EXPECT_EQ(value.value(), "abc");
+
+  const StatusOr<std::string> error = Status(kAccessDenied, "negado");
+  EXPECT_FALSE(error.ok());
+  EXPECT_EQ(error.status().code(), kAccessDenied);
+  EXPECT_EQ(error.value_or("x"), "x");
+
+  // An ok Status is no value: it must not read as success.
+  const StatusOr<int> empty = Status::Ok();
+  EXPECT_FALSE(empty.ok());
+  EXPECT_FALSE(empty.status().ok());
 }
 
 }  // namespace
