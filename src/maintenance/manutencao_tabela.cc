@@ -1,0 +1,389 @@
+#include "maintenance/manutencao_tabela.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "dictionary/catalogo.h"
+#include "maintenance/manutencao_textos.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "platform/process.h"
+#include "tables/field_value.h"
+#include "tables/owner_password.h"
+#include "tables/record.h"
+#include "text/case.h"
+#include "text/clip.h"
+
+namespace maintenance {
+namespace {
+
+namespace t = manutencao_textos;
+
+constexpr int kTentativas = 2;            // attempts of the per-table step
+constexpr int kAberturasExclusivas = 5;   // exclusive opens before the reindex gives up
+constexpr double kPausaAbertura = 2.0;    // seconds between them
+constexpr int kReconstrucoes = 3;         // key rebuilds, a duplicate sweep between two
+constexpr int kFechamentos = 100;         // closes tried after the write test
+constexpr int kMaiorSalva = 999999;       // highest number of a saved copy
+constexpr double kPausaPrograma = 0.1;    // how often a waited program is looked at
+
+bool Danificada(const tables::TableError& erro) {
+  return erro.number == tables::kFileSystemError &&
+         text::Minusculas(erro.driver_text).find(t::kDanificada) != std::string::npos;
+}
+
+// number + "-" + text + " - " + file: the details of the reindex step's messages.
+std::string ComArquivo(const tables::TableError& erro) {
+  return std::to_string(erro.number) + "-" + erro.text + " - " + erro.file;
+}
+
+// number + "-" + text + " - " + the driver's own text.
+std::string ComDriver(const tables::TableError& erro) {
+  return std::to_string(erro.number) + "-" + erro.text + " - " + erro.driver_text;
+}
+
+std::string ComStatus(const platform::Status& status) {
+  return std::to_string(status.code()) + "-" + status.text();
+}
+
+// Name of a saved copy: three digits with leading zeros below 1000.
+std::string NomeSalva(const std::string& caminho, int numero) {
+  char digitos[16];
+  std::snprintf(digitos, sizeof digitos, "%03d", numero);
+  return caminho + "." + digitos;
+}
+
+// Whether two key entries hold the same value as the key compares them.
+bool MesmoValor(const tables::TableDecl& decl, const tables::KeyDecl& chave,
+                const tables::Record& a, const tables::Record& b) {
+  for (const std::string& componente : chave.components) {
+    const tables::FieldDecl* campo = decl.FindField(componente);
+    const std::string va(text::Clip(a.Text(componente)));
+    const std::string vb(text::Clip(b.Text(componente)));
+    if (campo != nullptr && campo->type == tables::FieldType::kDecimal) {
+      if (tables::CompareDecimals(va, vb) != 0) return false;
+    } else if (chave.nocase) {
+      if (tables::CompareWithoutCase(va, vb) != 0) return false;
+    } else if (va != vb) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ResultadoTabela::ok() const { return status == t::kStatusOk; }
+
+int ProgramasPadrao::Lanca(std::string_view sistema, std::string_view parametros) {
+  return lancador_.Executa(sistema, parametros, true);
+}
+
+bool ProgramasPadrao::Executa(const std::string& executavel, const std::string& parametros,
+                              int* codigo, std::string* erro) {
+  if (text::Clip(executavel).empty()) {
+    *erro = t::kTpsfixNaoConfigurado;
+    return false;
+  }
+  platform::StartOptions opcoes;
+  opcoes.working_directory = platform::ParentFolder(executavel);
+  int pid = 0;
+  const platform::Status status = platform::StartProcess(executavel, parametros, opcoes, &pid);
+  if (!status.ok()) {
+    *erro = ComStatus(status);
+    return false;
+  }
+  *codigo = 0;
+  while (!platform::ChildExitCode(pid, codigo)) {
+    if (!platform::ProcessAlive(pid) && !platform::ChildExitCode(pid, codigo)) return true;
+    util_.Espera(kPausaPrograma);
+  }
+  return true;
+}
+
+ManutencaoTabela::ManutencaoTabela(const runtime::Globais& glo, runtime::Utilitario& util,
+                                   platform::Clock& clock, Programas& programas)
+    : glo_(glo), util_(util), clock_(clock), programas_(programas) {}
+
+void ManutencaoTabela::Falha(ResultadoTabela* resultado, std::string mensagem) {
+  resultado->status = t::kStatusFalha;
+  resultado->erro = std::move(mensagem);
+}
+
+ResultadoTabela ManutencaoTabela::Executa(const std::string& caminho_dado, TipoManutencao tipo) {
+  ResultadoTabela resultado;
+  resultado.status = t::kStatusOk;
+  const std::string caminho(text::Clip(caminho_dado));
+  decl_ = dictionary::ProcuraCatalogo(platform::FileName(caminho));
+  if (decl_ == nullptr) return resultado;
+  resultado.reconhecida = true;
+  erro_abertura_ = tables::TableError();
+  for (int tentativa = 0; tentativa < kTentativas; ++tentativa) {
+    if (Tentativa(caminho, tipo, tentativa + 1 == kTentativas, &resultado) == Seguimento::kFim) {
+      return resultado;
+    }
+  }
+  return resultado;
+}
+
+ManutencaoTabela::Seguimento ManutencaoTabela::Tentativa(const std::string& caminho,
+                                                         TipoManutencao tipo, bool ultima,
+                                                         ResultadoTabela* resultado) {
+  erro_abertura_ = tables::TableError();
+  bool reparada = false;
+  bool precisa_chaves = false;  // the write test was refused for unbuilt keys
+  if (tipo == TipoManutencao::kReindexar) {
+    tables::Table tabela;
+    tabela.Point(*decl_, caminho);
+    if (!tabela.Open(tables::OpenMode::kShared)) {
+      erro_abertura_ = tabela.error();
+    } else {
+      // The write test: a blank record in and out again.
+      tables::Record vazio(*decl_);
+      bool gravou = tabela.Add(vazio);
+      if (gravou) gravou = tabela.Delete();
+      const tables::TableError erro = tabela.error();
+      for (int i = 0; i < kFechamentos && !tabela.Close(); ++i) {
+      }
+      if (!gravou) {
+        if (erro.number == tables::kKeysNotBuilt) {
+          precisa_chaves = true;
+        } else if (Danificada(erro)) {
+          erro_abertura_ = erro;
+        } else {
+          Falha(resultado, t::kNecessarioFixar);
+          return Seguimento::kFim;
+        }
+      }
+    }
+  }
+  (void)precisa_chaves;  // the reindex below builds them
+
+  if (!erro_abertura_.ok()) {
+    const tables::TableError& erro = erro_abertura_;
+    const std::string abertura = std::string(t::kErroAbrir1) + std::to_string(erro.number) + "-" +
+                                 erro.text + " - " + text::Minusculas(erro.driver_text);
+    if (erro.number == tables::kInvalidDataFile && !ultima) {
+      const std::string parametros = std::string(t::kConverteOwners) +
+                                     std::to_string(clock_.Today()) + t::kParametroTabela + "\"" +
+                                     caminho + "\"";
+      (void)programas_.Lanca(t::kQuorvist, parametros);
+      return Seguimento::kNovaTentativa;
+    }
+    if (erro.number == tables::kInvalidRecordDeclaration &&
+        text::Minusculas(caminho).find(t::kEmitente) != std::string::npos) {
+      const platform::Status status = platform::RemoveFile(caminho);
+      if (!status.ok()) {
+        Falha(resultado, abertura + " (" + ComStatus(status) + ")");
+        return Seguimento::kFim;
+      }
+      resultado->excluida = true;
+      erro_abertura_ = tables::TableError();
+      return Seguimento::kFim;
+    }
+    if (Danificada(erro) && !ultima) {
+      Repara(caminho, resultado);
+      return resultado->ok() ? Seguimento::kNovaTentativa : Seguimento::kFim;
+    }
+    Falha(resultado, abertura);
+    return Seguimento::kFim;
+  }
+
+  if (tipo == TipoManutencao::kFixarCorrigir) {
+    Repara(caminho, resultado);
+    if (!resultado->ok()) return Seguimento::kFim;
+    reparada = true;
+  }
+  if (tipo == TipoManutencao::kReindexar || reparada) {
+    if (Reindexa(caminho, resultado) == Reindexacao::kDanificada) {
+      if (ultima || reparada) {
+        Falha(resultado, t::kErroReindexar + ComArquivo(erro_abertura_));
+        return Seguimento::kFim;
+      }
+      Repara(caminho, resultado);
+      return resultado->ok() ? Seguimento::kNovaTentativa : Seguimento::kFim;
+    }
+  }
+  return Seguimento::kFim;
+}
+
+ManutencaoTabela::Reindexacao ManutencaoTabela::Reindexa(const std::string& caminho,
+                                                         ResultadoTabela* resultado) {
+  tables::Table tabela;
+  bool aberta = false;
+  for (int i = 0; i < kAberturasExclusivas && !aberta; ++i) {
+    tabela.Close();
+    tabela.Point(*decl_, caminho);
+    aberta = tabela.Open(tables::OpenMode::kExclusive);
+    if (!aberta) {
+      if (Danificada(tabela.error())) {
+        erro_abertura_ = tabela.error();
+        return Reindexacao::kDanificada;
+      }
+      util_.Espera(kPausaAbertura);
+    }
+  }
+  if (!aberta) {
+    Falha(resultado, t::kErroAbrir2 + ComArquivo(tabela.error()));
+    tabela.Close();
+    return Reindexacao::kFalhou;
+  }
+  if (!tabela.Send(t::kFullBuild)) {
+    Falha(resultado, t::kErroFullBuild + ComArquivo(tabela.error()));
+    tabela.Close();
+    return Reindexacao::kFalhou;
+  }
+  bool feita = false;
+  for (int i = 0; i < kReconstrucoes && !feita; ++i) {
+    if (tabela.BuildKeys()) {
+      feita = true;
+      break;
+    }
+    const tables::TableError erro = tabela.error();
+    if (Danificada(erro)) {
+      erro_abertura_ = erro;
+      tabela.Close();
+      return Reindexacao::kDanificada;
+    }
+    if (erro.number != tables::kDuplicateKey || i + 1 == kReconstrucoes) {
+      Falha(resultado, t::kErroReindexar + ComArquivo(erro));
+      tabela.Close();
+      return Reindexacao::kFalhou;
+    }
+    if (!Varredura(tabela, resultado)) {
+      tabela.Close();
+      return Reindexacao::kFalhou;
+    }
+  }
+  tabela.Close();
+  return Reindexacao::kFeita;
+}
+
+bool ManutencaoTabela::Varredura(tables::Table& tabela, ResultadoTabela* resultado) {
+  const tables::KeyDecl* chave = dictionary::ChaveVarredura(*decl_);
+  if (chave == nullptr) return true;  // nothing to compare: the rebuild reports the 40
+  // Equal values stand together in the key's order, by record number: every
+  // entry equal to the one before it is a later copy. Only the numbers to
+  // delete are kept.
+  std::vector<std::int64_t> repetidos;
+  tables::Record anterior(*decl_);
+  bool tem_anterior = false;
+  const bool leu = tabela.ReadKey(chave->name, [&](const tables::Table::KeyEntry& entrada) {
+    if (tem_anterior && MesmoValor(*decl_, *chave, anterior, entrada.values)) {
+      repetidos.push_back(entrada.record_number);
+    } else {
+      anterior = entrada.values;
+      tem_anterior = true;
+    }
+    return true;
+  });
+  if (!leu) {
+    Falha(resultado, t::kErroVarredura + ComArquivo(tabela.error()));
+    return false;
+  }
+  if (repetidos.empty()) return true;
+  if (!tabela.BeginTransaction()) {
+    Falha(resultado, t::kErroVarredura + ComArquivo(tabela.error()));
+    return false;
+  }
+  for (const std::int64_t numero : repetidos) {
+    tables::Record registro(*decl_);
+    if (!tabela.ReadRecordNumber(numero, &registro) || !tabela.Delete()) {
+      const tables::TableError erro = tabela.error();
+      (void)tabela.Rollback();
+      Falha(resultado, t::kErroVarredura + ComArquivo(erro));
+      return false;
+    }
+  }
+  if (!tabela.Commit()) {
+    const tables::TableError erro = tabela.error();
+    (void)tabela.Rollback();
+    Falha(resultado, t::kErroVarredura + ComArquivo(erro));
+    return false;
+  }
+  return true;
+}
+
+void ManutencaoTabela::Repara(const std::string& caminho, ResultadoTabela* resultado) {
+  const std::string exemplo = caminho + t::kExtensaoExemplo;
+  const std::string corrigido = caminho + t::kExtensaoCorrigido;
+
+  {
+    tables::Table tabela;
+    tabela.Point(*decl_, exemplo);
+    if (!tabela.Create()) {
+      Falha(resultado, t::kErroExemplo + ComDriver(tabela.error()));
+      return;
+    }
+  }
+  if (platform::PathExists(corrigido)) {
+    const platform::Status status = platform::RemoveFile(corrigido);
+    if (!status.ok()) {
+      Falha(resultado, t::kErroRemoverAntigo + corrigido + ": " + ComStatus(status));
+      (void)platform::RemoveFile(exemplo);
+      return;
+    }
+  }
+
+  const std::string senha = tables::CurrentOwnerPassword();
+  const std::string parametros = platform::QuoteArgument(caminho + "?" + senha) + " " +
+                                 platform::QuoteArgument(corrigido + "?" + senha) + " /K /A " +
+                                 platform::QuoteArgument("/E:" + exemplo + "?" + senha);
+  std::string executavel;
+  const auto componente = glo_.Componentes.find(t::kTpsfix);
+  if (componente != glo_.Componentes.end()) executavel = componente->second;
+  int codigo = 0;
+  std::string erro;
+  const bool iniciou = programas_.Executa(executavel, parametros, &codigo, &erro);
+  if (!iniciou || codigo != 0) {
+    Falha(resultado, std::string(t::kErroCorrigir) + std::to_string(iniciou ? codigo : -1) +
+                         t::kErrorCode + (iniciou ? "0-" : erro));
+    (void)platform::RemoveFile(exemplo);
+    return;
+  }
+  (void)platform::RemoveFile(exemplo);
+
+  {
+    // What the tool wrote must be a whole table of this layout before it
+    // takes the table's place.
+    tables::Table tabela;
+    tabela.Point(*decl_, corrigido);
+    if (!tabela.Open(tables::OpenMode::kShared) || !tabela.CheckIntegrity()) {
+      const tables::TableError e = tabela.error();
+      tabela.Close();
+      Falha(resultado, t::kErroTestarCorrigido + std::to_string(e.number) + " - " + e.text +
+                           " - " + e.driver_text);
+      return;
+    }
+    tabela.Close();
+  }
+
+  std::string salva;
+  for (int n = 1; n <= kMaiorSalva; ++n) {
+    const std::string nome = NomeSalva(caminho, n);
+    if (!platform::PathExists(nome)) {
+      salva = nome;
+      contador_salva_ = n;
+      break;
+    }
+  }
+  if (salva.empty()) {
+    Falha(resultado, std::string(t::kErroBackup) + t::kSemSalvaLivre);
+    return;
+  }
+  platform::Status status = platform::RenameFile(caminho, salva);
+  if (!status.ok()) {
+    Falha(resultado, t::kErroBackup + ComStatus(status));
+    return;
+  }
+  status = platform::RenameFile(corrigido, caminho);
+  if (!status.ok()) {
+    Falha(resultado, t::kErroRenomear + ComStatus(status));
+    (void)platform::RenameFile(salva, caminho);
+    return;
+  }
+  resultado->reparada = true;
+  resultado->salva = salva;
+}
+
+}  // namespace maintenance

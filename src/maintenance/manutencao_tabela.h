@@ -1,0 +1,102 @@
+// The maintenance of one table file: recognised through the catalogue,
+// checked, repaired with the table tool when damaged, its keys rebuilt (later
+// records that repeat a primary-key value removed). A table is never lost: a
+// damaged original is kept under a saved name, and nothing is deleted that
+// was not replaced (except "emitente.tps" of another layout, which the
+// programs recreate).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "runtime/globais.h"
+#include "runtime/lancador.h"
+#include "runtime/utilitario.h"
+#include "tables/declaration.h"
+#include "tables/table.h"
+
+namespace maintenance {
+
+enum class TipoManutencao {
+  kReindexar,
+  kFixarCorrigir,
+};
+
+// Starts the programs the step needs and waits for their end. Tests put a
+// stand-in in its place.
+class Programas {
+ public:
+  virtual ~Programas() = default;
+  // A family program by system code ("Quorvist"), through the component
+  // launcher; its result number (0 success).
+  virtual int Lanca(std::string_view sistema, std::string_view parametros) = 0;
+  // An executable with its command-line parameters. False when it could not
+  // be started (*erro says why); otherwise *codigo is its exit code.
+  virtual bool Executa(const std::string& executavel, const std::string& parametros, int* codigo,
+                       std::string* erro) = 0;
+};
+
+// The real programs: the launcher for family programs; the table tool is
+// started directly, as its command line is fixed and takes no folders.
+class ProgramasPadrao final : public Programas {
+ public:
+  ProgramasPadrao(runtime::Lancador& lancador, runtime::Utilitario& util)
+      : lancador_(lancador), util_(util) {}
+  int Lanca(std::string_view sistema, std::string_view parametros) override;
+  bool Executa(const std::string& executavel, const std::string& parametros, int* codigo,
+               std::string* erro) override;
+
+ private:
+  runtime::Lancador& lancador_;
+  runtime::Utilitario& util_;
+};
+
+// Outcome of one table.
+struct ResultadoTabela {
+  std::string status;    // "OK" or "Falha"
+  std::string erro;      // the failure message; empty when "OK"
+  bool reconhecida = false;  // the file is a catalogue table
+  bool reparada = false;     // a repaired copy took the table's place
+  std::string salva;         // the saved copy of the damaged table of the last repair
+  bool excluida = false;     // "emitente.tps" of another layout was deleted
+
+  bool ok() const;
+};
+
+class ManutencaoTabela {
+ public:
+  // glo gives the table tool's executable; util waits (Espera) and clock
+  // gives today's day number.
+  ManutencaoTabela(const runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock,
+                   Programas& programas);
+
+  // Treats the table file at caminho.
+  ResultadoTabela Executa(const std::string& caminho, TipoManutencao tipo);
+
+ private:
+  // What an attempt's step asks for next.
+  enum class Seguimento { kFim, kNovaTentativa };
+  // Outcome of the reindex step.
+  enum class Reindexacao { kFeita, kFalhou, kDanificada };
+
+  Seguimento Tentativa(const std::string& caminho, TipoManutencao tipo, bool ultima,
+                       ResultadoTabela* resultado);
+  Reindexacao Reindexa(const std::string& caminho, ResultadoTabela* resultado);
+  // Removes the later records of each primary-key value; false with the
+  // failure in *resultado.
+  bool Varredura(tables::Table& tabela, ResultadoTabela* resultado);
+  void Repara(const std::string& caminho, ResultadoTabela* resultado);
+  void Falha(ResultadoTabela* resultado, std::string mensagem);
+
+  const runtime::Globais& glo_;
+  runtime::Utilitario& util_;
+  platform::Clock& clock_;
+  Programas& programas_;
+  const tables::TableDecl* decl_ = nullptr;
+  tables::TableError erro_abertura_;  // the last open failure of the per-table step
+  int contador_salva_ = 0;            // number tried last for a saved copy's name
+};
+
+}  // namespace maintenance

@@ -1,0 +1,36 @@
+// Texts of the table maintenance step, shown in the maintenance window and
+// written to its log.
+#pragma once
+
+namespace maintenance::manutencao_textos {
+
+inline constexpr const char* kStatusOk = "OK";
+inline constexpr const char* kStatusFalha = "Falha";
+
+inline constexpr const char* kNecessarioFixar = "Necessário fixar/corrigir";
+inline constexpr const char* kErroAbrir1 = "(1) Erro ao abrir a tabela: ";
+inline constexpr const char* kErroAbrir2 = "(2) Erro ao abrir a tabela: ";
+inline constexpr const char* kErroFullBuild = "Erro enviar a instrução FULLBUILD: ";
+inline constexpr const char* kErroReindexar = "Erro ao reindexar: ";
+inline constexpr const char* kErroExemplo = "Erro ao criar o arquivo de exemplo: ";
+inline constexpr const char* kErroRemoverAntigo = "Erro ao remover o arquivo antigo ";
+inline constexpr const char* kErroCorrigir = "Erro ocorrido ao corrigir a tabela: RUNCODE=";
+inline constexpr const char* kErrorCode = " ERRORCODE=";
+inline constexpr const char* kErroTestarCorrigido = "Erro ao testar arquivo corrigido: ";
+inline constexpr const char* kErroBackup = "Erro ao criar backup da tabela original: ";
+inline constexpr const char* kErroRenomear = "Erro ao renomear a tabela corrigida: ";
+inline constexpr const char* kErroVarredura = "Erro ao remover registros duplicados: ";
+inline constexpr const char* kSemSalvaLivre = "nenhum nome livre para a cópia da tabela";
+inline constexpr const char* kTpsfixNaoConfigurado = "tpsfix.exe não localizado";
+
+inline constexpr const char* kDanificada = "data corruption";
+inline constexpr const char* kEmitente = "emitente.tps";
+inline constexpr const char* kConverteOwners = "ConverteOwners=";
+inline constexpr const char* kParametroTabela = " tabela=";
+inline constexpr const char* kQuorvist = "Quorvist";
+inline constexpr const char* kTpsfix = "tpsfix.exe";
+inline constexpr const char* kFullBuild = "FULLBUILD=on";
+inline constexpr const char* kExtensaoExemplo = ".tpe";
+inline constexpr const char* kExtensaoCorrigido = ".tpr";
+
+}  // namespace maintenance::manutencao_textos
