@@ -138,11 +138,17 @@ ManutencaoTabela::Seguimento ManutencaoTabela::Tentativa(const std::string& cami
     if (!tabela.Open(tables::OpenMode::kShared)) {
       erro_abertura_ = tabela.error();
     } else {
-      // The write test: a blank record in and out again.
-      tables::Record vazio(*decl_);
-      bool gravou = tabela.Add(vazio);
-      if (gravou) gravou = tabela.Delete();
+      // Damage is found where pages are read: look at every page before
+      // anything is written, so that a damaged table goes to the repair as
+      // it is. Then the write test: a blank record added inside a
+      // transaction that is rolled back, leaving no trace in the file.
+      bool gravou = tabela.CheckIntegrity();
+      if (gravou) {
+        tables::Record vazio(*decl_);
+        gravou = tabela.BeginTransaction() && tabela.Add(vazio);
+      }
       const tables::TableError erro = tabela.error();
+      (void)tabela.Rollback();
       for (int i = 0; i < kFechamentos && !tabela.Close(); ++i) {
       }
       if (!gravou) {

@@ -1,0 +1,345 @@
+// The maintenance of one table file against real table files and the built
+// table tool: reindex, repair of a damaged page, the duplicate sweep, the
+// owner-password conversion, another layout, a busy table and bad input.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dictionary/declaracoes.h"
+#include "maintenance/manutencao_tabela.h"
+#include "platform/file_system.h"
+#include "runtime/lancador.h"
+#include "support/utilitario_fixture.h"
+#include "tables/owner_password.h"
+#include "tables/salvage.h"
+#include "dictionary/catalogo.h"
+#include "tpsfix/tpsfix_fixture.h"
+
+namespace maintenance {
+namespace {
+
+using tpsfix::testing::CriaNFe;
+using tpsfix::testing::DanificaPagina;
+using tpsfix::testing::kPagina;
+using tpsfix::testing::ReadBytes;
+using tpsfix::testing::Registros;
+using tpsfix::testing::WriteBytes;
+
+constexpr const char* kChave = "NFE:CHAVEACESSO";
+
+// The real programs, with the calls recorded; a test may put its own table
+// tool or Quorvist in their place.
+class ProgramasGravados final : public Programas {
+ public:
+  explicit ProgramasGravados(Programas& reais) : reais_(reais) {}
+  int Lanca(std::string_view sistema, std::string_view parametros) override {
+    lancados.emplace_back(std::string(sistema) + " " + std::string(parametros));
+    if (quorvist) return quorvist();
+    return reais_.Lanca(sistema, parametros);
+  }
+  bool Executa(const std::string& executavel, const std::string& parametros, int* codigo,
+               std::string* erro) override {
+    executados.push_back(executavel + " " + parametros);
+    return reais_.Executa(executavel, parametros, codigo, erro);
+  }
+
+  std::vector<std::string> lancados;
+  std::vector<std::string> executados;
+  std::function<int()> quorvist;
+
+ private:
+  Programas& reais_;
+};
+
+class ManutencaoTabelaTest : public test_support::UtilitarioTest {
+ protected:
+  ManutencaoTabelaTest() {
+    glo.Componentes["tpsfix.exe"] = TPSFIX_PROGRAMA;
+    glo.Componentes["quorvist.exe"] = REGISTRA_LINHA;
+    DaTempoAosProcessos();
+    setenv("REGISTRA_LINHA_ARQUIVO", linhas.c_str(), 1);
+  }
+  ~ManutencaoTabelaTest() override { unsetenv("REGISTRA_LINHA_ARQUIVO"); }
+
+  ResultadoTabela Executa(const std::string& caminho, TipoManutencao tipo) {
+    ManutencaoTabela manutencao(glo, util, clock, programas);
+    return manutencao.Executa(caminho, tipo);
+  }
+
+  // A shell script standing in for the table tool.
+  std::string Script(const std::string& nome, const std::string& corpo) {
+    const std::string caminho = pasta / nome;
+    Escreve(caminho, "#!/bin/sh\n" + corpo + "\n");
+    EXPECT_EQ(chmod(caminho.c_str(), 0755), 0);
+    return caminho;
+  }
+
+  static std::vector<std::int64_t> NumerosDosRegistros(const std::string& caminho) {
+    tables::Table tabela;
+    tabela.Point(dictionary::DeclaracaoNFe(), caminho);
+    EXPECT_TRUE(tabela.Open(tables::OpenMode::kSharedReadOnly)) << tabela.error().driver_text;
+    EXPECT_TRUE(tabela.SetOrder());
+    std::vector<std::int64_t> numeros;
+    tables::Record registro(dictionary::DeclaracaoNFe());
+    while (tabela.Next(&registro)) numeros.push_back(tabela.current_record_number());
+    return numeros;
+  }
+
+  static bool ChavesConstruidas(const std::string& caminho) {
+    tables::Table tabela;
+    tabela.Point(dictionary::DeclaracaoNFe(), caminho);
+    std::vector<std::string> faltam;
+    return tabela.Open(tables::OpenMode::kSharedReadOnly) && tabela.MissingKeys(&faltam) &&
+           faltam.empty() && tabela.CheckIntegrity();
+  }
+
+  std::string tabela = pasta / "NFe.tps";
+  std::string linhas = pasta / "linhas.txt";
+  runtime::Lancador lancador{glo, util};
+  ProgramasPadrao reais{lancador, util};
+  ProgramasGravados programas{reais};
+};
+
+TEST_F(ManutencaoTabelaTest, ATableOutsideTheCatalogueIsLeftAlone) {
+  const std::string processo = pasta / "Process.tps";
+  Escreve(processo, "qualquer coisa");
+  const ResultadoTabela r = Executa(processo, TipoManutencao::kFixarCorrigir);
+  EXPECT_TRUE(r.ok());
+  EXPECT_FALSE(r.reconhecida);
+  EXPECT_EQ(Le(processo), "qualquer coisa");
+  EXPECT_TRUE(programas.executados.empty());
+}
+
+TEST_F(ManutencaoTabelaTest, ReindexRebuildsKeysLeftUnbuiltAndKeepsEveryRecord) {
+  CriaNFe(tabela, 30);
+  const auto antes = Registros(dictionary::DeclaracaoNFe(), tabela, kChave);
+  {
+    // Keys left out: writes are refused with 46 until they are built.
+    tables::Table t;
+    t.Point(dictionary::DeclaracaoNFe(), tabela);
+    ASSERT_TRUE(t.Open(tables::OpenMode::kExclusive));
+    ASSERT_TRUE(t.DropKeys());
+  }
+  ASSERT_FALSE(ChavesConstruidas(tabela));
+
+  const ResultadoTabela r = Executa(tabela, TipoManutencao::kReindexar);
+  EXPECT_TRUE(r.ok()) << r.erro;
+  EXPECT_FALSE(r.reparada);
+  EXPECT_TRUE(ChavesConstruidas(tabela));
+  const auto depois = Registros(dictionary::DeclaracaoNFe(), tabela, kChave);
+  ASSERT_EQ(depois.size(), antes.size());
+  for (const auto& [chave, registro] : antes) {
+    ASSERT_TRUE(depois.count(chave)) << chave;
+    EXPECT_EQ(depois.at(chave).Text("NFE:VALOR"), registro.Text("NFE:VALOR")) << chave;
+  }
+  EXPECT_FALSE(platform::PathExists(tabela + ".001"));
+  EXPECT_TRUE(programas.executados.empty());
+}
+
+TEST_F(ManutencaoTabelaTest, ADamagedTableIsRepairedByTheToolAndEachRepairKeepsTheDamagedCopy) {
+  CriaNFe(tabela, 2500);
+  const auto originais = Registros(dictionary::DeclaracaoNFe(), tabela, kChave);
+
+  for (const char* salva : {".001", ".002"}) {
+    SCOPED_TRACE(salva);
+    DanificaPagina(tabela, ReadBytes(tabela).size() / kPagina / 2);
+    const std::string danificada = ReadBytes(tabela);
+    programas.executados.clear();
+
+    // What the tool can read of the damaged file, worked out apart.
+    const std::string exemplo = pasta / "exemplo.tps";
+    const std::string lidos = pasta / "lidos.tps";
+    {
+      tables::Table t;
+      t.Point(dictionary::DeclaracaoNFe(), exemplo);
+      ASSERT_TRUE(t.Create());
+    }
+    const std::string senha = tables::CurrentOwnerPassword();
+    tables::SalvageOptions opcoes{{tabela, senha}, {lidos, senha}, {exemplo, senha}, true,
+                                  dictionary::ProcuraRotulo};
+    const tables::SalvageResult salvos = tables::Salvage(opcoes);
+    ASSERT_TRUE(salvos.ok());
+    ASSERT_GT(salvos.unreadable, 0);
+
+    const ResultadoTabela r = Executa(tabela, TipoManutencao::kReindexar);
+    EXPECT_TRUE(r.ok()) << r.erro;
+    EXPECT_TRUE(r.reparada);
+    EXPECT_EQ(r.salva, tabela + salva);
+    EXPECT_TRUE(ReadBytes(tabela + salva) == danificada);
+    ASSERT_EQ(programas.executados.size(), 1u);
+    EXPECT_NE(programas.executados[0].find(" /K /A /E:" + tabela + ".tpe?" + senha),
+              std::string::npos)
+        << programas.executados[0];
+    EXPECT_TRUE(ChavesConstruidas(tabela));
+    const auto reparados = Registros(dictionary::DeclaracaoNFe(), tabela, kChave);
+    EXPECT_EQ(static_cast<std::int64_t>(reparados.size()), salvos.written);
+    for (const auto& [chave, registro] : reparados) {
+      ASSERT_TRUE(originais.count(chave)) << chave;
+      EXPECT_EQ(originais.at(chave).Text("NFE:VALOR"), registro.Text("NFE:VALOR"));
+    }
+    EXPECT_FALSE(platform::PathExists(tabela + ".tpe"));
+    EXPECT_FALSE(platform::PathExists(tabela + ".tpr"));
+    ASSERT_TRUE(platform::RemoveFile(exemplo).ok());
+    ASSERT_TRUE(platform::RemoveFile(lidos).ok());
+  }
+}
+
+TEST_F(ManutencaoTabelaTest, DuplicatesLoadedWithoutKeysLeaveOnlyTheFirstOfEachValue) {
+  CriaNFe(tabela, 20);
+  const std::string csv = pasta / "nfe.csv";
+  for (const std::string& argumentos :
+       {"exporta " + tabela + " --saida " + csv, "importa " + tabela + " " + csv + " --sem-chaves"}) {
+    const std::string comando = std::string("ASAN_OPTIONS=detect_leaks=0 ") + TPSFIX_PROGRAMA +
+                                " " + argumentos + " >/dev/null";
+    ASSERT_EQ(std::system(comando.c_str()), 0) << argumentos;
+  }
+  ASSERT_EQ(NumerosDosRegistros(tabela).size(), 40u);
+
+  const ResultadoTabela r = Executa(tabela, TipoManutencao::kReindexar);
+  EXPECT_TRUE(r.ok()) << r.erro;
+  std::vector<std::int64_t> primeiros;
+  for (std::int64_t n = 1; n <= 20; ++n) primeiros.push_back(n);
+  EXPECT_EQ(NumerosDosRegistros(tabela), primeiros);
+  EXPECT_TRUE(ChavesConstruidas(tabela));
+}
+
+TEST_F(ManutencaoTabelaTest, ATableUnderAnotherPasswordIsHandedToQuorvist) {
+  {
+    tables::Table t;
+    t.Point(dictionary::DeclaracaoNFe(), tabela);
+    t.SetPassword("outra senha");
+    ASSERT_TRUE(t.Create());
+  }
+  // The launcher starts the stand-in, which converts nothing: the second
+  // attempt still finds 36 and the table is reported.
+  ResultadoTabela r = Executa(tabela, TipoManutencao::kReindexar);
+  EXPECT_EQ(r.status, "Falha");
+  EXPECT_EQ(r.erro.rfind("(1) Erro ao abrir a tabela: 36-", 0), 0u) << r.erro;
+  const std::string linha = Le(linhas);
+  const std::string esperado = "ConverteOwners=" + std::to_string(test_support::Hoje()) +
+                               "\ttabela=" + tabela + "\t";
+  EXPECT_NE(linha.find(esperado), std::string::npos) << linha;
+  EXPECT_EQ(programas.lancados.size(), 1u);
+
+  // A Quorvist that converts the table: the second attempt reindexes it.
+  programas.lancados.clear();
+  programas.quorvist = [&] {
+    tables::Table t;
+    t.Point(dictionary::DeclaracaoNFe(), tabela);
+    t.SetPassword("outra senha");
+    return t.Open(tables::OpenMode::kExclusive) &&
+                   t.ChangePassword(tables::CurrentOwnerPassword())
+               ? 0
+               : 1;
+  };
+  r = Executa(tabela, TipoManutencao::kReindexar);
+  EXPECT_TRUE(r.ok()) << r.erro;
+  EXPECT_EQ(programas.lancados.size(), 1u);
+  EXPECT_TRUE(ChavesConstruidas(tabela));
+}
+
+TEST_F(ManutencaoTabelaTest, AnotherLayoutDeletesOnlyTheIssuerTable) {
+  const std::string emitente = pasta / "emitente.tps";
+  for (const std::string& caminho : {emitente, tabela}) {
+    tables::Table t;
+    t.Point(dictionary::DeclaracaoProd(), caminho);
+    ASSERT_TRUE(t.Create());
+  }
+  ResultadoTabela r = Executa(emitente, TipoManutencao::kReindexar);
+  EXPECT_TRUE(r.ok()) << r.erro;
+  EXPECT_TRUE(r.excluida);
+  EXPECT_FALSE(platform::PathExists(emitente));
+
+  const std::string antes = ReadBytes(tabela);
+  r = Executa(tabela, TipoManutencao::kReindexar);
+  EXPECT_EQ(r.status, "Falha");
+  EXPECT_EQ(r.erro.rfind("(1) Erro ao abrir a tabela: 47-", 0), 0u) << r.erro;
+  EXPECT_EQ(ReadBytes(tabela), antes);
+}
+
+TEST_F(ManutencaoTabelaTest, ATableHeldByAnotherOpenIsReportedAfterFiveTries) {
+  CriaNFe(tabela, 5);
+  struct Caso {
+    tables::OpenMode outro;
+    const char* mensagem;
+    std::int64_t espera_ms;
+  };
+  // Held shared, the write test passes and the exclusive open fails; held
+  // exclusively, even the first open fails.
+  for (const Caso& caso : {Caso{tables::OpenMode::kSharedReadOnly, "(2) Erro ao abrir a tabela: 5-", 10000},
+                           Caso{tables::OpenMode::kExclusive, "(1) Erro ao abrir a tabela: 5-", 0}}) {
+    tables::Table outro;
+    outro.Point(dictionary::DeclaracaoNFe(), tabela);
+    ASSERT_TRUE(outro.Open(caso.outro));
+    const std::int64_t inicio = clock.paused_ms();
+    const ResultadoTabela r = Executa(tabela, TipoManutencao::kReindexar);
+    EXPECT_EQ(r.status, "Falha");
+    EXPECT_EQ(r.erro.rfind(caso.mensagem, 0), 0u) << r.erro;
+    EXPECT_EQ(clock.paused_ms() - inicio, caso.espera_ms);
+  }
+  EXPECT_EQ(NumerosDosRegistros(tabela).size(), 5u);
+}
+
+TEST_F(ManutencaoTabelaTest, BadInputEndsInAMessageAndNeverLosesTheTable) {
+  struct Caso {
+    const char* nome;
+    std::function<void(const std::string&)> prepara;  // makes NFe.tps
+    TipoManutencao tipo;
+    const char* tpsfix;  // shell body standing in for the tool; nullptr: the real one
+    const char* mensagem;
+  };
+  const auto cria = [](const std::string& caminho) { CriaNFe(caminho, 10); };
+  const std::vector<Caso> casos = {
+      {"pasta", [](const std::string& c) { ASSERT_EQ(mkdir(c.c_str(), 0755), 0); },
+       TipoManutencao::kReindexar, nullptr, "(1) Erro ao abrir a tabela: "},
+      {"vazia", [](const std::string& c) { WriteBytes(c, ""); }, TipoManutencao::kReindexar,
+       nullptr, "(1) Erro ao abrir a tabela: 36-"},
+      {"lixo", [](const std::string& c) { WriteBytes(c, std::string(9000, '\x5a')); },
+       TipoManutencao::kReindexar, nullptr, "(1) Erro ao abrir a tabela: 36-"},
+      {"vazia-fixar", [](const std::string& c) { WriteBytes(c, ""); },
+       TipoManutencao::kFixarCorrigir, nullptr, "Erro ocorrido ao corrigir a tabela: RUNCODE=1 "},
+      {"tpsfix-quebra", cria, TipoManutencao::kFixarCorrigir, "kill -SEGV $$",
+       "Erro ocorrido ao corrigir a tabela: RUNCODE=139"},
+      {"tpsfix-falha", cria, TipoManutencao::kFixarCorrigir, "exit 3",
+       "Erro ocorrido ao corrigir a tabela: RUNCODE=3"},
+      {"tpsfix-nada", cria, TipoManutencao::kFixarCorrigir, "exit 0",
+       "Erro ao testar arquivo corrigido: 2 - "},
+      {"tpsfix-lixo", cria, TipoManutencao::kFixarCorrigir,
+       "f=\"${2%%\\?*}\"; head -c 9000 /dev/urandom > \"$f\"", "Erro ao testar arquivo corrigido: "},
+      {"tpsfix-ausente", cria, TipoManutencao::kFixarCorrigir, "",
+       "Erro ocorrido ao corrigir a tabela: RUNCODE=-1"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    platform::testing::TempFolder folder;
+    const std::string c = folder / "NFe.tps";
+    caso.prepara(c);
+    const std::string antes = platform::IsDirectory(c) ? "" : ReadBytes(c);
+    if (caso.tpsfix == nullptr) {
+      glo.Componentes["tpsfix.exe"] = TPSFIX_PROGRAMA;
+    } else if (std::string(caso.tpsfix).empty()) {
+      glo.Componentes["tpsfix.exe"] = folder / "falta.exe";
+    } else {
+      glo.Componentes["tpsfix.exe"] = Script(std::string(caso.nome) + ".sh", caso.tpsfix);
+    }
+    const ResultadoTabela r = Executa(c, caso.tipo);
+    EXPECT_EQ(r.status, "Falha");
+    EXPECT_EQ(r.erro.rfind(caso.mensagem, 0), 0u) << r.erro;
+    EXPECT_FALSE(r.reparada);
+    if (platform::IsDirectory(c)) continue;
+    EXPECT_TRUE(ReadBytes(c) == antes);
+    EXPECT_FALSE(platform::PathExists(c + ".tpe"));
+    EXPECT_FALSE(platform::PathExists(c + ".001"));
+  }
+}
+
+}  // namespace
+}  // namespace maintenance
