@@ -377,6 +377,15 @@ void ManutencaoTabela::Repara(const std::string& caminho, ResultadoTabela* resul
     Falha(resultado, std::string(t::kErroBackup) + t::kSemSalvaLivre);
     return;
   }
+  // A table another program has open is not moved from under it (its
+  // writes would go to the saved copy): held exclusively while it is renamed.
+  tables::Table original;
+  original.Point(*decl_, caminho);
+  if (!original.Open(tables::OpenMode::kExclusive) &&
+      original.error().number == tables::kAccessDenied) {
+    Falha(resultado, t::kErroBackup + ComDriver(original.error()));
+    return;
+  }
   platform::Status status = platform::RenameFile(caminho, salva);
   if (!status.ok()) {
     Falha(resultado, t::kErroBackup + ComStatus(status));
@@ -388,6 +397,7 @@ void ManutencaoTabela::Repara(const std::string& caminho, ResultadoTabela* resul
     (void)platform::RenameFile(salva, caminho);
     return;
   }
+  original.Close();
   resultado->reparada = true;
   resultado->salva = salva;
 }

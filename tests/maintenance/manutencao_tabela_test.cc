@@ -211,6 +211,36 @@ TEST_F(ManutencaoTabelaTest, DuplicatesLoadedWithoutKeysLeaveOnlyTheFirstOfEachV
   EXPECT_TRUE(ChavesConstruidas(tabela));
 }
 
+// The sweep compares as the key does: without letter case for a NOCASE key;
+// records with a blank value are not in an OPT key and all stay.
+TEST_F(ManutencaoTabelaTest, TheSweepComparesAsTheKeyDoes) {
+  const tables::TableDecl& decl = dictionary::DeclaracaoEmitente();
+  const std::string emitente = pasta / "Emitente.tps";
+  {
+    tables::Table t;
+    t.Point(decl, emitente);
+    ASSERT_TRUE(t.Create(false));
+    ASSERT_TRUE(t.Open(tables::OpenMode::kExclusive));
+    for (const char* cnpj : {"ab1", "", "AB1", "cd2", "", "Ab1", "cd2 "}) {
+      tables::Record r(decl);
+      ASSERT_TRUE(r.SetText("EMITENTE:CNPJ", cnpj));
+      ASSERT_TRUE(t.Add(r)) << t.error().driver_text;
+    }
+  }
+  const ResultadoTabela r = Executa(emitente, TipoManutencao::kReindexar);
+  EXPECT_TRUE(r.ok()) << r.erro;
+  tables::Table t;
+  t.Point(decl, emitente);
+  ASSERT_TRUE(t.Open(tables::OpenMode::kSharedReadOnly));
+  ASSERT_TRUE(t.SetOrder());
+  std::vector<std::int64_t> numeros;
+  tables::Record registro(decl);
+  while (t.Next(&registro)) numeros.push_back(t.current_record_number());
+  EXPECT_EQ(numeros, (std::vector<std::int64_t>{1, 2, 4, 5}));
+  std::vector<std::string> faltam;
+  EXPECT_TRUE(t.MissingKeys(&faltam) && faltam.empty());
+}
+
 TEST_F(ManutencaoTabelaTest, ATableUnderAnotherPasswordIsHandedToQuorvist) {
   {
     tables::Table t;
@@ -286,6 +316,18 @@ TEST_F(ManutencaoTabelaTest, ATableHeldByAnotherOpenIsReportedAfterFiveTries) {
     EXPECT_EQ(clock.paused_ms() - inicio, caso.espera_ms);
   }
   EXPECT_EQ(NumerosDosRegistros(tabela).size(), 5u);
+
+  // A repair does not move the table from under a program reading it.
+  tables::Table outro;
+  outro.Point(dictionary::DeclaracaoNFe(), tabela);
+  ASSERT_TRUE(outro.Open(tables::OpenMode::kSharedReadOnly));
+  const std::string antes = ReadBytes(tabela);
+  const ResultadoTabela r = Executa(tabela, TipoManutencao::kFixarCorrigir);
+  EXPECT_EQ(r.status, "Falha");
+  EXPECT_EQ(r.erro.rfind("Erro ao criar backup da tabela original: 5-", 0), 0u) << r.erro;
+  EXPECT_TRUE(ReadBytes(tabela) == antes);
+  EXPECT_FALSE(platform::PathExists(tabela + ".001"));
+  EXPECT_TRUE(platform::PathExists(tabela + ".tpr"));
 }
 
 TEST_F(ManutencaoTabelaTest, BadInputEndsInAMessageAndNeverLosesTheTable) {
