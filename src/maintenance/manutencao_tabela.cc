@@ -131,7 +131,6 @@ ManutencaoTabela::Seguimento ManutencaoTabela::Tentativa(const std::string& cami
                                                          ResultadoTabela* resultado) {
   erro_abertura_ = tables::TableError();
   bool reparada = false;
-  bool precisa_chaves = false;  // the write test was refused for unbuilt keys
   if (tipo == TipoManutencao::kReindexar) {
     tables::Table tabela;
     tabela.Point(*decl_, caminho);
@@ -151,19 +150,16 @@ ManutencaoTabela::Seguimento ManutencaoTabela::Tentativa(const std::string& cami
       (void)tabela.Rollback();
       for (int i = 0; i < kFechamentos && !tabela.Close(); ++i) {
       }
-      if (!gravou) {
-        if (erro.number == tables::kKeysNotBuilt) {
-          precisa_chaves = true;
-        } else if (Danificada(erro)) {
-          erro_abertura_ = erro;
-        } else {
+      // A write refused for unbuilt keys needs only the reindex below.
+      if (!gravou && erro.number != tables::kKeysNotBuilt) {
+        if (!Danificada(erro)) {
           Falha(resultado, t::kNecessarioFixar);
           return Seguimento::kFim;
         }
+        erro_abertura_ = erro;
       }
     }
   }
-  (void)precisa_chaves;  // the reindex below builds them
 
   if (!erro_abertura_.ok()) {
     const tables::TableError& erro = erro_abertura_;
@@ -369,7 +365,6 @@ void ManutencaoTabela::Repara(const std::string& caminho, ResultadoTabela* resul
     const std::string nome = NomeSalva(caminho, n);
     if (!platform::PathExists(nome)) {
       salva = nome;
-      contador_salva_ = n;
       break;
     }
   }

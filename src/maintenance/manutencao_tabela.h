@@ -96,7 +96,6 @@ class ManutencaoTabela {
   Programas& programas_;
   const tables::TableDecl* decl_ = nullptr;
   tables::TableError erro_abertura_;  // the last open failure of the per-table step
-  int contador_salva_ = 0;            // number tried last for a saved copy's name
 };
 
 }  // namespace maintenance
