@@ -102,8 +102,9 @@ bool ProgramasPadrao::Executa(const std::string& executavel, const std::string& 
 }
 
 ManutencaoTabela::ManutencaoTabela(const runtime::Globais& glo, runtime::Utilitario& util,
-                                   platform::Clock& clock, Programas& programas)
-    : glo_(glo), util_(util), clock_(clock), programas_(programas) {}
+                                   platform::Clock& clock, Programas& programas,
+                                   platform::FileSystem& fs)
+    : glo_(glo), util_(util), clock_(clock), programas_(programas), fs_(fs) {}
 
 void ManutencaoTabela::Falha(ResultadoTabela* resultado, std::string mensagem) {
   resultado->status = t::kStatusFalha;
@@ -174,7 +175,7 @@ ManutencaoTabela::Seguimento ManutencaoTabela::Tentativa(const std::string& cami
     }
     if (erro.number == tables::kInvalidRecordDeclaration &&
         text::Minusculas(caminho).find(t::kEmitente) != std::string::npos) {
-      const platform::Status status = platform::RemoveFile(caminho);
+      const platform::Status status = platform::RemoveFile(caminho, fs_);
       if (!status.ok()) {
         Falha(resultado, abertura + " (" + ComStatus(status) + ")");
         return Seguimento::kFim;
@@ -311,7 +312,7 @@ void ManutencaoTabela::Repara(const std::string& caminho, ResultadoTabela* resul
   const std::string corrigido = caminho + t::kExtensaoCorrigido;
 
   {
-    tables::Table tabela;
+    tables::Table tabela(fs_);
     tabela.Point(*decl_, exemplo);
     if (!tabela.Create()) {
       Falha(resultado, t::kErroExemplo + ComDriver(tabela.error()));
@@ -319,10 +320,10 @@ void ManutencaoTabela::Repara(const std::string& caminho, ResultadoTabela* resul
     }
   }
   if (platform::PathExists(corrigido)) {
-    const platform::Status status = platform::RemoveFile(corrigido);
+    const platform::Status status = platform::RemoveFile(corrigido, fs_);
     if (!status.ok()) {
       Falha(resultado, t::kErroRemoverAntigo + corrigido + ": " + ComStatus(status));
-      (void)platform::RemoveFile(exemplo);
+      (void)platform::RemoveFile(exemplo, fs_);
       return;
     }
   }
@@ -340,10 +341,10 @@ void ManutencaoTabela::Repara(const std::string& caminho, ResultadoTabela* resul
   if (!iniciou || codigo != 0) {
     Falha(resultado, std::string(t::kErroCorrigir) + std::to_string(iniciou ? codigo : -1) +
                          t::kErrorCode + (iniciou ? "0-" : erro));
-    (void)platform::RemoveFile(exemplo);
+    (void)platform::RemoveFile(exemplo, fs_);
     return;
   }
-  (void)platform::RemoveFile(exemplo);
+  (void)platform::RemoveFile(exemplo, fs_);
 
   {
     // What the tool wrote must be a whole table of this layout before it
@@ -381,15 +382,15 @@ void ManutencaoTabela::Repara(const std::string& caminho, ResultadoTabela* resul
     Falha(resultado, t::kErroBackup + ComDriver(original.error()));
     return;
   }
-  platform::Status status = platform::RenameFile(caminho, salva);
+  platform::Status status = platform::RenameFile(caminho, salva, fs_);
   if (!status.ok()) {
     Falha(resultado, t::kErroBackup + ComStatus(status));
     return;
   }
-  status = platform::RenameFile(corrigido, caminho);
+  status = platform::RenameFile(corrigido, caminho, fs_);
   if (!status.ok()) {
     Falha(resultado, t::kErroRenomear + ComStatus(status));
-    (void)platform::RenameFile(salva, caminho);
+    (void)platform::RenameFile(salva, caminho, fs_);
     return;
   }
   original.Close();

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "runtime/globais.h"
 #include "runtime/lancador.h"
 #include "runtime/utilitario.h"
@@ -68,9 +69,11 @@ struct ResultadoTabela {
 class ManutencaoTabela {
  public:
   // glo gives the table tool's executable; util waits (Espera) and clock
-  // gives today's day number.
+  // gives today's day number; fs carries the creation of the example file,
+  // the deletions and the renames (tests make them fail).
   ManutencaoTabela(const runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock,
-                   Programas& programas);
+                   Programas& programas,
+                   platform::FileSystem& fs = platform::DefaultFileSystem());
 
   // Treats the table file at caminho.
   ResultadoTabela Executa(const std::string& caminho, TipoManutencao tipo);
@@ -94,6 +97,7 @@ class ManutencaoTabela {
   runtime::Utilitario& util_;
   platform::Clock& clock_;
   Programas& programas_;
+  platform::FileSystem& fs_;
   const tables::TableDecl* decl_ = nullptr;
   tables::TableError erro_abertura_;  // the last open failure of the per-table step
 };

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "maintenance/manutencao_tabela.h"
 #include "platform/file_system.h"
 #include "runtime/lancador.h"
+#include "support/faulty_file_system.h"
 #include "support/utilitario_fixture.h"
 #include "tables/owner_password.h"
 #include "tables/salvage.h"
@@ -69,8 +71,9 @@ class ManutencaoTabelaTest : public test_support::UtilitarioTest {
   }
   ~ManutencaoTabelaTest() override { unsetenv("REGISTRA_LINHA_ARQUIVO"); }
 
-  ResultadoTabela Executa(const std::string& caminho, TipoManutencao tipo) {
-    ManutencaoTabela manutencao(glo, util, clock, programas);
+  ResultadoTabela Executa(const std::string& caminho, TipoManutencao tipo,
+                          platform::FileSystem& fs = platform::DefaultFileSystem()) {
+    ManutencaoTabela manutencao(glo, util, clock, programas, fs);
     return manutencao.Executa(caminho, tipo);
   }
 
@@ -381,6 +384,55 @@ TEST_F(ManutencaoTabelaTest, BadInputEndsInAMessageAndNeverLosesTheTable) {
     EXPECT_FALSE(platform::PathExists(c + ".tpe"));
     EXPECT_FALSE(platform::PathExists(c + ".001"));
   }
+}
+
+// Every deletion and rename of a repair made to fail in turn: the step
+// reports it, and the table is always there, whole, under its name.
+TEST_F(ManutencaoTabelaTest, AFailingDeleteOrRenameNeverLosesTheTable) {
+  const auto prepara = [](const std::string& caminho) {
+    CriaNFe(caminho, 8);
+    WriteBytes(caminho + ".tpr", "sobra de um reparo anterior");
+  };
+  std::vector<platform::testing::FileCall> limpa;
+  {
+    platform::testing::TempFolder folder;
+    const std::string c = folder / "NFe.tps";
+    prepara(c);
+    platform::testing::FaultyFileSystem fs;
+    const ResultadoTabela r = Executa(c, TipoManutencao::kFixarCorrigir, fs);
+    ASSERT_TRUE(r.ok()) << r.erro;
+    limpa = fs.calls();
+  }
+  int provados = 0;
+  std::set<std::string> mensagens;  // each failure's text up to its details
+  for (const platform::testing::FaultRun& falha : platform::testing::EveryFault(limpa)) {
+    if (falha.kind != platform::testing::FileCall::kRename &&
+        falha.kind != platform::testing::FileCall::kUnlink &&
+        falha.kind != platform::testing::FileCall::kLink) {
+      continue;
+    }
+    SCOPED_TRACE(platform::testing::Describe(falha));
+    ++provados;
+    platform::testing::TempFolder folder;
+    const std::string c = folder / "NFe.tps";
+    prepara(c);
+    const std::string original = ReadBytes(c);
+    platform::testing::FaultyFileSystem fs(falha.call, falha.fault);
+    const ResultadoTabela r = Executa(c, TipoManutencao::kFixarCorrigir, fs);
+    if (!r.ok()) {
+      mensagens.insert(r.erro.substr(0, r.erro.find_first_of(":/")));
+      EXPECT_TRUE(ReadBytes(c) == original) << r.erro;
+      EXPECT_FALSE(r.erro.empty());
+    } else {
+      EXPECT_TRUE(ReadBytes(c + ".001") == original);
+    }
+    EXPECT_EQ(NumerosDosRegistros(c).size(), 8u) << r.erro;
+  }
+  EXPECT_GT(provados, 0);
+  EXPECT_EQ(mensagens, (std::set<std::string>{"Erro ao criar o arquivo de exemplo",
+                                                "Erro ao criar backup da tabela original",
+                                                "Erro ao remover o arquivo antigo ",
+                                                "Erro ao renomear a tabela corrigida"}));
 }
 
 }  // namespace
