@@ -27,22 +27,22 @@ constexpr int kFechamentos = 100;         // closes tried after the write test
 constexpr int kMaiorSalva = 999999;       // highest number of a saved copy
 constexpr double kPausaPrograma = 0.1;    // how often a waited program is looked at
 
-bool Danificada(const tables::TableError& erro) {
+bool IsDamaged(const tables::TableError& erro) {
   return erro.number == tables::kFileSystemError &&
          text::Minusculas(erro.driver_text).find(t::kDanificada) != std::string::npos;
 }
 
 // number + "-" + text + " - " + file: the details of the reindex step's messages.
-std::string ComArquivo(const tables::TableError& erro) {
+std::string WithFile(const tables::TableError& erro) {
   return std::to_string(erro.number) + "-" + erro.text + " - " + erro.file;
 }
 
 // number + "-" + text + " - " + the driver's own text.
-std::string ComDriver(const tables::TableError& erro) {
+std::string WithDriverText(const tables::TableError& erro) {
   return std::to_string(erro.number) + "-" + erro.text + " - " + erro.driver_text;
 }
 
-std::string ComStatus(const platform::Status& status) {
+std::string WithStatus(const platform::Status& status) {
   return std::to_string(status.code()) + "-" + status.text();
 }
 
@@ -54,7 +54,7 @@ std::string NomeSalva(const std::string& caminho, int numero) {
 }
 
 // Whether two key entries hold the same value as the key compares them.
-bool MesmoValor(const tables::TableDecl& decl, const tables::KeyDecl& chave,
+bool SameKeyValue(const tables::TableDecl& decl, const tables::KeyDecl& chave,
                 const tables::Record& a, const tables::Record& b) {
   for (const std::string& componente : chave.components) {
     const tables::FieldDecl* campo = decl.FindField(componente);
@@ -90,7 +90,7 @@ bool ProgramasPadrao::Executa(const std::string& executavel, const std::string& 
   int pid = 0;
   const platform::Status status = platform::StartProcess(executavel, parametros, opcoes, &pid);
   if (!status.ok()) {
-    *erro = ComStatus(status);
+    *erro = WithStatus(status);
     return false;
   }
   *codigo = 0;
@@ -153,7 +153,7 @@ ManutencaoTabela::Seguimento ManutencaoTabela::Tentativa(const std::string& cami
       }
       // A write refused for unbuilt keys needs only the reindex below.
       if (!gravou && erro.number != tables::kKeysNotBuilt) {
-        if (!Danificada(erro)) {
+        if (!IsDamaged(erro)) {
           Falha(resultado, t::kNecessarioFixar);
           return Seguimento::kFim;
         }
@@ -177,14 +177,14 @@ ManutencaoTabela::Seguimento ManutencaoTabela::Tentativa(const std::string& cami
         text::Minusculas(caminho).find(t::kEmitente) != std::string::npos) {
       const platform::Status status = platform::RemoveFile(caminho, fs_);
       if (!status.ok()) {
-        Falha(resultado, abertura + " (" + ComStatus(status) + ")");
+        Falha(resultado, abertura + " (" + WithStatus(status) + ")");
         return Seguimento::kFim;
       }
       resultado->excluida = true;
       erro_abertura_ = tables::TableError();
       return Seguimento::kFim;
     }
-    if (Danificada(erro) && !ultima) {
+    if (IsDamaged(erro) && !ultima) {
       Repara(caminho, resultado);
       return resultado->ok() ? Seguimento::kNovaTentativa : Seguimento::kFim;
     }
@@ -200,7 +200,7 @@ ManutencaoTabela::Seguimento ManutencaoTabela::Tentativa(const std::string& cami
   if (tipo == TipoManutencao::kReindexar || reparada) {
     if (Reindexa(caminho, resultado) == Reindexacao::kDanificada) {
       if (ultima || reparada) {
-        Falha(resultado, t::kErroReindexar + ComArquivo(erro_abertura_));
+        Falha(resultado, t::kErroReindexar + WithFile(erro_abertura_));
         return Seguimento::kFim;
       }
       Repara(caminho, resultado);
@@ -219,7 +219,7 @@ ManutencaoTabela::Reindexacao ManutencaoTabela::Reindexa(const std::string& cami
     tabela.Point(*decl_, caminho);
     aberta = tabela.Open(tables::OpenMode::kExclusive);
     if (!aberta) {
-      if (Danificada(tabela.error())) {
+      if (IsDamaged(tabela.error())) {
         erro_abertura_ = tabela.error();
         return Reindexacao::kDanificada;
       }
@@ -227,12 +227,12 @@ ManutencaoTabela::Reindexacao ManutencaoTabela::Reindexa(const std::string& cami
     }
   }
   if (!aberta) {
-    Falha(resultado, t::kErroAbrir2 + ComArquivo(tabela.error()));
+    Falha(resultado, t::kErroAbrir2 + WithFile(tabela.error()));
     tabela.Close();
     return Reindexacao::kFalhou;
   }
   if (!tabela.Send(t::kFullBuild)) {
-    Falha(resultado, t::kErroFullBuild + ComArquivo(tabela.error()));
+    Falha(resultado, t::kErroFullBuild + WithFile(tabela.error()));
     tabela.Close();
     return Reindexacao::kFalhou;
   }
@@ -243,13 +243,13 @@ ManutencaoTabela::Reindexacao ManutencaoTabela::Reindexa(const std::string& cami
       break;
     }
     const tables::TableError erro = tabela.error();
-    if (Danificada(erro)) {
+    if (IsDamaged(erro)) {
       erro_abertura_ = erro;
       tabela.Close();
       return Reindexacao::kDanificada;
     }
     if (erro.number != tables::kDuplicateKey || i + 1 == kReconstrucoes) {
-      Falha(resultado, t::kErroReindexar + ComArquivo(erro));
+      Falha(resultado, t::kErroReindexar + WithFile(erro));
       tabela.Close();
       return Reindexacao::kFalhou;
     }
@@ -272,7 +272,7 @@ bool ManutencaoTabela::Varredura(tables::Table& tabela, ResultadoTabela* resulta
   tables::Record anterior(*decl_);
   bool tem_anterior = false;
   const bool leu = tabela.ReadKey(chave->name, [&](const tables::Table::KeyEntry& entrada) {
-    if (tem_anterior && MesmoValor(*decl_, *chave, anterior, entrada.values)) {
+    if (tem_anterior && SameKeyValue(*decl_, *chave, anterior, entrada.values)) {
       repetidos.push_back(entrada.record_number);
     } else {
       anterior = entrada.values;
@@ -281,12 +281,12 @@ bool ManutencaoTabela::Varredura(tables::Table& tabela, ResultadoTabela* resulta
     return true;
   });
   if (!leu) {
-    Falha(resultado, t::kErroVarredura + ComArquivo(tabela.error()));
+    Falha(resultado, t::kErroVarredura + WithFile(tabela.error()));
     return false;
   }
   if (repetidos.empty()) return true;
   if (!tabela.BeginTransaction()) {
-    Falha(resultado, t::kErroVarredura + ComArquivo(tabela.error()));
+    Falha(resultado, t::kErroVarredura + WithFile(tabela.error()));
     return false;
   }
   for (const std::int64_t numero : repetidos) {
@@ -294,14 +294,14 @@ bool ManutencaoTabela::Varredura(tables::Table& tabela, ResultadoTabela* resulta
     if (!tabela.ReadRecordNumber(numero, &registro) || !tabela.Delete()) {
       const tables::TableError erro = tabela.error();
       (void)tabela.Rollback();
-      Falha(resultado, t::kErroVarredura + ComArquivo(erro));
+      Falha(resultado, t::kErroVarredura + WithFile(erro));
       return false;
     }
   }
   if (!tabela.Commit()) {
     const tables::TableError erro = tabela.error();
     (void)tabela.Rollback();
-    Falha(resultado, t::kErroVarredura + ComArquivo(erro));
+    Falha(resultado, t::kErroVarredura + WithFile(erro));
     return false;
   }
   return true;
@@ -315,14 +315,14 @@ void ManutencaoTabela::Repara(const std::string& caminho, ResultadoTabela* resul
     tables::Table tabela(fs_);
     tabela.Point(*decl_, exemplo);
     if (!tabela.Create()) {
-      Falha(resultado, t::kErroExemplo + ComDriver(tabela.error()));
+      Falha(resultado, t::kErroExemplo + WithDriverText(tabela.error()));
       return;
     }
   }
   if (platform::PathExists(corrigido)) {
     const platform::Status status = platform::RemoveFile(corrigido, fs_);
     if (!status.ok()) {
-      Falha(resultado, t::kErroRemoverAntigo + corrigido + ": " + ComStatus(status));
+      Falha(resultado, t::kErroRemoverAntigo + corrigido + ": " + WithStatus(status));
       (void)platform::RemoveFile(exemplo, fs_);
       return;
     }
@@ -379,17 +379,17 @@ void ManutencaoTabela::Repara(const std::string& caminho, ResultadoTabela* resul
   original.Point(*decl_, caminho);
   if (!original.Open(tables::OpenMode::kExclusive) &&
       original.error().number == tables::kAccessDenied) {
-    Falha(resultado, t::kErroBackup + ComDriver(original.error()));
+    Falha(resultado, t::kErroBackup + WithDriverText(original.error()));
     return;
   }
   platform::Status status = platform::RenameFile(caminho, salva, fs_);
   if (!status.ok()) {
-    Falha(resultado, t::kErroBackup + ComStatus(status));
+    Falha(resultado, t::kErroBackup + WithStatus(status));
     return;
   }
   status = platform::RenameFile(corrigido, caminho, fs_);
   if (!status.ok()) {
-    Falha(resultado, t::kErroRenomear + ComStatus(status));
+    Falha(resultado, t::kErroRenomear + WithStatus(status));
     (void)platform::RenameFile(salva, caminho, fs_);
     return;
   }
