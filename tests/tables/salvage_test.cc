@@ -26,7 +26,9 @@
 namespace tables {
 namespace {
 
+using testing::DanificaPagina;
 using testing::ReadBytes;
+using testing::Registros;
 using testing::TempFolder;
 using testing::WriteBytes;
 
@@ -84,35 +86,6 @@ void CriaNFe(const std::string& caminho, int quantos, std::uint64_t semente = 7,
     ASSERT_TRUE(tabela.Add(record)) << tabela.error().driver_text;
   }
   ASSERT_TRUE(tabela.Commit());
-}
-
-// Every record of a file by its access key (or, for tables without one, by
-// record number as text), read in file order.
-std::map<std::string, Record> Registros(const TableDecl& decl, const std::string& caminho,
-                                        const std::string& campo_chave = {}) {
-  std::map<std::string, Record> registros;
-  Table tabela;
-  tabela.Point(decl, caminho);
-  EXPECT_TRUE(tabela.Open(OpenMode::kSharedReadOnly))
-      << caminho << ": " << tabela.error().driver_text;
-  EXPECT_TRUE(tabela.SetOrder());
-  Record record(decl);
-  while (tabela.Next(&record)) {
-    const std::string chave = campo_chave.empty()
-                                  ? std::to_string(tabela.current_record_number())
-                                  : record.Clipped(campo_chave);
-    registros.emplace(chave, record);
-  }
-  EXPECT_EQ(tabela.error().number, kRecordNotAvailable) << tabela.error().driver_text;
-  return registros;
-}
-
-// Flips bytes in the middle of page `pagina` (from 0) of a file.
-void DanificaPagina(const std::string& caminho, std::size_t pagina) {
-  std::string bytes = ReadBytes(caminho);
-  ASSERT_LT((pagina + 1) * kPagina, bytes.size() + 1);
-  for (std::size_t i = 300; i < 1300; ++i) bytes[pagina * kPagina + i] ^= 0x5A;
-  WriteBytes(caminho, bytes);
 }
 
 // What a failed test shows of a result.

@@ -3,13 +3,19 @@
 
 #include <stdlib.h>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "support/temp_folder.h"
+#include "tables/cipher_settings.h"
 #include "tables/declaration.h"
+#include "tables/record.h"
+#include "tables/table.h"
 
 namespace tables::testing {
 
@@ -81,6 +87,35 @@ inline TableDecl SampleDecl() {
   by_moment.dup = true;
   decl.keys = {primary, by_name, by_cnpj, by_total, by_moment};
   return decl;
+}
+
+// Every record of a file by the value of campo_chave (or, when it is empty,
+// by record number as text), read in file order.
+inline std::map<std::string, Record> Registros(const TableDecl& decl, const std::string& caminho,
+                                               const std::string& campo_chave = {}) {
+  std::map<std::string, Record> registros;
+  Table tabela;
+  tabela.Point(decl, caminho);
+  EXPECT_TRUE(tabela.Open(OpenMode::kSharedReadOnly))
+      << caminho << ": " << tabela.error().driver_text;
+  EXPECT_TRUE(tabela.SetOrder());
+  Record record(decl);
+  while (tabela.Next(&record)) {
+    const std::string chave = campo_chave.empty()
+                                  ? std::to_string(tabela.current_record_number())
+                                  : record.Clipped(campo_chave);
+    registros.emplace(chave, record);
+  }
+  EXPECT_EQ(tabela.error().number, kRecordNotAvailable) << tabela.error().driver_text;
+  return registros;
+}
+
+// Flips bytes in the middle of page `pagina` (from 0) of a file.
+inline void DanificaPagina(const std::string& caminho, std::size_t pagina) {
+  std::string bytes = ReadBytes(caminho);
+  ASSERT_LT((pagina + 1) * kPageSize, bytes.size() + 1);
+  for (std::size_t i = 300; i < 1300; ++i) bytes[pagina * kPageSize + i] ^= 0x5A;
+  WriteBytes(caminho, bytes);
 }
 
 }  // namespace tables::testing
