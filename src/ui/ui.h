@@ -72,6 +72,9 @@ class Ui {
   // A status line for whoever watches (standard output on the console).
   virtual void ShowStatus(const std::string& text) = 0;
 
+  // The system's warning sound; nothing where there is none.
+  virtual void Beep() {}
+
   // Repeating timer: callback runs from Yield every interval_ms until stopped.
   // Returns its id (> 0).
   virtual int StartTimer(std::int64_t interval_ms, std::function<void()> callback) = 0;

@@ -45,6 +45,7 @@ class ScriptedUi final : public Ui {
   const std::vector<FatalError>& fatal_errors() const { return fatal_errors_; }
   const std::vector<std::string>& statuses() const { return statuses_; }
   int yield_count() const { return yield_count_; }
+  int beeps() const { return beeps_; }
   bool has_timers() const { return !timers_.empty(); }
 
   // The wait window as the code under test left it.
@@ -71,6 +72,7 @@ class ScriptedUi final : public Ui {
   void ShowFatalError(const std::string& message, int timeout_seconds) override;
   WindowInfo FatalErrorWindowInfo() const override;
   void ShowStatus(const std::string& text) override { statuses_.push_back(text); }
+  void Beep() override { ++beeps_; }
   int StartTimer(std::int64_t interval_ms, std::function<void()> callback) override;
   void StopTimer(int id) override { timers_.Stop(id); }
   void OpenWaitWindow(const std::string& text, bool visible) override;
@@ -91,6 +93,7 @@ class ScriptedUi final : public Ui {
   std::vector<FatalError> fatal_errors_;
   std::vector<std::string> statuses_;
   int yield_count_ = 0;
+  int beeps_ = 0;
   bool wait_open_ = false;
   bool wait_visible_ = false;
   bool wait_stop_pressed_ = false;

@@ -56,6 +56,8 @@ void QtUi::ShowFatalError(const std::string& message, int timeout_seconds) {
 
 void QtUi::ShowStatus(const std::string& text) { status_ << text << std::endl; }
 
+void QtUi::Beep() { QApplication::beep(); }
+
 int QtUi::StartTimer(std::int64_t interval_ms, std::function<void()> callback) {
   const int id = timers_.Start(interval_ms, std::move(callback));
   ArmDriver();

@@ -34,6 +34,7 @@ class QtUi final : public Ui {
   void ShowFatalError(const std::string& message, int timeout_seconds) override;
   WindowInfo FatalErrorWindowInfo() const override { return FatalErrorWindowDesign(); }
   void ShowStatus(const std::string& text) override;
+  void Beep() override;
   int StartTimer(std::int64_t interval_ms, std::function<void()> callback) override;
   void StopTimer(int id) override;
   // A hidden wait window is made but never shown; a visible one blocks the

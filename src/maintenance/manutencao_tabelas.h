@@ -1,0 +1,100 @@
+// The maintenance window's procedure: the user's choices, the run over the
+// chosen folders one table per timer tick, the general process that holds
+// the database meanwhile, the monitor's signal, the log and the texts of
+// the tables that succeeded and failed. Started with automatico other than
+// 0 it reindexes every folder unseen and closes by itself.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "coordination/smf.h"
+#include "maintenance/lista_tabelas.h"
+#include "maintenance/maintenance_view.h"
+#include "maintenance/manutencao_tabela.h"
+#include "platform/clock.h"
+#include "runtime/globais.h"
+#include "runtime/utilitario.h"
+#include "ui/ui.h"
+
+namespace maintenance {
+
+class ManutencaoTabelas final : public MaintenanceWindowEvents {
+ public:
+  // etapa treats each table; fazer_backup runs the backup of the button
+  // "Fazer um backup do sistema agora". automatico: the command line's
+  // number (automatic mode when not 0).
+  ManutencaoTabelas(const runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock,
+                    ui::Ui& ui, MaintenanceView& view, ManutencaoTabela& etapa,
+                    std::function<void()> fazer_backup, int automatico);
+
+  // Opens the window and returns when it closes.
+  void Abre();
+
+  // What the window shows now (tests look at it between events).
+  const MaintenanceScreen& screen() const { return screen_; }
+  bool running() const { return executando_; }
+  const std::vector<ItemTabela>& itens() const { return itens_; }
+
+  // MaintenanceWindowEvents
+  void OnTypeChosen(int type) override;
+  void OnFoldersChosen(EscolhaPastas folders) override;
+  void OnYearChosen(const std::string& year) override;
+  void OnMonthChosen(const std::string& month) override;
+  void OnTableTyped(const std::string& path) override;
+  void OnPickTable() override;
+  void OnBackup() override;
+  void OnRun() override;
+  void OnCloseButton() override;
+  bool OnCloseRequest() override;
+
+ private:
+  // "E&xecutar": the log, the run; the log's end comes with the run's.
+  void Executa();
+  // The run up to its first tick; false when it was refused.
+  bool IniciaExecucao();
+  // Fills the work list from the folder choice; false (after its message)
+  // when the choice is incomplete.
+  bool PreencheLista();
+  void Tick();
+  void TrataTabela(ItemTabela& item);
+  // "&Cancelar" takes effect: between two tables only.
+  void Interrompe();
+  void ConcluiExecucao();
+  // A message of the window (none in automatic mode).
+  void Aviso(const std::string& texto, const char* caption, bool beep);
+  void Mostra();
+  std::string TipoEscolhido() const;
+  std::string PastaDados() const;
+
+  const runtime::Globais& glo_;
+  runtime::Utilitario& util_;
+  platform::Clock& clock_;
+  ui::Ui& ui_;
+  MaintenanceView& view_;
+  ManutencaoTabela& etapa_;
+  std::function<void()> fazer_backup_;
+  const int automatico_;
+  // The general process of the current run; a new one per run, so that a
+  // refused run does not refuse the next one.
+  std::unique_ptr<coordination::Smf> smf_;
+
+  MaintenanceScreen screen_;
+  std::vector<ItemTabela> itens_;
+  int contador_ = 0;
+  int log_ = 0;
+  int timer_ = 0;
+  int sucessos_ = 0;
+  int falhas_ = 0;
+  bool interrompido_ = false;
+  bool executando_ = false;
+  bool no_tick_ = false;             // a table is being treated
+  bool cancelamento_pedido_ = false;  // "&Cancelar" waits for the current table
+  bool execucao_pendente_ = false;    // "E&xecutar" posted by automatic mode
+  bool fechada_ = false;
+};
+
+}  // namespace maintenance
