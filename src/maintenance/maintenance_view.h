@@ -99,6 +99,7 @@ struct RunSummary {
   int succeeded = 0;
   int failed = 0;
   bool interrupted = false;  // cancelled, or stopped by the process semaphore
+  std::string reason;        // why it was interrupted
   std::string errors;        // the error text as it stands
 };
 

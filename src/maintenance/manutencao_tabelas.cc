@@ -215,7 +215,7 @@ bool ManutencaoTabelas::IniciaExecucao() {
   screen_.errors.clear();
   sucessos_ = 0;
   falhas_ = 0;
-  interrompido_ = false;
+  interrupcao_.clear();
   cancelamento_pedido_ = false;
   if (!PreencheLista()) {
     smf_->Finaliza();
@@ -291,7 +291,7 @@ void ManutencaoTabelas::Tick() {
   }
   if (!smf_->Atualiza()) {
     PoeNaFrente(&screen_.errors, smf_->Erro());
-    interrompido_ = true;
+    interrupcao_ = smf_->Erro();
     ConcluiExecucao();
     return;
   }
@@ -351,7 +351,7 @@ void ManutencaoTabelas::Interrompe() {
   contador_ = static_cast<int>(itens_.size()) + 10;
   screen_.errors += kInterrompido;
   if (screen_.errors.size() > kMaxTexto) screen_.errors.erase(0, screen_.errors.size() - kMaxTexto);
-  interrompido_ = true;
+  interrupcao_ = kInterrompido;
   ConcluiExecucao();
 }
 
@@ -375,7 +375,8 @@ void ManutencaoTabelas::ConcluiExecucao() {
   resumo.tables = static_cast<int>(itens_.size());
   resumo.succeeded = sucessos_;
   resumo.failed = falhas_;
-  resumo.interrupted = interrompido_;
+  resumo.interrupted = !interrupcao_.empty();
+  resumo.reason = interrupcao_;
   resumo.errors = screen_.errors;
   view_.RunEnded(resumo);
 

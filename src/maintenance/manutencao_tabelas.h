@@ -89,7 +89,7 @@ class ManutencaoTabelas final : public MaintenanceWindowEvents {
   int timer_ = 0;
   int sucessos_ = 0;
   int falhas_ = 0;
-  bool interrompido_ = false;
+  std::string interrupcao_;  // why the run was interrupted; empty when it was not
   bool executando_ = false;
   bool no_tick_ = false;             // a table is being treated
   bool cancelamento_pedido_ = false;  // "&Cancelar" waits for the current table

@@ -15,10 +15,6 @@ constexpr int kVersao = 1;
 constexpr int kRelease = 1;
 constexpr int kCompilacao = 3;
 
-constexpr const char* kTituloManutencao = "Manutenção nas Tabelas do Sistema";
-constexpr const char* kManutencaoIndisponivel =
-    "A manutenção das tabelas ainda não está disponível nesta versão.";
-
 constexpr const char* kAjuda = R"(tabwarden - verificação da instalação e manutenção das tabelas
 
 Uso:
@@ -29,7 +25,8 @@ Parâmetros (nomes sem distinção de maiúsculas; valores entre aspas aceitos):
   porig=PASTA, po=PASTA               pasta do sistema (senão a do programa)
   svc=1                               modo serviço: nenhum diálogo
   first=1                             primeira execução após a instalação
-  automatico=1                        execução sem janelas
+  automatico=1                        manutenção automática, sem janela: reindexa
+                                      todas as pastas e termina (uma linha por tabela)
   versao=1, executar=..., RodaConversao=...
   DOCUMENTO                           arquivo (xml, dnf, dnx, dnk) guardado na
                                       pasta pendente quando a base não é acessível
@@ -103,14 +100,14 @@ int AntesDaInicializacao(const LinhaDeComando& linha, std::string_view pasta_pro
 }
 
 Programa::Programa(runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock,
-                   ui::Ui& ui, const LinhaDeComando& linha, bool janelas,
+                   ui::Ui& ui, const LinhaDeComando& linha,
                    SubfolderWarningView& subfolder_view, AcoesSistema acoes,
-                   EtapasExternas etapas)
+                   std::function<void()> janela_principal, EtapasExternas etapas)
     : glo_(glo),
       util_(util),
       ui_(ui),
       linha_(linha),
-      janelas_(janelas),
+      janela_principal_(std::move(janela_principal)),
       inicializacao_(glo, util, clock, ui, linha, subfolder_view, std::move(acoes),
                      std::move(etapas)) {}
 
@@ -133,13 +130,8 @@ void Programa::Executa() {
   ui.ShowStatus("Identificação:          " + glo_.IdInstalacao);
   ui.ShowStatus(inicializacao_.Mudou() ? "Verificação diária feita agora."
                                        : "Verificação diária já feita hoje.");
-  AbreManutencao();
+  if (janela_principal_) janela_principal_();
   util_.Encerra(0, "");
-}
-
-void Programa::AbreManutencao() {
-  if (!janelas_ || linha_.Numero("automatico") != 0 || glo_.ModoServico) return;
-  util_.MostraMensagem(kManutencaoIndisponivel, kTituloManutencao, ui::Icon::kInformation);
 }
 
 }  // namespace tabwarden

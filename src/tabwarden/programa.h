@@ -2,6 +2,7 @@
 // the start-up and the main procedure, which opens the maintenance window.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -39,10 +40,11 @@ int AntesDaInicializacao(const LinhaDeComando& linha, std::string_view pasta_pro
 
 class Programa {
  public:
-  // janelas: the program runs with the windowed backend.
+  // janela_principal opens the maintenance window and returns when it
+  // closes; it runs once the start-up has passed.
   Programa(runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock, ui::Ui& ui,
-           const LinhaDeComando& linha, bool janelas, SubfolderWarningView& subfolder_view,
-           AcoesSistema acoes,
+           const LinhaDeComando& linha, SubfolderWarningView& subfolder_view,
+           AcoesSistema acoes, std::function<void()> janela_principal,
            EtapasExternas etapas = {});
 
   // The start-up, then the main procedure; ends the program (Encerra), with
@@ -50,15 +52,11 @@ class Programa {
   [[noreturn]] void Executa();
 
  private:
-  // Until the maintenance window exists: a window that says so, shown only
-  // with windows and not in unattended runs.
-  void AbreManutencao();
-
   runtime::Globais& glo_;
   runtime::Utilitario& util_;
   ui::Ui& ui_;
   const LinhaDeComando& linha_;
-  bool janelas_;
+  std::function<void()> janela_principal_;
   Inicializacao inicializacao_;
 };
 

@@ -14,6 +14,7 @@
 
 #include "qt_test_support.h"
 #include "ui/qt/fatal_error_window.h"
+#include "ui/qt/maintenance_window.h"
 #include "ui/qt/outdated_window.h"
 #include "ui/qt/subfolder_window.h"
 #include "ui/qt/wait_window.h"
@@ -69,6 +70,26 @@ TEST(QtWindowPicturesTest, EveryWindowIsDrawnWhole) {
 
   WaitWindow wait(QString::fromUtf8("Aguardando o fim de:\nmerivault.exe (ESTACAO-1)"));
   Picture(&wait, "wait");
+
+  // The maintenance window in the middle of a run.
+  MaintenanceWindow maintenance;
+  maintenance::MaintenanceScreen screen;
+  screen.years = {"2024", "2025", "2026"};
+  screen.configuration_enabled = false;
+  screen.processing_visible = true;
+  screen.processing = "Processando /srv/dados/Dados/2025/11/NFe.tps...";
+  screen.progress_visible = true;
+  screen.progress_maximum = 40;
+  screen.progress = 14;
+  screen.successes =
+      "/srv/dados/Dados/2025/12/NFe.tps (1,4 s)\r\n/srv/dados/Dados/2026/01/NFe.tps (0,9 s)\r\n"
+      "/srv/dados/Dados/Emitente.tps (0,1 s)\r\n";
+  screen.errors =
+      "/srv/dados/Dados/2025/12/CTe.tps: (2) Erro ao abrir a tabela: 52-Arquivo em uso - "
+      "/srv/dados/Dados/2025/12/CTe.tps (10,2 s)\r\n";
+  screen.close_button = maintenance::kCancelButton;
+  maintenance.ShowScreen(screen);
+  Picture(&maintenance, "maintenance_running");
 }
 
 }  // namespace

@@ -13,12 +13,16 @@
 #include "platform/system_services.h"
 #include "installation/controle_versao.h"
 #include "installation/conversoes.h"
+#include "maintenance/maintenance_view.h"
+#include "maintenance/manutencao_tabela.h"
+#include "maintenance/manutencao_tabelas.h"
 #include "runtime/globais.h"
 #include "runtime/lancador.h"
 #include "runtime/utilitario.h"
 #include "tabwarden/inicializacao.h"
 #include "tabwarden/linha_comando.h"
 #include "tabwarden/programa.h"
+#include "ui/console/maintenance_window.h"
 #include "ui/console/outdated_window.h"
 #include "ui/console/subfolder_window.h"
 #include "ui/console_ui.h"
@@ -27,6 +31,7 @@
 #include <QApplication>
 
 #include "platform/path.h"
+#include "ui/qt/maintenance_window.h"
 #include "ui/qt/outdated_window.h"
 #include "ui/qt/qt_ui.h"
 #include "ui/qt/subfolder_window.h"
@@ -40,6 +45,7 @@ struct Backend {
   std::unique_ptr<ui::Ui> ui;
   std::unique_ptr<installation::OutdatedView> outdated;
   std::unique_ptr<tabwarden::SubfolderWarningView> subfolder_warning;
+  std::unique_ptr<maintenance::MaintenanceView> maintenance;
 };
 
 // The steps of the shared modules: the version guard and record, and the
@@ -87,15 +93,14 @@ int main(int argc, char** argv) {
   glo.CaminhoPrograma = argv[0];
 
   Backend backend;
-  bool janelas = false;
 #ifdef TABWARDEN_QT
   std::unique_ptr<QApplication> app;
   if (tabwarden::UsaJanelas(linha, tabwarden::TelaPresente())) {
-    janelas = true;
     app = std::make_unique<QApplication>(argc, argv);
     backend.ui = std::make_unique<ui::qt::QtUi>(clock);
     backend.outdated = std::make_unique<ui::qt::QtOutdatedView>();
     backend.subfolder_warning = std::make_unique<ui::qt::QtSubfolderWarningView>();
+    backend.maintenance = std::make_unique<ui::qt::QtMaintenanceView>();
   }
 #endif
   if (!backend.ui) {
@@ -103,6 +108,7 @@ int main(int argc, char** argv) {
     backend.outdated = std::make_unique<ui::console::ConsoleOutdatedView>();
     backend.subfolder_warning =
         std::make_unique<ui::console::ConsoleSubfolderWarningView>(*backend.ui);
+    backend.maintenance = std::make_unique<ui::console::ConsoleMaintenanceView>(*backend.ui);
   }
 
   runtime::Utilitario util(glo, clock, *backend.ui);
@@ -113,8 +119,15 @@ int main(int argc, char** argv) {
         (void)lancador.Executa(sistema, parametros, espera);
       },
       linha.Valor("executar"));
-  tabwarden::Programa programa(glo, util, clock, *backend.ui, linha, janelas,
-                               *backend.subfolder_warning, tabwarden::AcoesReais(servicos),
+  maintenance::ProgramasPadrao programas(lancador, util);
+  maintenance::ManutencaoTabela etapa(glo, util, clock, programas);
+  auto janela_principal = [&] {
+    maintenance::ManutencaoTabelas janela(glo, util, clock, *backend.ui, *backend.maintenance,
+                                          etapa, nullptr, linha.Numero("automatico"));
+    janela.Abre();
+  };
+  tabwarden::Programa programa(glo, util, clock, *backend.ui, linha, *backend.subfolder_warning,
+                               tabwarden::AcoesReais(servicos), janela_principal,
                                Etapas(glo, util, clock, *backend.ui, linha, lancador, conversoes,
                                       *backend.outdated));
   programa.Executa();
