@@ -17,7 +17,9 @@ namespace {
 // Every box of the window: "|" breaks lines, warning icon, OK.
 constexpr std::size_t kMaxTexto = 50000;  // the success and error texts keep the newest
 constexpr std::int64_t kIntervaloTickMs = 300;
-constexpr std::int64_t kPausaLacoMs = 20;  // the window's loop between two looks at its events
+// The window's loop between two looks at its events: a tick is never late
+// by more than this.
+constexpr std::int64_t kPausaLacoMs = 5;
 
 // line + CR LF in front of text, the oldest lines dropped beyond the limit.
 void PoeNaFrente(std::string* texto, const std::string& linha) {
@@ -303,7 +305,14 @@ void ManutencaoTabelas::Tick() {
   no_tick_ = true;
   TrataTabela(itens_[static_cast<std::size_t>(contador_ - 1)]);
   no_tick_ = false;
-  if (cancelamento_pedido_) Interrompe();
+  if (cancelamento_pedido_) {
+    Interrompe();
+    return;
+  }
+  // The next table a whole tick after this one ended, however long it took:
+  // the window has that time for its events, and no tick is lost.
+  ui_.StopTimer(timer_);
+  timer_ = ui_.StartTimer(kIntervaloTickMs, [this] { Tick(); });
 }
 
 void ManutencaoTabelas::TrataTabela(ItemTabela& item) {

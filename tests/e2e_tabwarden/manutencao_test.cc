@@ -1,0 +1,299 @@
+// The built tabwarden program maintaining the tables of an installation
+// unattended (automatico=1, no display), as an office schedules it at night:
+// the folders in their order, keys rebuilt, foreign files untouched, a
+// damaged table repaired by the built table tool with its damaged copy
+// kept, a table under the earlier owner password converted by a stand-in
+// Quorvist, tables of another layout, and the database held by another
+// program. Tables come from a demonstration base made once by `tpsfix gera`.
+#include <sys/stat.h>
+
+#include <memory>
+#include <random>
+
+#include "dictionary/declaracoes.h"
+#include "platform/ini_file.h"
+#include "platform/path.h"
+#include "tables/owner_password.h"
+#include "tables/table_fixture.h"
+#include "tabwarden_fixture.h"
+
+namespace e2e {
+namespace {
+
+using tables::testing::DanificaPagina;
+
+class E2eManutencaoTest : public E2eTabwardenTest {
+ protected:
+  // The demonstration base: two years of month folders.
+  static void SetUpTestSuite() {
+    base_ = new platform::testing::TempFolder();
+    platform::StartOptions opcoes;
+    int codigo = -1;
+    ASSERT_TRUE(platform::RunProcess(TPSFIX_PROGRAMA,
+                                     platform::JoinCommandLine({"gera", base_->path(), "--anos",
+                                                                "2", "--registros", "40"}),
+                                     opcoes, &codigo)
+                    .ok());
+    ASSERT_EQ(codigo, 0);
+  }
+  static void TearDownTestSuite() {
+    delete base_;
+    base_ = nullptr;
+  }
+
+  E2eManutencaoTest() {
+    EXPECT_TRUE(platform::CopyFile(TPSFIX_PROGRAMA, JoinPath(sistema_, "tpsfix.exe"), true).ok());
+    // Quorvist: records how it was started; converts the table it is given
+    // from the earlier owner password with the table tool.
+    const std::string quorvist = JoinPath(sistema_, "quorvist.exe");
+    CriaArquivo(quorvist,
+                "#!/bin/sh\n"
+                "echo \"$@\" >> \"" + JoinPath(sistema_, "quorvist.txt") + "\"\n"
+                "for a in \"$@\"; do case \"$a\" in tabela=*) t=\"${a#tabela=}\";; esac; done\n"
+                "exec \"" + JoinPath(sistema_, "tpsfix.exe") + "\" rechave \"$t\" >/dev/null\n");
+    EXPECT_EQ(chmod(quorvist.c_str(), 0755), 0);
+    // The installation as its first start leaves it.
+    EXPECT_EQ(Roda(sistema_, {}), 0);
+  }
+
+  // A table of the demonstration base copied into the installation.
+  std::string Copia(const std::string& relativo) {
+    const std::string origem = JoinPath(JoinPath(base_->path(), "Dados"), relativo);
+    const std::string destino = JoinPath(Dados(), relativo);
+    CriaPastas(platform::ParentFolder(destino));
+    EXPECT_TRUE(platform::CopyFile(origem, destino, true).ok()) << origem;
+    return destino;
+  }
+
+  // Runs the maintenance unattended; its exit code, and its output in *saida.
+  int Automatico(std::string* saida) {
+    const std::string arquivo = tmp_ / "saida.txt";
+    const int codigo = Termina(Inicia(sistema_, "ESTACAO1", {"automatico=1"}, arquivo));
+    *saida = LeArquivo(arquivo);
+    return codigo;
+  }
+
+  // The tables of today's reindex log, in the order treated.
+  std::vector<std::string> TabelasDoLog() {
+    std::vector<std::string> tabelas;
+    const std::string log = LeArquivo(
+        JoinPath(sistema_, "tmp/log-reindexar_" + platform::FormatDateIso(Hoje()) + ".log"));
+    std::size_t posicao = 0;
+    while ((posicao = log.find("--- ", posicao)) != std::string::npos) {
+      posicao += 4;
+      tabelas.push_back(log.substr(posicao, log.find_first_of("\r\n", posicao) - posicao));
+    }
+    return tabelas;
+  }
+
+  std::string LogReindexar() {
+    return LeArquivo(
+        JoinPath(sistema_, "tmp/log-reindexar_" + platform::FormatDateIso(Hoje()) + ".log"));
+  }
+
+  std::string AutoReindex() {
+    return platform::IniRead(JoinPath(Dados(), "Process.tps"), "Data", "auto_reindex");
+  }
+
+  static std::int64_t Registros(const tables::TableDecl& decl, const std::string& caminho) {
+    tables::Table tabela;
+    tabela.Point(decl, caminho);
+    EXPECT_TRUE(tabela.Open(tables::OpenMode::kSharedReadOnly)) << tabela.error().text;
+    std::int64_t n = 0;
+    tables::Record registro(decl);
+    if (tabela.SetOrder()) {
+      while (tabela.Next(&registro)) ++n;
+    }
+    return n;
+  }
+
+  static bool ChavesConstruidas(const tables::TableDecl& decl, const std::string& caminho) {
+    tables::Table tabela;
+    tabela.Point(decl, caminho);
+    std::vector<std::string> faltam;
+    return tabela.Open(tables::OpenMode::kSharedReadOnly) && tabela.MissingKeys(&faltam) &&
+           faltam.empty();
+  }
+
+  static platform::testing::TempFolder* base_;
+};
+
+platform::testing::TempFolder* E2eManutencaoTest::base_ = nullptr;
+
+std::string Aleatorio(std::size_t bytes) {
+  std::mt19937 gerador(11);
+  std::string texto(bytes, '\0');
+  for (char& c : texto) c = static_cast<char>(gerador());
+  return texto;
+}
+
+TEST_F(E2eManutencaoTest, AnAutomaticRunTreatsEveryFolderInOrderAndLeavesForeignFilesAlone) {
+  const std::vector<std::string> copiadas = {"2026/ConsulteC.tps", "2026/11/NFe.tps",
+                                             "2026/03/CTe.tps",    "2025/ConsulteC.tps",
+                                             "2025/12/NFe.tps",    "2025/01/NFe.tps"};
+  for (const std::string& tabela : copiadas) Copia(tabela);
+  // Keys left unbuilt, as a fast load leaves them: the run builds them.
+  const std::string sem_chaves = JoinPath(Dados(), "2025/01/NFe.tps");
+  const std::string csv = tmp_ / "nfe.csv";
+  ASSERT_EQ(Tpsfix({"exporta", sem_chaves, "--saida", csv}), 0);
+  ASSERT_TRUE(platform::RemoveFile(sem_chaves).ok());
+  ASSERT_EQ(Tpsfix({"cria", sem_chaves}), 0);
+  ASSERT_EQ(Tpsfix({"importa", sem_chaves, csv, "--sem-chaves"}), 0);
+  ASSERT_FALSE(ChavesConstruidas(dictionary::DeclaracaoNFe(), sem_chaves));
+  // Files the catalogue does not know.
+  const std::string chave_inf = JoinPath(Dados(), "ChaveInf.tps");
+  const std::string emitent = JoinPath(Dados(), "2026/Emitent.tps");
+  CriaArquivo(chave_inf, Aleatorio(5000));
+  CriaArquivo(emitent, Aleatorio(3000));
+  const std::string processos = JoinPath(Dados(), "Process.tps");
+  const std::string processos_antes = LeArquivo(processos);
+
+  std::string saida;
+  EXPECT_EQ(Automatico(&saida), 0) << saida;
+
+  // The data folder first, then each year newest first with its months
+  // from December down.
+  const std::vector<std::string> ordem = {"", "2026", "2026/11", "2026/03", "2025", "2025/12",
+                                          "2025/01"};
+  std::vector<std::string> pastas;
+  for (const std::string& tabela : TabelasDoLog()) {
+    std::string pasta = platform::ParentFolder(tabela);
+    pasta = pasta == Dados() ? "" : pasta.substr(Dados().size() + 1);
+    if (pastas.empty() || pastas.back() != pasta) pastas.push_back(pasta);
+    const std::string linha = "OK    " + tabela + " (";
+    EXPECT_NE(saida.find(linha), std::string::npos) << linha << "\n" << saida;
+  }
+  EXPECT_EQ(pastas, ordem);
+  EXPECT_NE(saida.find(" com sucesso, 0 com falha."), std::string::npos) << saida;
+
+  EXPECT_TRUE(ChavesConstruidas(dictionary::DeclaracaoNFe(), sem_chaves));
+  EXPECT_EQ(LeArquivo(chave_inf), Aleatorio(5000));
+  EXPECT_EQ(LeArquivo(emitent), Aleatorio(3000));
+  // The process dates file changed only by the day of this run.
+  EXPECT_EQ(AutoReindex(), std::to_string(Hoje()));
+  std::string depois = LeArquivo(processos);
+  const std::size_t linha = depois.find("auto_reindex=");
+  ASSERT_NE(linha, std::string::npos);
+  depois.erase(linha, depois.find('\n', linha) + 1 - linha);
+  if (processos_antes.find("[Data]") == std::string::npos) {
+    const std::size_t secao = depois.find("[Data]");
+    if (secao != std::string::npos) depois.erase(secao, depois.find('\n', secao) + 1 - secao);
+  }
+  EXPECT_EQ(depois, processos_antes);
+  // The monitor's signal of the run is gone.
+  EXPECT_FALSE(PathExists(JoinPath(sistema_, "mon/inativo.mon")));
+}
+
+TEST_F(E2eManutencaoTest, ADamagedTableIsRepairedAndEveryRepairKeepsTheDamagedCopy) {
+  const std::string nfe = Copia("2026/11/NFe.tps");
+  platform::FileInfo info;
+  ASSERT_TRUE(platform::GetFileInfo(nfe, &info).ok());
+  const std::size_t paginas = info.size / tables::kPageSize;
+  ASSERT_GT(paginas, 4u);
+  const std::int64_t antes = Registros(dictionary::DeclaracaoNFe(), nfe);
+
+  for (const char* salva : {".001", ".002"}) {
+    SCOPED_TRACE(salva);
+    // A page that holds records: the table tool reads fewer from the table
+    // with that page damaged.
+    const std::string original = LeArquivo(nfe);
+    const std::string exemplo = tmp_ / "exemplo.tps";
+    const std::string lida = tmp_ / "lida.tps";
+    std::int64_t legiveis = antes;
+    for (std::size_t pagina = 1; pagina < paginas && legiveis == antes; ++pagina) {
+      CriaArquivo(nfe, original);
+      DanificaPagina(nfe, pagina);
+      (void)platform::RemoveFile(exemplo);
+      (void)platform::RemoveFile(lida);
+      ASSERT_EQ(Tpsfix({"cria", exemplo, "--declaracao", "NFE"}), 0);
+      if (Tpsfix({nfe, lida, "/K", "/A", "/E:" + exemplo}) == 0) {
+        legiveis = Registros(dictionary::DeclaracaoNFe(), lida);
+      }
+    }
+    ASSERT_LT(legiveis, antes);
+    const std::string danificada = LeArquivo(nfe);
+
+    std::string saida;
+    EXPECT_EQ(Automatico(&saida), 0) << saida;
+    EXPECT_NE(saida.find("OK    " + nfe + " ("), std::string::npos) << saida;
+    EXPECT_EQ(LeArquivo(nfe + salva), danificada);
+    EXPECT_EQ(Registros(dictionary::DeclaracaoNFe(), nfe), legiveis);
+    EXPECT_TRUE(ChavesConstruidas(dictionary::DeclaracaoNFe(), nfe));
+    EXPECT_FALSE(PathExists(nfe + ".tpe"));
+    EXPECT_FALSE(PathExists(nfe + ".tpr"));
+    EXPECT_EQ(AutoReindex(), std::to_string(Hoje()));
+  }
+}
+
+TEST_F(E2eManutencaoTest, EarlierPasswordIsConvertedAndAnotherLayoutDeletedOnlyForTheIssuer) {
+  const std::string nfe = JoinPath(Dados(), "2026/11/NFe.tps");
+  CriaPastas(platform::ParentFolder(nfe));
+  {
+    tables::Table tabela;
+    tabela.Point(dictionary::DeclaracaoNFe(), nfe);
+    tabela.SetPassword(tables::EarlierOwnerPassword());
+    ASSERT_TRUE(tabela.Create());
+  }
+  const std::string emitente = JoinPath(Dados(), "Emitente.tps");
+  const std::string configp = JoinPath(Dados(), "ConfigP.tps");
+  (void)platform::RemoveFile(configp);
+  ASSERT_EQ(Tpsfix({"cria", emitente, "--declaracao", "NFE"}), 0);
+  ASSERT_EQ(Tpsfix({"cria", configp, "--declaracao", "NFE"}), 0);
+  const std::string configp_antes = LeArquivo(configp);
+
+  std::string saida;
+  EXPECT_EQ(Automatico(&saida), 0) << saida;
+
+  // Quorvist was asked to convert the table, and it opens now.
+  const std::string quorvist = LeArquivo(JoinPath(sistema_, "quorvist.txt"));
+  EXPECT_NE(quorvist.find("ConverteOwners=" + std::to_string(Hoje()) + " tabela=" + nfe),
+            std::string::npos)
+      << quorvist;
+  EXPECT_NE(saida.find("OK    " + nfe + " ("), std::string::npos) << saida;
+  EXPECT_TRUE(ChavesConstruidas(dictionary::DeclaracaoNFe(), nfe));
+  // The issuer table of another layout is deleted and counts as done.
+  EXPECT_FALSE(PathExists(emitente));
+  EXPECT_NE(saida.find("OK    " + emitente + " ("), std::string::npos) << saida;
+  // Any other is reported and kept as it was; the day is not marked.
+  EXPECT_NE(saida.find("FALHA " + configp + ": (1) Erro ao abrir a tabela: 47-"),
+            std::string::npos)
+      << saida;
+  EXPECT_NE(LogReindexar().find("               (1) Erro ao abrir a tabela: 47-"),
+            std::string::npos);
+  EXPECT_EQ(LeArquivo(configp), configp_antes);
+  EXPECT_EQ(AutoReindex(), "");
+}
+
+TEST_F(E2eManutencaoTest, TheDatabaseHeldByAnotherProgramIsNotTreated) {
+  Copia("2026/11/NFe.tps");
+  const std::string pronto = tmp_ / "pronto";
+  const std::string fim = tmp_ / "fim";
+  platform::StartOptions opcoes;
+  opcoes.hidden = true;
+  int pid = 0;
+  ASSERT_TRUE(platform::StartProcess(
+                  SMF_PROCESSO,
+                  platform::JoinCommandLine({"pc=" + sistema_, "nome=Geral",
+                                             "descricao=Instalação de nova versão", "pode=0",
+                                             "monitor=0", "pronto=" + pronto, "fim=" + fim}),
+                  opcoes, &pid)
+                  .ok());
+  for (int i = 0; i < 3000 && !PathExists(pronto); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(PathExists(pronto));
+
+  std::string saida;
+  EXPECT_EQ(Automatico(&saida), 0) << saida;
+  CriaArquivo(fim);
+  EXPECT_EQ(Termina(pid), 0);
+
+  EXPECT_TRUE(TabelasDoLog().empty());
+  EXPECT_EQ(saida.find("OK    "), std::string::npos) << saida;
+  EXPECT_NE(LogReindexar().find("Manutenção das tabelas do sistema, Reindexar"),
+            std::string::npos);
+  EXPECT_EQ(AutoReindex(), "");
+}
+
+}  // namespace
+}  // namespace e2e
