@@ -28,6 +28,13 @@ void NoCache(httplib::Response& res) {
 
 UpdateService::UpdateService(ServiceConfig config, platform::Clock& clock, RequestLog& log)
     : config_(std::move(config)), clock_(clock), log_(log) {
+  // SO_REUSEADDR only, so that a restart finds its port free at once; the
+  // library's default, SO_REUSEPORT, would let a second service start on a
+  // port in use and silently take a share of its requests.
+  server_.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   // A query's form is under 200 bytes; nothing else is posted.
   server_.set_payload_max_length(64 * 1024);
   // Bounds how long Stop waits for idle kept-alive connections.
