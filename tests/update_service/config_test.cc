@@ -62,6 +62,8 @@ TEST_F(ConfigTest, BadCommandLines) {
       {"--releases", releases_, "--mirror", "http://a 06:00:00"},
       {"--releases", releases_, "--mirror", "http://a 06:00 18:00"},
       {"--releases", releases_, "--mirror", "http://a 24:00:00 23:00:00"},
+      // Skyfetch takes a server while start <= now <= end: never here.
+      {"--releases", releases_, "--mirror", "http://a 19:00:00 06:00:00"},
       {"--releases", releases_, "--mirror", ""},
       {"--releases", releases_, "--porta", "1"},
       {"--releases", releases_, "--config", folder_ / "nao-existe.ini"},

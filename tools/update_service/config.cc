@@ -96,6 +96,9 @@ StatusOr<Mirror> ParseMirror(const std::string& spec) {
   if (!ValidTime(mirror.start) || !ValidTime(mirror.end)) {
     return Invalid(textos::kServidorInvalido + spec);
   }
+  // Skyfetch uses a server only while start <= now <= end, so a window
+  // across midnight would silently never be used.
+  if (mirror.start > mirror.end) return Invalid(textos::kJanelaInvalida + spec);
   return mirror;
 }
 

@@ -18,8 +18,8 @@ inline constexpr const char* kAjuda =
     "  --bind ENDEREÇO    endereço em que escuta (padrão 127.0.0.1)\n"
     "  --mirror \"URL [INÍCIO FIM]\"\n"
     "                     servidor de download anunciado, com sua janela diária\n"
-    "                     hh:mm:ss (padrão 00:00:00 a 23:59:59); repetível; substitui\n"
-    "                     os do arquivo INI\n"
+    "                     hh:mm:ss (padrão 00:00:00 a 23:59:59; não passa da\n"
+    "                     meia-noite); repetível; substitui os do arquivo INI\n"
     "  --indirect         responde de forma indireta (só cabeçalhos, com\n"
     "                     Content-Description; o corpo em /webapi/response/)\n"
     "  --direct           responde direto (o padrão)\n"
@@ -45,6 +45,8 @@ inline constexpr const char* kFaltaValor = "falta o valor da opção ";
 inline constexpr const char* kPortaInvalida = "porta inválida: ";
 inline constexpr const char* kServidorInvalido =
     "servidor de download inválido (URL [hh:mm:ss hh:mm:ss]): ";
+inline constexpr const char* kJanelaInvalida =
+    "janela do servidor de download termina antes de começar (não pode passar da meia-noite): ";
 inline constexpr const char* kConfigNaoExiste = "arquivo de configuração não encontrado: ";
 inline constexpr const char* kSemReleases = "falta a pasta das versões (--releases)";
 inline constexpr const char* kReleasesNaoExiste = "pasta das versões não encontrada: ";
