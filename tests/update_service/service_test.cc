@@ -81,7 +81,7 @@ TEST_F(QueryTest, AnswersByTheCheckCodeOfTheDay) {
       EXPECT_EQ(ElementoXml(b, "tipoatualizacao").size(), 1u);
     }
     EXPECT_EQ(Servers(page), servers);
-    EXPECT_LE(page.size(), kPageLimit);
+    EXPECT_LE(page.size(), kBodyLimit);
   }
 }
 
@@ -264,6 +264,32 @@ TEST_F(MirrorTest, LogsOneLinePerRequest) {
   EXPECT_EQ(lines[1], when + "POST " + kQueryPath + " 200 lb=merivault vi=2.5.14 mn=0: lc recusado");
   EXPECT_EQ(lines[2], when + "GET /autoupdate/system/release/merivault/2/5/14/bin/nfe.dll.zip 206 "
                              "arquivo de 10 bytes, faixa bytes=0-9");
+}
+
+TEST_F(MirrorTest, LogSaysWhenAnAnswerIsTooLongForSkyfetch) {
+  // Skyfetch reads 5000 characters of the page, status line and headers
+  // included: a body of 4,600 bytes already loses its closing tag.
+  ServiceConfig config = Config();
+  config.mirrors.clear();
+  for (int i = 0; i < 30; ++i) {
+    config.mirrors.push_back({"http://espelho" + std::to_string(10 + i) + ".exemplo.com.br"});
+  }
+  std::string page;
+  {
+    RunningService service(config, clock_, log_);
+    httplib::Result res = Query(service.port(), CheckCode(kToday));
+    ASSERT_TRUE(res);
+    page = res->body;
+  }
+  ASSERT_GT(page.size(), 4500u);
+  ASSERT_LT(page.size(), 5000u);
+  EXPECT_EQ(Servers(page).size(), 30u);  // given whole all the same
+  std::string log;
+  ASSERT_TRUE(platform::ReadFile(folder_ / "service.log", &log).ok());
+  EXPECT_NE(log.find("30 servidores (a resposta passa do que o Skyfetch lê: " +
+                     std::to_string(page.size()) + " > " + std::to_string(kBodyLimit) + " bytes)"),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace

@@ -13,9 +13,12 @@
 
 namespace update_service {
 
-// How much of a page Skyfetch reads; an answer longer than this loses its
-// closing tag there.
+// How much of a page Skyfetch reads: status line, headers and body; an
+// answer longer than this loses its closing tag there.
 inline constexpr std::size_t kPageLimit = 5000;
+// The body that surely fits: our status line and headers take about 250
+// bytes, a proxy on the way may add some.
+inline constexpr std::size_t kBodyLimit = kPageLimit - 500;
 
 struct Answer {
   std::string retcheck;                 // empty: the check code was refused

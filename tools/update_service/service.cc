@@ -111,9 +111,9 @@ std::string UpdateService::FullAnswer(std::int32_t day, const std::string& answe
   }
   *summary += (systems.empty() ? std::string(textos::kNenhumSistema) : systems) + "; " +
               std::to_string(answer.mirrors.size()) + textos::kServidores;
-  if (xml.size() > kPageLimit) {
+  if (xml.size() > kBodyLimit) {
     *summary += textos::kRespostaLonga + std::to_string(xml.size()) + " > " +
-                std::to_string(kPageLimit) + textos::kBytes + ")";
+                std::to_string(kBodyLimit) + textos::kBytes + ")";
   }
   return xml;
 }
