@@ -10,9 +10,9 @@ namespace {
 
 using platform::testing::TempFolder;
 
-class ConfigTest : public ::testing::Test {
+class ServiceConfigTest : public ::testing::Test {
  protected:
-  ConfigTest() {
+  ServiceConfigTest() {
     releases_ = folder_ / "releases";
     EXPECT_TRUE(platform::MakeDirectory(releases_).ok());
   }
@@ -20,7 +20,7 @@ class ConfigTest : public ::testing::Test {
   std::string releases_;
 };
 
-TEST_F(ConfigTest, CommandLineOptions) {
+TEST_F(ServiceConfigTest, CommandLineOptions) {
   platform::StatusOr<CommandLine> line = ParseCommandLine(
       {"--releases", releases_, "--port=0", "--bind", "0.0.0.0", "--indirect", "--log", "s.log",
        "--mirror", "http://a.exemplo.com 06:00:00 18:30:00", "--mirror=http://b.exemplo.com"});
@@ -41,7 +41,7 @@ TEST_F(ConfigTest, CommandLineOptions) {
   EXPECT_EQ(c.mirrors[1].end, "23:59:59");
 }
 
-TEST_F(ConfigTest, DefaultsListenOnLoopbackOnly) {
+TEST_F(ServiceConfigTest, DefaultsListenOnLoopbackOnly) {
   platform::StatusOr<CommandLine> line = ParseCommandLine({"--releases", releases_});
   ASSERT_TRUE(line.ok());
   EXPECT_EQ(line.value().config.bind_address, "127.0.0.1");
@@ -51,7 +51,7 @@ TEST_F(ConfigTest, DefaultsListenOnLoopbackOnly) {
   EXPECT_TRUE(line.value().config.log_file.empty());
 }
 
-TEST_F(ConfigTest, BadCommandLines) {
+TEST_F(ServiceConfigTest, BadCommandLines) {
   const std::vector<std::vector<std::string>> cases = {
       {},                                                  // no releases folder
       {"--releases", folder_ / "nao-existe"},
@@ -73,7 +73,9 @@ TEST_F(ConfigTest, BadCommandLines) {
     for (const std::string& a : args) shown += a + " ";
     platform::StatusOr<CommandLine> line = ParseCommandLine(args);
     EXPECT_FALSE(line.ok()) << shown;
-    if (!line.ok()) EXPECT_FALSE(line.status().text().empty()) << shown;
+    if (!line.ok()) {
+      EXPECT_FALSE(line.status().text().empty()) << shown;
+    }
   }
   // --help needs nothing else.
   platform::StatusOr<CommandLine> help = ParseCommandLine({"--help"});
@@ -81,7 +83,7 @@ TEST_F(ConfigTest, BadCommandLines) {
   EXPECT_TRUE(help.value().help);
 }
 
-TEST_F(ConfigTest, IniFileWithTheCommandLineWinning) {
+TEST_F(ServiceConfigTest, IniFileWithTheCommandLineWinning) {
   const std::string ini = folder_ / "servico.ini";
   ASSERT_TRUE(platform::WriteFile(ini,
                                   "[Service]\r\nReleases=releases\r\nport=9000\r\nbind=0.0.0.0\r\n"

@@ -19,7 +19,7 @@ extern char** environ;
 namespace update_service::testing {
 namespace {
 
-class ProgramTest : public ServiceTest {
+class ServiceProgramTest : public ServiceTest {
  protected:
   // Starts the program with the options, standard error into a file.
   pid_t Start(const std::vector<std::string>& options) {
@@ -73,7 +73,7 @@ class ProgramTest : public ServiceTest {
   std::string output_ = folder_ / "saida.txt";
 };
 
-TEST_F(ProgramTest, ServesUntilAStopSignal) {
+TEST_F(ServiceProgramTest, ServesUntilAStopSignal) {
   Publish("merivault", "2.5.14");
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
@@ -102,7 +102,7 @@ TEST_F(ProgramTest, ServesUntilAStopSignal) {
   }
 }
 
-TEST_F(ProgramTest, StopSignalRightAfterTheStart) {
+TEST_F(ServiceProgramTest, StopSignalRightAfterTheStart) {
   // The signal may come before the server listens; it must still end.
   const pid_t pid = Start({"--releases", releases_, "--port", "0"});
   ASSERT_GT(pid, 0);
@@ -111,7 +111,7 @@ TEST_F(ProgramTest, StopSignalRightAfterTheStart) {
   EXPECT_EQ(Wait(pid), 0);
 }
 
-TEST_F(ProgramTest, HelpAndErrors) {
+TEST_F(ServiceProgramTest, HelpAndErrors) {
   struct Case {
     std::vector<std::string> options;
     int exit_code;
@@ -131,7 +131,7 @@ TEST_F(ProgramTest, HelpAndErrors) {
   }
 }
 
-TEST_F(ProgramTest, PortInUseEndsWithAnError) {
+TEST_F(ServiceProgramTest, PortInUseEndsWithAnError) {
   RunningService other(Config(), clock_, log_);
   const pid_t pid = Start({"--releases", releases_, "--port", std::to_string(other.port())});
   ASSERT_GT(pid, 0);

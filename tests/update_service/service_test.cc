@@ -18,7 +18,7 @@ using updater::CheckCode;
 using updater::ElementoXml;
 using updater::ExpectedCheckAnswer;
 
-class QueryTest : public ServiceTest {
+class ServiceQueryTest : public ServiceTest {
  protected:
   void SetUp() override {
     // Two labels with several versions: the greatest of each counts as
@@ -35,7 +35,7 @@ class QueryTest : public ServiceTest {
   }
 };
 
-TEST_F(QueryTest, AnswersByTheCheckCodeOfTheDay) {
+TEST_F(ServiceQueryTest, AnswersByTheCheckCodeOfTheDay) {
   RunningService service(Config(), clock_, log_);
   const std::vector<std::string> systems = {"merivault 2.5.10", "quorvist3 1.10.0"};
   const std::vector<std::string> servers = {"http://espelho.exemplo.com.br 06:00:00 22:30:00",
@@ -85,7 +85,7 @@ TEST_F(QueryTest, AnswersByTheCheckCodeOfTheDay) {
   }
 }
 
-TEST_F(QueryTest, EveryAnswerHasItsOwnAnswerText) {
+TEST_F(ServiceQueryTest, EveryAnswerHasItsOwnAnswerText) {
   RunningService service(Config(), clock_, log_);
   std::set<std::string> answers;
   for (int i = 0; i < 5; ++i) {
@@ -96,7 +96,7 @@ TEST_F(QueryTest, EveryAnswerHasItsOwnAnswerText) {
   EXPECT_EQ(answers.size(), 5u);
 }
 
-TEST_F(QueryTest, ReleasesAreReadOnEveryQuery) {
+TEST_F(ServiceQueryTest, ReleasesAreReadOnEveryQuery) {
   RunningService service(Config(), clock_, log_);
   Publish("merivault", "2.6.0");
   Publish("merimon", "1.0.1");
@@ -106,7 +106,7 @@ TEST_F(QueryTest, ReleasesAreReadOnEveryQuery) {
             (std::vector<std::string>{"merimon 1.0.1", "merivault 2.6.0", "quorvist3 1.10.0"}));
 }
 
-TEST_F(QueryTest, NoReleasesNoMirrors) {
+TEST_F(ServiceQueryTest, NoReleasesNoMirrors) {
   ServiceConfig config = Config();
   config.mirrors.clear();
   config.releases_folder = folder_ / "vazia";
@@ -119,9 +119,9 @@ TEST_F(QueryTest, NoReleasesNoMirrors) {
   EXPECT_TRUE(Servers(res->body).empty());
 }
 
-class IndirectTest : public QueryTest {};
+class ServiceIndirectTest : public ServiceQueryTest {};
 
-TEST_F(IndirectTest, HeadersOnlyAndTheBodyFromAnyInstance) {
+TEST_F(ServiceIndirectTest, HeadersOnlyAndTheBodyFromAnyInstance) {
   RunningService direct(Config(/*indirect=*/false), clock_, log_);
   RunningService first(Config(/*indirect=*/true), clock_, log_);
   RunningService second(Config(/*indirect=*/true), clock_, log_);
@@ -158,7 +158,7 @@ TEST_F(IndirectTest, HeadersOnlyAndTheBodyFromAnyInstance) {
   EXPECT_NE(again->get_header_value("Content-Description"), name);
 }
 
-TEST_F(IndirectTest, NamesNotGivenOutOrTooOldAreRefused) {
+TEST_F(ServiceIndirectTest, NamesNotGivenOutOrTooOldAreRefused) {
   RunningService service(Config(/*indirect=*/true), clock_, log_);
   httplib::Result posted = Query(service.port(), CheckCode(kToday));
   ASSERT_TRUE(posted);
@@ -187,7 +187,7 @@ TEST_F(IndirectTest, NamesNotGivenOutOrTooOldAreRefused) {
   EXPECT_EQ(old->status, 404);
 }
 
-TEST_F(IndirectTest, RefusedCheckCodeIsAnsweredDirectly) {
+TEST_F(ServiceIndirectTest, RefusedCheckCodeIsAnsweredDirectly) {
   RunningService service(Config(/*indirect=*/true), clock_, log_);
   httplib::Result res = Query(service.port(), CheckCode(kToday + 5));
   ASSERT_TRUE(res);
@@ -196,7 +196,7 @@ TEST_F(IndirectTest, RefusedCheckCodeIsAnsweredDirectly) {
   EXPECT_EQ(ElementoXml(res->body, "retcheck"), "");
 }
 
-class MirrorTest : public ServiceTest {
+class ServiceMirrorTest : public ServiceTest {
  protected:
   void SetUp() override {
     Publish("merivault", "2.5.14");
@@ -209,7 +209,7 @@ class MirrorTest : public ServiceTest {
   std::string zip_path_;
 };
 
-TEST_F(MirrorTest, ServesReleaseFilesWholeAndInRanges) {
+TEST_F(ServiceMirrorTest, ServesReleaseFilesWholeAndInRanges) {
   RunningService service(Config(), clock_, log_);
   const std::string base = "/autoupdate/system/release/merivault/2/5/14";
   httplib::Result list = Get(service.port(), base + "/imerivault.xml");
@@ -243,7 +243,7 @@ TEST_F(MirrorTest, ServesReleaseFilesWholeAndInRanges) {
   EXPECT_NE(outside->status, 200);
 }
 
-TEST_F(MirrorTest, LogsOneLinePerRequest) {
+TEST_F(ServiceMirrorTest, LogsOneLinePerRequest) {
   {
     RunningService service(Config(), clock_, log_);
     ASSERT_TRUE(Query(service.port(), CheckCode(kToday)));
@@ -266,7 +266,7 @@ TEST_F(MirrorTest, LogsOneLinePerRequest) {
                              "arquivo de 10 bytes, faixa bytes=0-9");
 }
 
-TEST_F(MirrorTest, LogSaysWhenAnAnswerIsTooLongForSkyfetch) {
+TEST_F(ServiceMirrorTest, LogSaysWhenAnAnswerIsTooLongForSkyfetch) {
   // Skyfetch reads 5000 characters of the page, status line and headers
   // included: a body of 4,600 bytes already loses its closing tag.
   ServiceConfig config = Config();
