@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "service_fixture.h"
@@ -257,13 +258,18 @@ TEST_F(ServiceMirrorTest, LogsOneLinePerRequest) {
   for (std::size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1) {
     lines.push_back(log.substr(at, end - at));
   }
-  ASSERT_EQ(lines.size(), 3u) << log;
+  // A line is written once its answer has gone out, so lines of requests
+  // that follow each other closely may come in either order.
+  std::sort(lines.begin(), lines.end());
   const std::string when = "2026-12-11 10:00:00 127.0.0.1 ";
-  EXPECT_EQ(lines[0], when + "POST " + kQueryPath +
-                          " 200 lb=merivault vi=2.5.14 mn=0: resposta merivault 2.5.14; 2 servidores");
-  EXPECT_EQ(lines[1], when + "POST " + kQueryPath + " 200 lb=merivault vi=2.5.14 mn=0: lc recusado");
-  EXPECT_EQ(lines[2], when + "GET /autoupdate/system/release/merivault/2/5/14/bin/nfe.dll.zip 206 "
-                             "arquivo de 10 bytes, faixa bytes=0-9");
+  const std::vector<std::string> expected = {
+      when + "GET /autoupdate/system/release/merivault/2/5/14/bin/nfe.dll.zip 206 "
+             "arquivo de 10 bytes, faixa bytes=0-9",
+      when + "POST " + kQueryPath + " 200 lb=merivault vi=2.5.14 mn=0: lc recusado",
+      when + "POST " + kQueryPath +
+          " 200 lb=merivault vi=2.5.14 mn=0: resposta merivault 2.5.14; 2 servidores",
+  };
+  EXPECT_EQ(lines, expected) << log;
 }
 
 TEST_F(ServiceMirrorTest, LogSaysWhenAnAnswerIsTooLongForSkyfetch) {
