@@ -52,6 +52,7 @@ inline constexpr const char* kSemReleases = "falta a pasta das versões (--relea
 inline constexpr const char* kReleasesNaoExiste = "pasta das versões não encontrada: ";
 inline constexpr const char* kNaoEscuta = "não foi possível escutar em ";
 inline constexpr const char* kEscutando = "escutando em ";
+inline constexpr const char* kLogNaoGrava = "não foi possível gravar o registro em ";
 inline constexpr const char* kParando = "parando";
 inline constexpr const char* kParado = "parado";
 
