@@ -3,7 +3,7 @@
 # engine's SQLite (scripts/fetch-sqlite.sh); does nothing when all is present.
 set -e
 PACKAGES="build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-libssl-dev qt6-base-dev sqlcipher libcurl4-openssl-dev libzip-dev 7zip"
+libssl-dev qt6-base-dev sqlcipher libcurl4-openssl-dev libzip-dev 7zip libcpp-httplib-dev"
 # npm fetches the SQLite amalgamation; machines that have Node.js already keep theirs.
 command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
 missing=""

@@ -1,0 +1,16 @@
+// The one way the update's small XML texts (service answers, component list
+// files) are read: by plain text search, as the service and the download
+// servers write them. No entity decoding, no attributes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace updater {
+
+// The text between the first "<tag>" and the "</tag>" after it, without
+// trailing blanks; empty when either is missing. The tag is taken without
+// its trailing blanks.
+std::string ElementoXml(std::string_view text, std::string_view tag);
+
+}  // namespace updater

@@ -1,0 +1,302 @@
+// The update service as Skyfetch meets it: the version query and its check
+// values, the indirect answer, the releases folder as a download mirror, and
+// the request log.
+#include "update_service/service.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "service_fixture.h"
+#include "update_service/answer.h"
+#include "updater/verificacao.h"
+
+namespace update_service::testing {
+namespace {
+
+using updater::CheckCode;
+using updater::ElementoXml;
+using updater::ExpectedCheckAnswer;
+
+class ServiceQueryTest : public ServiceTest {
+ protected:
+  void SetUp() override {
+    // Two labels with several versions: the greatest of each counts as
+    // numbers (10 after 9), and only with its component list file.
+    Publish("merivault", "2.5.9");
+    Publish("merivault", "2.5.10");
+    Publish("merivault", "2.4.99");
+    Publish("merivault", "3.0.0", /*with_list=*/false);
+    Publish("quorvist3", "1.9.3");
+    Publish("quorvist3", "1.10.0");
+    Publish("quorvist3", "1.11.0", /*with_list=*/false);
+    Publish("quorvist3", "01.12.0");  // not a plainly written number: never fetched
+    Publish("vazio", "1.0.0", /*with_list=*/false);
+  }
+};
+
+TEST_F(ServiceQueryTest, AnswersByTheCheckCodeOfTheDay) {
+  RunningService service(Config(), clock_, log_);
+  const std::vector<std::string> systems = {"merivault 2.5.10", "quorvist3 1.10.0"};
+  const std::vector<std::string> servers = {"http://espelho.exemplo.com.br 06:00:00 22:30:00",
+                                            "http://127.0.0.1:8650 00:00:00 23:59:59"};
+  struct Case {
+    const char* what;
+    std::string lc;
+    std::string lb;
+    int day;  // 0: refused
+  } cases[] = {
+      {"today", CheckCode(kToday), "merivault", kToday},
+      {"yesterday", CheckCode(kToday - 1), "merivault", kToday - 1},
+      {"tomorrow", CheckCode(kToday + 1), "merivault", kToday + 1},
+      {"upper case", "C2A344CB45AB0144F3E4BB682061BE3C", "merivault", kToday},
+      {"unknown label", CheckCode(kToday), "naoexiste", kToday},
+      {"two days ago", CheckCode(kToday - 2), "merivault", 0},
+      {"in two days", CheckCode(kToday + 2), "merivault", 0},
+      {"wrong", "d60fe264cc9742b2e31cb9ee83455e66", "merivault", 0},
+      {"empty", "", "merivault", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    httplib::Result res = Query(service.port(), c.lc, c.lb);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    const std::string& page = res->body;
+    ASSERT_NE(page.find("<response>"), std::string::npos);
+    ASSERT_NE(page.find("</response>"), std::string::npos);
+    if (c.day == 0) {
+      // Skyfetch refuses an answer without retcheck ("sem_resposta").
+      EXPECT_EQ(ElementoXml(page, "retcheck"), "");
+      EXPECT_EQ(ElementoXml(page, "errormessage"), "");
+      EXPECT_TRUE(Systems(page).empty());
+      EXPECT_TRUE(Servers(page).empty());
+      continue;
+    }
+    EXPECT_EQ(ElementoXml(page, "retcheck"), ExpectedCheckAnswer(CheckCode(c.day), c.day));
+    const std::string answer = ElementoXml(page, "answer");
+    EXPECT_FALSE(answer.empty());
+    EXPECT_TRUE(updater::SameDigest(ElementoXml(page, "answercheck"), updater::AnswerCheck(answer)));
+    EXPECT_EQ(Systems(page), systems);
+    for (const std::string& b : Blocks(page, "sistema")) {
+      EXPECT_EQ(ElementoXml(b, "tipoatualizacao").size(), 1u);
+    }
+    EXPECT_EQ(Servers(page), servers);
+    EXPECT_LE(page.size(), kBodyLimit);
+  }
+}
+
+TEST_F(ServiceQueryTest, EveryAnswerHasItsOwnAnswerText) {
+  RunningService service(Config(), clock_, log_);
+  std::set<std::string> answers;
+  for (int i = 0; i < 5; ++i) {
+    httplib::Result res = Query(service.port(), CheckCode(kToday));
+    ASSERT_TRUE(res);
+    answers.insert(ElementoXml(res->body, "answer"));
+  }
+  EXPECT_EQ(answers.size(), 5u);
+}
+
+TEST_F(ServiceQueryTest, ReleasesAreReadOnEveryQuery) {
+  RunningService service(Config(), clock_, log_);
+  Publish("merivault", "2.6.0");
+  Publish("merimon", "1.0.1");
+  httplib::Result res = Query(service.port(), CheckCode(kToday));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(Systems(res->body),
+            (std::vector<std::string>{"merimon 1.0.1", "merivault 2.6.0", "quorvist3 1.10.0"}));
+}
+
+TEST_F(ServiceQueryTest, NoReleasesNoMirrors) {
+  ServiceConfig config = Config();
+  config.mirrors.clear();
+  config.releases_folder = folder_ / "vazia";
+  ASSERT_TRUE(platform::MakeDirectory(config.releases_folder).ok());
+  RunningService service(config, clock_, log_);
+  httplib::Result res = Query(service.port(), CheckCode(kToday));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(ElementoXml(res->body, "retcheck"), ExpectedCheckAnswer(CheckCode(kToday), kToday));
+  EXPECT_TRUE(Systems(res->body).empty());
+  EXPECT_TRUE(Servers(res->body).empty());
+}
+
+class ServiceIndirectTest : public ServiceQueryTest {};
+
+TEST_F(ServiceIndirectTest, HeadersOnlyAndTheBodyFromAnyInstance) {
+  RunningService direct(Config(/*indirect=*/false), clock_, log_);
+  RunningService first(Config(/*indirect=*/true), clock_, log_);
+  RunningService second(Config(/*indirect=*/true), clock_, log_);
+  httplib::Result posted = Query(first.port(), CheckCode(kToday - 1));
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->status, 200);
+  EXPECT_EQ(posted->body.find("<response>"), std::string::npos);
+  const std::string name = posted->get_header_value("Content-Description");
+  ASSERT_EQ(name.size(), 23u);
+
+  // No state on the instance that gave the name: another one gives the body.
+  for (int port : {first.port(), second.port()}) {
+    httplib::Result body = Get(port, std::string(kResponsePath) + name + ".tmp");
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->status, 200);
+    EXPECT_EQ(body->body.substr(0, 100).find("<html"), std::string::npos);
+    httplib::Result same = Query(direct.port(), CheckCode(kToday - 1));
+    ASSERT_TRUE(same);
+    EXPECT_EQ(ElementoXml(body->body, "retcheck"), ElementoXml(same->body, "retcheck"));
+    EXPECT_EQ(ElementoXml(body->body, "retcheck"),
+              ExpectedCheckAnswer(CheckCode(kToday - 1), kToday - 1));
+    const std::string answer = ElementoXml(body->body, "answer");
+    EXPECT_FALSE(answer.empty());
+    EXPECT_TRUE(updater::SameDigest(ElementoXml(body->body, "answercheck"),
+                                    updater::AnswerCheck(answer)));
+    EXPECT_EQ(Systems(body->body), Systems(same->body));
+    EXPECT_EQ(Servers(body->body), Servers(same->body));
+    EXPECT_EQ(Systems(body->body).size(), 2u);
+  }
+
+  // Two posts, two names.
+  httplib::Result again = Query(first.port(), CheckCode(kToday));
+  ASSERT_TRUE(again);
+  EXPECT_NE(again->get_header_value("Content-Description"), name);
+}
+
+TEST_F(ServiceIndirectTest, NamesNotGivenOutOrTooOldAreRefused) {
+  RunningService service(Config(/*indirect=*/true), clock_, log_);
+  httplib::Result posted = Query(service.port(), CheckCode(kToday));
+  ASSERT_TRUE(posted);
+  const std::string name = posted->get_header_value("Content-Description");
+  ASSERT_EQ(name.size(), 23u);
+  std::string changed_tag = name;
+  changed_tag[22] = changed_tag[22] == '0' ? '1' : '0';
+  std::string changed_random = name;
+  changed_random[8] = changed_random[8] == '0' ? '1' : '0';
+  for (const std::string& bad : {changed_tag, changed_random, name.substr(0, 22),
+                                 std::string("00000000000000000000000")}) {
+    httplib::Result res = Get(service.port(), std::string(kResponsePath) + bad + ".tmp");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 404) << bad;
+    EXPECT_EQ(res->body.find("<response>"), std::string::npos) << bad;
+  }
+  // Across midnight the name still works; three days later it does not.
+  clock_.Set(kToday + 1, platform::TimeValue(0, 0, 5));
+  httplib::Result next_day = Get(service.port(), std::string(kResponsePath) + name + ".tmp");
+  ASSERT_TRUE(next_day);
+  EXPECT_EQ(next_day->status, 200);
+  EXPECT_EQ(ElementoXml(next_day->body, "retcheck"), ExpectedCheckAnswer(CheckCode(kToday), kToday));
+  clock_.Set(kToday + 3, platform::TimeValue(10, 0, 0));
+  httplib::Result old = Get(service.port(), std::string(kResponsePath) + name + ".tmp");
+  ASSERT_TRUE(old);
+  EXPECT_EQ(old->status, 404);
+}
+
+TEST_F(ServiceIndirectTest, RefusedCheckCodeIsAnsweredDirectly) {
+  RunningService service(Config(/*indirect=*/true), clock_, log_);
+  httplib::Result res = Query(service.port(), CheckCode(kToday + 5));
+  ASSERT_TRUE(res);
+  EXPECT_FALSE(res->has_header("Content-Description"));
+  EXPECT_NE(res->body.find("<response>"), std::string::npos);
+  EXPECT_EQ(ElementoXml(res->body, "retcheck"), "");
+}
+
+class ServiceMirrorTest : public ServiceTest {
+ protected:
+  void SetUp() override {
+    Publish("merivault", "2.5.14");
+    for (int i = 0; i < 1000; ++i) zip_ += static_cast<char>(i * 7 % 256);
+    zip_path_ = releases_ + "/merivault/2/5/14/bin/nfe.dll.zip";
+    ASSERT_TRUE(MakePath(platform::ParentFolder(zip_path_)));
+    ASSERT_TRUE(platform::WriteFile(zip_path_, zip_).ok());
+  }
+  std::string zip_;
+  std::string zip_path_;
+};
+
+TEST_F(ServiceMirrorTest, ServesReleaseFilesWholeAndInRanges) {
+  RunningService service(Config(), clock_, log_);
+  const std::string base = "/autoupdate/system/release/merivault/2/5/14";
+  httplib::Result list = Get(service.port(), base + "/imerivault.xml");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->status, 200);
+  EXPECT_EQ(list->body, "<autoupdate></autoupdate>");
+
+  httplib::Result whole = Get(service.port(), base + "/bin/nfe.dll.zip");
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->status, 200);
+  EXPECT_EQ(whole->body, zip_);
+
+  struct Case {
+    const char* range;
+    std::size_t from, length;
+  } cases[] = {{"bytes=100-199", 100, 100}, {"bytes=990-", 990, 10}, {"bytes=0-0", 0, 1}};
+  for (const Case& c : cases) {
+    httplib::Result part = Get(service.port(), base + "/bin/nfe.dll.zip", {{"Range", c.range}});
+    ASSERT_TRUE(part) << c.range;
+    EXPECT_EQ(part->status, 206) << c.range;
+    EXPECT_EQ(part->body, zip_.substr(c.from, c.length)) << c.range;
+  }
+
+  httplib::Result missing = Get(service.port(), base + "/bin/outro.dll.zip");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 404);
+  // Nothing outside the releases folder.
+  ASSERT_TRUE(platform::WriteFile(folder_ / "segredo.txt", "x").ok());
+  httplib::Result outside = Get(service.port(), "/autoupdate/system/release/../../segredo.txt");
+  ASSERT_TRUE(outside);
+  EXPECT_NE(outside->status, 200);
+}
+
+TEST_F(ServiceMirrorTest, LogsOneLinePerRequest) {
+  {
+    RunningService service(Config(), clock_, log_);
+    ASSERT_TRUE(Query(service.port(), CheckCode(kToday)));
+    ASSERT_TRUE(Query(service.port(), "errado"));
+    ASSERT_TRUE(Get(service.port(), "/autoupdate/system/release/merivault/2/5/14/bin/nfe.dll.zip",
+                    {{"Range", "bytes=0-9"}}));
+  }
+  std::string log;
+  ASSERT_TRUE(platform::ReadFile(folder_ / "service.log", &log).ok());
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1) {
+    lines.push_back(log.substr(at, end - at));
+  }
+  // A line is written once its answer has gone out, so lines of requests
+  // that follow each other closely may come in either order.
+  std::sort(lines.begin(), lines.end());
+  const std::string when = "2026-12-11 10:00:00 127.0.0.1 ";
+  const std::vector<std::string> expected = {
+      when + "GET /autoupdate/system/release/merivault/2/5/14/bin/nfe.dll.zip 206 "
+             "arquivo de 10 bytes, faixa bytes=0-9",
+      when + "POST " + kQueryPath + " 200 lb=merivault vi=2.5.14 mn=0: lc recusado",
+      when + "POST " + kQueryPath +
+          " 200 lb=merivault vi=2.5.14 mn=0: resposta merivault 2.5.14; 2 servidores",
+  };
+  EXPECT_EQ(lines, expected) << log;
+}
+
+TEST_F(ServiceMirrorTest, LogSaysWhenAnAnswerIsTooLongForSkyfetch) {
+  // Skyfetch reads 5000 characters of the page, status line and headers
+  // included: a body of 4,600 bytes already loses its closing tag.
+  ServiceConfig config = Config();
+  config.mirrors.clear();
+  for (int i = 0; i < 30; ++i) {
+    config.mirrors.push_back({"http://espelho" + std::to_string(10 + i) + ".exemplo.com.br"});
+  }
+  std::string page;
+  {
+    RunningService service(config, clock_, log_);
+    httplib::Result res = Query(service.port(), CheckCode(kToday));
+    ASSERT_TRUE(res);
+    page = res->body;
+  }
+  ASSERT_GT(page.size(), 4500u);
+  ASSERT_LT(page.size(), 5000u);
+  EXPECT_EQ(Servers(page).size(), 30u);  // given whole all the same
+  std::string log;
+  ASSERT_TRUE(platform::ReadFile(folder_ / "service.log", &log).ok());
+  EXPECT_NE(log.find("30 servidores (a resposta passa do que o Skyfetch lê: " +
+                     std::to_string(page.size()) + " > " + std::to_string(kBodyLimit) + " bytes)"),
+            std::string::npos)
+      << log;
+}
+
+}  // namespace
+}  // namespace update_service::testing

@@ -1,0 +1,162 @@
+#include "update_service/service.h"
+
+#include "update_service/answer.h"
+#include "update_service/releases.h"
+#include "update_service/textos.h"
+#include "updater/verificacao.h"
+
+namespace update_service {
+
+namespace {
+
+// What the handler of the current request answered, for its log line: the
+// logger runs on the same worker thread right after the handler.
+thread_local std::string request_summary;
+
+std::string FormValue(const httplib::Request& req, const httplib::Params& body, const char* name) {
+  if (req.has_param(name)) return req.get_param_value(name);
+  const auto it = body.find(name);
+  return it == body.end() ? "" : it->second;
+}
+
+void NoCache(httplib::Response& res) {
+  res.set_header("Cache-Control", "no-cache");
+  res.set_header("Pragma", "no-cache");
+}
+
+}  // namespace
+
+UpdateService::UpdateService(ServiceConfig config, platform::Clock& clock, RequestLog& log)
+    : config_(std::move(config)), clock_(clock), log_(log) {
+  // SO_REUSEADDR only, so that a restart finds its port free at once; the
+  // library's default, SO_REUSEPORT, would let a second service start on a
+  // port in use and silently take a share of its requests.
+  server_.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  // A query's form is under 200 bytes; nothing else is posted.
+  server_.set_payload_max_length(64 * 1024);
+  // Bounds how long Stop waits for idle kept-alive connections.
+  server_.set_keep_alive_timeout(2);
+  server_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    request_summary.clear();
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  server_.Post(kQueryPath, [this](const httplib::Request& req, httplib::Response& res) {
+    AnswerQuery(req, res);
+  });
+  server_.Get(std::string(kResponsePath) + R"(([0-9A-Za-z]{1,64})\.tmp)",
+              [this](const httplib::Request& req, httplib::Response& res) {
+                AnswerIndirect(req, res);
+              });
+  mounted_ = server_.set_mount_point(kReleasePath, config_.releases_folder);
+  server_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    std::string summary = request_summary;
+    request_summary.clear();
+    if (summary.empty() && req.path.rfind(kReleasePath, 0) == 0 && res.status < 300) {
+      summary = textos::kArquivo + std::to_string(res.body.size()) + textos::kBytes;
+      if (req.has_header("Range")) summary += textos::kFaixa + req.get_header_value("Range");
+    }
+    std::string line = req.remote_addr + " " + req.method + " " + req.path + " " +
+                       std::to_string(res.status);
+    if (!summary.empty()) line += " " + summary;
+    log_.Write(line);
+  });
+}
+
+platform::StatusOr<int> UpdateService::Bind() {
+  if (!mounted_) {
+    return platform::Status(platform::kPathNotFound,
+                            textos::kReleasesNaoExiste + config_.releases_folder);
+  }
+  int port = config_.port;
+  bool bound = false;
+  if (port == 0) {
+    port = server_.bind_to_any_port(config_.bind_address);
+    bound = port > 0;
+  } else {
+    bound = server_.bind_to_port(config_.bind_address, port);
+  }
+  if (!bound) {
+    return platform::Status(platform::kAccessDenied, std::string(textos::kNaoEscuta) +
+                                                         config_.bind_address + ":" +
+                                                         std::to_string(config_.port));
+  }
+  return port;
+}
+
+platform::Status UpdateService::Run() {
+  if (!server_.listen_after_bind()) {
+    return platform::Status(platform::kGeneralFailure, textos::kNaoEscuta + config_.bind_address);
+  }
+  return platform::Status::Ok();
+}
+
+void UpdateService::Stop() { server_.stop(); }
+
+std::string UpdateService::FullAnswer(std::int32_t day, const std::string& answer_text,
+                                      std::string* summary) {
+  Answer answer;
+  answer.retcheck = updater::ExpectedCheckAnswer(updater::CheckCode(day), day);
+  answer.answer = answer_text;
+  answer.systems = LatestVersions(config_.releases_folder);
+  answer.mirrors = config_.mirrors;
+  std::string xml = AnswerXml(answer);
+  std::string systems;
+  for (const LatestVersion& s : answer.systems) {
+    if (!systems.empty()) systems += ", ";
+    systems += s.label + " " + std::to_string(s.versao) + "." + std::to_string(s.release) + "." +
+               std::to_string(s.compilacao);
+  }
+  *summary += (systems.empty() ? std::string(textos::kNenhumSistema) : systems) + "; " +
+              std::to_string(answer.mirrors.size()) + textos::kServidores;
+  if (xml.size() > kBodyLimit) {
+    *summary += textos::kRespostaLonga + std::to_string(xml.size()) + " > " +
+                std::to_string(kBodyLimit) + textos::kBytes + ")";
+  }
+  return xml;
+}
+
+void UpdateService::AnswerQuery(const httplib::Request& req, httplib::Response& res) {
+  httplib::Params body;
+  httplib::detail::parse_query_text(req.body, body);
+  const std::string lb = FormValue(req, body, "lb");
+  const std::string lc = FormValue(req, body, "lc");
+  const std::string vi = FormValue(req, body, "vi");
+  const std::string mn = FormValue(req, body, "mn");
+  const std::string asked = "lb=" + lb + " vi=" + vi + " mn=" + mn + ": ";
+  NoCache(res);
+  const std::optional<std::int32_t> day = updater::DayOfCheckCode(lc, clock_.Today());
+  if (!day) {
+    // Also in indirect mode: there is no day to put into a name.
+    request_summary = asked + textos::kLcRecusado;
+    res.set_content(AnswerXml(Answer{}), "text/xml; charset=utf-8");
+    return;
+  }
+  if (config_.indirect) {
+    const std::string name = IndirectName(*day, RandomIndirectPart());
+    request_summary = asked + textos::kRespostaIndireta + name;
+    res.set_header("Content-Description", name);
+    return;
+  }
+  std::string summary = asked + textos::kResposta + " ";
+  res.set_content(FullAnswer(*day, RandomAnswerText(), &summary), "text/xml; charset=utf-8");
+  request_summary = summary;
+}
+
+void UpdateService::AnswerIndirect(const httplib::Request& req, httplib::Response& res) {
+  const std::string name = req.matches[1];
+  NoCache(res);
+  const std::optional<IndirectRequest> indirect = ReadIndirectName(name, clock_.Today());
+  if (!indirect) {
+    request_summary = textos::kNomeRecusado;
+    res.status = 404;
+    return;
+  }
+  std::string summary = std::string(textos::kResposta) + " ";
+  res.set_content(FullAnswer(indirect->day, indirect->answer, &summary), "text/xml; charset=utf-8");
+  request_summary = summary;
+}
+
+}  // namespace update_service

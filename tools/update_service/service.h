@@ -1,0 +1,53 @@
+// The update service over HTTP: the version query Skyfetch posts, the
+// indirect answers, and the releases folder as a download mirror. It keeps
+// no state between requests (the check is a function of the day, releases
+// and mirrors are read from the settings and the folder on every request),
+// so any number of instances can sit behind a load balancer.
+#pragma once
+
+#include <httplib.h>
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/status.h"
+#include "update_service/config.h"
+#include "update_service/request_log.h"
+
+namespace update_service {
+
+inline constexpr const char* kQueryPath = "/webapi/autoupdate/mv/v1/req_getupdates.php";
+inline constexpr const char* kResponsePath = "/webapi/response/";
+inline constexpr const char* kReleasePath = "/autoupdate/system/release/";
+
+class UpdateService {
+ public:
+  UpdateService(ServiceConfig config, platform::Clock& clock, RequestLog& log);
+  UpdateService(const UpdateService&) = delete;
+  UpdateService& operator=(const UpdateService&) = delete;
+
+  // Binds the configured address and port; gives the port bound (a free
+  // one when the port is 0).
+  platform::StatusOr<int> Bind();
+  // Serves until Stop; call after Bind.
+  platform::Status Run();
+  // Ends Run from any thread. Before Run has started listening it does
+  // nothing, so a caller that must stop the service calls it until Run
+  // returns.
+  void Stop();
+  bool running() const { return server_.is_running(); }
+
+ private:
+  void AnswerQuery(const httplib::Request& req, httplib::Response& res);
+  void AnswerIndirect(const httplib::Request& req, httplib::Response& res);
+  // The answer with today's releases and the configured mirrors.
+  std::string FullAnswer(std::int32_t day, const std::string& answer_text, std::string* summary);
+
+  ServiceConfig config_;
+  platform::Clock& clock_;
+  RequestLog& log_;
+  httplib::Server server_;
+  bool mounted_ = false;  // the releases folder is served
+};
+
+}  // namespace update_service
