@@ -80,3 +80,27 @@ echo "exit code: $?"
 set -e
 echo "== Its log:"
 cat "$ROOT"/ProgramData/Sistema/tmp/log-sistema_*.log
+
+echo "== Table maintenance, unattended (automatico=1), as an office schedules it at night:"
+echo "   two months of documents made by tpsfix, and one NFe.tps with a damaged page."
+cp "$TPSFIX" "$ROOT/Sistema/tpsfix.exe"
+"$TPSFIX" gera "$ROOT/Gerada" --anos 1 --registros 300 > /dev/null
+MES=$(cd "$ROOT/Gerada/Dados" && ls -d 20*/[01]* | tail -2)
+for PASTA in $MES; do
+  mkdir -p "$DADOS/$PASTA"
+  cp "$ROOT/Gerada/Dados/$PASTA"/*.tps "$DADOS/$PASTA/"
+done
+NFE="$DADOS/$(echo "$MES" | tail -1)/NFe.tps"
+echo "   $NFE before: $("$TPSFIX" info "$NFE" | grep '^Registros:')"
+PAGINAS=$(( $(stat -c %s "$NFE") / 4096 ))
+head -c 4096 /dev/urandom | dd of="$NFE" bs=4096 seek=$(( PAGINAS / 2 )) conv=notrunc status=none
+echo "   page $(( PAGINAS / 2 )) of $PAGINAS overwritten with random bytes"
+"$ROOT/Sistema/tabwarden.exe" pc="$ROOT/Base" automatico=1 | grep -v '^OK ' || true
+echo "   ... (one OK line per table left out above)"
+echo "== The damaged table after the run: repaired, its damaged copy kept beside it:"
+ls -l "$NFE"*
+echo "   $NFE after: $("$TPSFIX" info "$NFE" | grep '^Registros:')"
+echo "== Its lines in the run's log:"
+grep -A3 -F -- "--- $NFE" "$ROOT"/Base/tmp/log-reindexar_*.log
+echo "== The day of the automatic run, in Dados/Process.tps:"
+cat "$DADOS/Process.tps"

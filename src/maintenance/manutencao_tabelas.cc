@@ -349,7 +349,7 @@ void ManutencaoTabelas::TrataTabela(ItemTabela& item) {
     (void)util_.GravaLog(kRecuoLog + resultado.error, log_);
     PoeNaFrente(&screen_.errors, item.tabela + ": " + resultado.error + tempo);
   }
-  (void)util_.GravaLog(kRecuoLog + std::string(kDuracaoLog) + Duracao(ms), log_);
+  (void)util_.GravaLog(kRecuoLog + std::string(kDuracaoLog) + std::to_string(ms) + " ms", log_);
   view_.TableDone(resultado);
   Mostra();
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -448,6 +449,35 @@ TEST_F(ManutencaoTabelasTest, WithoutTheTableToolTheWindowSaysSoAndCloses) {
     EXPECT_EQ(ui.messages().size(), mensagens + 1);
     EXPECT_TRUE(view.outcomes().empty());
   }
+}
+
+TEST_F(ManutencaoTabelasTest, BadInputEndsInALineOfTheErrorsAndTheRunGoesOn) {
+  // A folder named like a table, a month folder that vanishes while the run
+  // goes on, garbage under a catalogue name; a last table that is fine.
+  ASSERT_TRUE(util.CriaCaminho(dados + "/Pasta.tps"));
+  const std::string some = Tabela("2026/05", "NFe.tps", std::string(5000, 'x'));
+  const std::string lixo = Tabela("2026/04", "CTe.tps", std::string(9000, '\x33'));
+  const std::string boa = Tabela("2026/01", "z.tps");
+  const std::string lixo_antes = Le(lixo);
+  Abre({Escolhe(EscolhaPastas::kTodas), Executa(),
+        {TabelasFeitas(1),
+         [&] { EXPECT_GT(std::filesystem::remove_all(dados + "/2026/05"), 0u); }},
+        {TerminouExecucoes(1), [&] { janela->OnCloseButton(); }}});
+
+  ASSERT_EQ(view.runs().size(), 1u);
+  EXPECT_FALSE(view.runs()[0].interrupted);
+  const std::vector<std::string> erros = LinhasDoTexto(view.screen().errors);
+  ASSERT_EQ(erros.size(), 3u) << view.screen().errors;
+  // Newest first: the garbage, the vanished table, the folder.
+  EXPECT_EQ(erros[0].rfind(lixo + ": ", 0), 0u) << erros[0];
+  EXPECT_EQ(erros[1].rfind(some + ": (1) Erro ao abrir a tabela: ", 0), 0u) << erros[1];
+  EXPECT_EQ(erros[2].rfind(dados + "/Pasta.tps: " + kPastaComNomeDeTabela, 0), 0u) << erros[2];
+  // The run went on to the last table; the garbage is kept as it was, or
+  // under a saved name beside its replacement.
+  EXPECT_EQ(view.outcomes().back().table, boa);
+  EXPECT_TRUE(view.outcomes().back().ok);
+  EXPECT_TRUE(Le(lixo) == lixo_antes || Le(lixo + ".001") == lixo_antes);
+  EXPECT_TRUE(platform::IsDirectory(dados + "/Pasta.tps"));
 }
 
 }  // namespace
