@@ -91,6 +91,13 @@ class Ui {
 
   // A folder picker under title; the folder chosen, or "" when cancelled.
   virtual std::string PickFolder(const std::string& title) = 0;
+
+  // The busy pointer over every window while on is true. Calls do not nest:
+  // one false restores the normal pointer. Backends without a pointer do
+  // nothing.
+  virtual void SetWaitCursor(bool on) { (void)on; }
+  // The system's warning sound; nothing where there is none.
+  virtual void Beep() {}
 };
 
 // Texts of the fatal-error window.

@@ -79,6 +79,16 @@ class ScriptedUi final : public Ui {
   void CloseWaitWindow() override;
   WindowInfo WaitWindowInfo() const override { return WaitWindowDesign(); }
   std::string PickFolder(const std::string& title) override;
+  void SetWaitCursor(bool on) override {
+    if (on != wait_cursor_) wait_cursor_changes_.push_back(on);
+    wait_cursor_ = on;
+  }
+  void Beep() override { ++beeps_; }
+
+  // The busy pointer as the code under test left it, and each change of it.
+  bool wait_cursor() const { return wait_cursor_; }
+  const std::vector<bool>& wait_cursor_changes() const { return wait_cursor_changes_; }
+  int beeps() const { return beeps_; }
 
  private:
   platform::Clock& clock_;
@@ -98,6 +108,9 @@ class ScriptedUi final : public Ui {
   std::string wait_text_;
   std::deque<std::string> folders_;
   std::vector<std::string> folder_pickers_;
+  bool wait_cursor_ = false;
+  std::vector<bool> wait_cursor_changes_;
+  int beeps_ = 0;
 };
 
 }  // namespace ui

@@ -27,7 +27,21 @@ QtUi::QtUi(platform::Clock& clock, std::ostream& status)
   QObject::connect(&driver_, &QTimer::timeout, [this] { RunTimers(); });
 }
 
-QtUi::~QtUi() = default;
+QtUi::~QtUi() {
+  if (wait_cursor_) QApplication::restoreOverrideCursor();
+}
+
+void QtUi::SetWaitCursor(bool on) {
+  if (on == wait_cursor_) return;
+  if (on) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+  wait_cursor_ = on;
+}
+
+void QtUi::Beep() { QApplication::beep(); }
 
 void QtUi::Yield() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);

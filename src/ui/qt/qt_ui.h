@@ -44,6 +44,9 @@ class QtUi final : public Ui {
   void CloseWaitWindow() override;
   WindowInfo WaitWindowInfo() const override { return WaitWindowDesign(); }
   std::string PickFolder(const std::string& title) override;
+  // The application's override cursor; set once however often it is asked.
+  void SetWaitCursor(bool on) override;
+  void Beep() override;
 
  private:
   // Timers are measured on the clock and run from Yield; the driver runs
@@ -56,6 +59,7 @@ class QtUi final : public Ui {
   TimerList timers_;
   QTimer driver_;
   std::unique_ptr<WaitWindow> wait_window_;
+  bool wait_cursor_ = false;  // this object has set the override cursor
 };
 
 }  // namespace ui::qt
