@@ -158,6 +158,7 @@ TEST_F(BackupTest, NoNewFileEndsInTheTimeoutAfterTenLooks) {
     const int bipes = ui.beeps();
     const std::size_t mostradas = ui.messages().size();
     const std::size_t mudancas = ui.wait_cursor_changes().size();
+    starter.linhas.clear();
 
     const ResultadoBackup r = Executa();
     EXPECT_FALSE(r.criado);
@@ -165,6 +166,8 @@ TEST_F(BackupTest, NoNewFileEndsInTheTimeoutAfterTenLooks) {
     EXPECT_EQ(r.pasta_ausente, caso.pasta_ausente);
     EXPECT_EQ(clock.paused_ms() - inicio, 30000);
     EXPECT_TRUE(platform::PathExists(outra / "mon/backup.mon"));
+    // Nothing is started without an executable.
+    EXPECT_EQ(starter.linhas.size(), glo.Componentes.count("merimon.exe"));
     EXPECT_EQ(ui.beeps(), bipes + 1);
     ASSERT_EQ(ui.messages().size(), mostradas + 1);
     EXPECT_EQ(ui.messages().back().text, kTimeout);
