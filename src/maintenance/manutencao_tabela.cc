@@ -1,5 +1,6 @@
 #include "maintenance/manutencao_tabela.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/process.h"
+#include "tables/field_text.h"
 #include "tables/field_value.h"
 #include "tables/owner_password.h"
 #include "tables/record.h"
@@ -26,6 +28,7 @@ constexpr int kReconstrucoes = 3;         // key rebuilds, a duplicate sweep bet
 constexpr int kFechamentos = 100;         // closes tried after the write test
 constexpr int kMaiorSalva = 999999;       // highest number of a saved copy
 constexpr double kPausaPrograma = 0.1;    // how often a waited program is looked at
+constexpr int kMaiorRemovidos = 9999;     // highest number of a day's file of removed records
 
 bool IsDamaged(const tables::TableError& erro) {
   return erro.number == tables::kFileSystemError &&
@@ -111,7 +114,14 @@ void ManutencaoTabela::Falha(ResultadoTabela* resultado, std::string mensagem) {
   resultado->erro = std::move(mensagem);
 }
 
-ResultadoTabela ManutencaoTabela::Executa(const std::string& caminho_dado, TipoManutencao tipo) {
+ResultadoTabela ManutencaoTabela::Executa(const std::string& caminho, TipoManutencao tipo) {
+  const std::int64_t inicio = clock_.MonotonicMs();
+  ResultadoTabela resultado = Trata(caminho, tipo);
+  resultado.duracao_ms = clock_.MonotonicMs() - inicio;
+  return resultado;
+}
+
+ResultadoTabela ManutencaoTabela::Trata(const std::string& caminho_dado, TipoManutencao tipo) {
   ResultadoTabela resultado;
   resultado.status = t::kStatusOk;
   const std::string caminho(text::Clip(caminho_dado));
@@ -285,6 +295,7 @@ bool ManutencaoTabela::Varredura(tables::Table& tabela, ResultadoTabela* resulta
     return false;
   }
   if (repetidos.empty()) return true;
+  if (!SaveRemovedRecords(tabela, repetidos, resultado)) return false;
   if (!tabela.BeginTransaction()) {
     Falha(resultado, t::kErroVarredura + WithFile(tabela.error()));
     return false;
@@ -304,6 +315,44 @@ bool ManutencaoTabela::Varredura(tables::Table& tabela, ResultadoTabela* resulta
     Falha(resultado, t::kErroVarredura + WithFile(erro));
     return false;
   }
+  return true;
+}
+
+bool ManutencaoTabela::SaveRemovedRecords(tables::Table& tabela, std::vector<std::int64_t> numeros,
+                                          ResultadoTabela* resultado) {
+  // In file order, as the table tool exports.
+  std::sort(numeros.begin(), numeros.end());
+  std::string texto = tables::CabecalhoCsv(*decl_);
+  for (const std::int64_t numero : numeros) {
+    tables::Record registro(*decl_);
+    if (!tabela.ReadRecordNumber(numero, &registro)) {
+      Falha(resultado, t::kErroVarredura + WithFile(tabela.error()));
+      return false;
+    }
+    texto += tables::RegistroCsv(registro);
+  }
+  // One file per table and day; a later sweep of the same day takes the
+  // next free number, so no earlier file is written over.
+  const std::string base = tabela.path() + t::kRemovidos + platform::FormatDateIso(clock_.Today());
+  std::string nome;
+  for (int n = 1; n <= kMaiorRemovidos && nome.empty(); ++n) {
+    const std::string candidato =
+        base + (n == 1 ? std::string() : "-" + std::to_string(n)) + t::kExtensaoRemovidos;
+    if (!platform::PathExists(candidato)) nome = candidato;
+  }
+  if (nome.empty()) {
+    Falha(resultado, t::kErroGravarRemovidos + base + t::kExtensaoRemovidos + ": " +
+                         t::kSemRemovidosLivre);
+    return false;
+  }
+  // Written beside and renamed when whole: a file of that name is always
+  // complete.
+  const platform::Status status = platform::WriteFileAtomic(nome, texto, fs_);
+  if (!status.ok()) {
+    Falha(resultado, t::kErroGravarRemovidos + nome + ": " + WithStatus(status));
+    return false;
+  }
+  resultado->removidos = nome;
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -62,6 +63,11 @@ struct ResultadoTabela {
   bool reparada = false;     // a repaired copy took the table's place
   std::string salva;         // the saved copy of the damaged table of the last repair
   bool excluida = false;     // "emitente.tps" of another layout was deleted
+  // The CSV holding the records the duplicate sweep removed; empty when it
+  // removed none.
+  std::string removidos;
+  std::int64_t duracao_ms = 0;  // how long the step took, on the monotonic clock
+
 
   bool ok() const;
 };
@@ -69,8 +75,9 @@ struct ResultadoTabela {
 class ManutencaoTabela {
  public:
   // glo gives the table tool's executable; util waits (Espera) and clock
-  // gives today's day number; fs carries the creation of the example file,
-  // the deletions and the renames (tests make them fail).
+  // gives today's day number and times the step; fs carries the creation of
+  // the example file, the file of removed records, the deletions and the
+  // renames (tests make them fail).
   ManutencaoTabela(const runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock,
                    Programas& programas,
                    platform::FileSystem& fs = platform::DefaultFileSystem());
@@ -79,6 +86,7 @@ class ManutencaoTabela {
   ResultadoTabela Executa(const std::string& caminho, TipoManutencao tipo);
 
  private:
+  ResultadoTabela Trata(const std::string& caminho, TipoManutencao tipo);
   // What an attempt's step asks for next.
   enum class Seguimento { kFim, kNovaTentativa };
   // Outcome of the reindex step.
@@ -90,6 +98,10 @@ class ManutencaoTabela {
   // Removes the later records of each primary-key value; false with the
   // failure in *resultado.
   bool Varredura(tables::Table& tabela, ResultadoTabela* resultado);
+  // Writes the records numbered numeros to a new CSV beside the table, whole
+  // or not at all; false with the failure in *resultado.
+  bool SaveRemovedRecords(tables::Table& tabela, std::vector<std::int64_t> numeros,
+                          ResultadoTabela* resultado);
   void Repara(const std::string& caminho, ResultadoTabela* resultado);
   void Falha(ResultadoTabela* resultado, std::string mensagem);
 

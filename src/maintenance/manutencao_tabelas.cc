@@ -322,7 +322,7 @@ void ManutencaoTabelas::TrataTabela(ItemTabela& item) {
   Mostra();
   ui_.Yield();  // shows the table's name before its work occupies the window
 
-  const std::int64_t inicio = clock_.MonotonicMs();
+  std::int64_t ms = 0;
   if (item.status == kStatusFalhaItem) {
     // Found failed by the folder scan: nothing the step could treat.
   } else {
@@ -332,8 +332,11 @@ void ManutencaoTabelas::TrataTabela(ItemTabela& item) {
         item.tabela, screen_.type == 1 ? TipoManutencao::kFixarCorrigir : TipoManutencao::kReindexar);
     item.status = resultado.status;
     item.erro = resultado.erro;
+    ms = resultado.duracao_ms;
+    if (!resultado.removidos.empty()) {
+      (void)util_.GravaLog(kRecuoLog + std::string(kRemovidosGravados) + resultado.removidos, log_);
+    }
   }
-  const std::int64_t ms = clock_.MonotonicMs() - inicio;
 
   TableOutcome resultado;
   resultado.table = item.tabela;

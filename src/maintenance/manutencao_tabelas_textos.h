@@ -27,6 +27,8 @@ inline constexpr const char* kInicioLog = "Manutenção das tabelas do sistema, 
 inline constexpr const char* kInicioTabelaLog = "--- ";
 inline constexpr const char* kRecuoLog = "               ";
 inline constexpr const char* kDuracaoLog = "concluída em ";
+inline constexpr const char* kRemovidosGravados =
+    "registros repetidos removidos; guardados, para quem precisar deles, em ";
 inline constexpr const char* kProcessando = "Processando ";
 inline constexpr const char* kReticencias = "...";
 inline constexpr const char* kPronto = "Pronto!";

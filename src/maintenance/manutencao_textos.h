@@ -20,6 +20,8 @@ inline constexpr const char* kErroTestarCorrigido = "Erro ao testar arquivo corr
 inline constexpr const char* kErroBackup = "Erro ao criar backup da tabela original: ";
 inline constexpr const char* kErroRenomear = "Erro ao renomear a tabela corrigida: ";
 inline constexpr const char* kErroVarredura = "Erro ao remover registros duplicados: ";
+inline constexpr const char* kErroGravarRemovidos = "Erro ao gravar os registros removidos em ";
+inline constexpr const char* kSemRemovidosLivre = "nenhum nome livre para o arquivo";
 inline constexpr const char* kSemSalvaLivre = "nenhum nome livre para a cópia da tabela";
 inline constexpr const char* kTpsfixNaoConfigurado = "tpsfix.exe não localizado";
 
@@ -32,5 +34,8 @@ inline constexpr const char* kTpsfix = "tpsfix.exe";
 inline constexpr const char* kFullBuild = "FULLBUILD=on";
 inline constexpr const char* kExtensaoExemplo = ".tpe";
 inline constexpr const char* kExtensaoCorrigido = ".tpr";
+// The records a duplicate sweep removed: table + this + the day + ".csv".
+inline constexpr const char* kRemovidos = ".removidos-";
+inline constexpr const char* kExtensaoRemovidos = ".csv";
 
 }  // namespace maintenance::manutencao_textos

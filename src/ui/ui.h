@@ -72,9 +72,6 @@ class Ui {
   // A status line for whoever watches (standard output on the console).
   virtual void ShowStatus(const std::string& text) = 0;
 
-  // The system's warning sound; nothing where there is none.
-  virtual void Beep() {}
-
   // Repeating timer: callback runs from Yield every interval_ms until stopped.
   // Returns its id (> 0).
   virtual int StartTimer(std::int64_t interval_ms, std::function<void()> callback) = 0;
@@ -94,6 +91,13 @@ class Ui {
 
   // A folder picker under title; the folder chosen, or "" when cancelled.
   virtual std::string PickFolder(const std::string& title) = 0;
+
+  // The busy pointer over every window while on is true. Calls do not nest:
+  // one false restores the normal pointer. Backends without a pointer do
+  // nothing.
+  virtual void SetWaitCursor(bool on) { (void)on; }
+  // The system's warning sound; nothing where there is none.
+  virtual void Beep() {}
 };
 
 // Texts of the fatal-error window.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "platform/file_system.h"
 #include "runtime/lancador.h"
 #include "support/faulty_file_system.h"
+#include "tables/csv.h"
+#include "tables/field_text.h"
 #include "support/utilitario_fixture.h"
 #include "tables/owner_password.h"
 #include "tables/salvage.h"
@@ -94,6 +97,54 @@ class ManutencaoTabelaTest : public test_support::UtilitarioTest {
     tables::Record registro(dictionary::DeclaracaoNFe());
     while (tabela.Next(&registro)) numeros.push_back(tabela.current_record_number());
     return numeros;
+  }
+
+  // Runs the table tool with argumentos; its exit code.
+  static int Tpsfix(const std::string& argumentos) {
+    const std::string comando = std::string("ASAN_OPTIONS=detect_leaks=0 ") + TPSFIX_PROGRAMA +
+                                " " + argumentos + " >/dev/null";
+    return std::system(comando.c_str());
+  }
+
+  // NFe.tps with 20 records followed, unkeyed, by a copy of each whose NATOP
+  // differs (quotes and a comma in it), as a load without keys leaves it.
+  // The copies' full records, in file order.
+  std::vector<tables::Record> CriaDuplicatas(const std::string& caminho) {
+    CriaNFe(caminho, 20);
+    const std::string csv = caminho + ".export.csv";
+    EXPECT_EQ(Tpsfix("exporta " + caminho + " --saida " + csv), 0);
+    std::vector<std::vector<std::string>> linhas = LeCsv(csv);
+    const tables::TableDecl& decl = dictionary::DeclaracaoNFe();
+    const int natop = tables::Record(decl).FieldIndex("NFE:NATOP");
+    std::string texto;
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+      if (i > 0) linhas[i][natop] = "cópia \"" + std::to_string(i) + "\", outra";
+      texto += tables::LinhaCsv(linhas[i]);
+    }
+    Escreve(csv, texto);
+    EXPECT_EQ(Tpsfix("importa " + caminho + " " + csv + " --sem-chaves"), 0);
+    EXPECT_TRUE(platform::RemoveFile(csv).ok());
+
+    tables::Table t;
+    t.Point(decl, caminho);
+    EXPECT_TRUE(t.Open(tables::OpenMode::kSharedReadOnly));
+    std::vector<tables::Record> copias;
+    for (std::int64_t n = 21; n <= 40; ++n) {
+      tables::Record registro(decl);
+      EXPECT_TRUE(t.ReadRecordNumber(n, &registro)) << n;
+      copias.push_back(registro);
+    }
+    return copias;
+  }
+
+  static std::vector<std::vector<std::string>> LeCsv(const std::string& caminho) {
+    std::istringstream entrada(Le(caminho));
+    tables::LeitorCsv leitor(entrada);
+    std::vector<std::vector<std::string>> linhas;
+    std::vector<std::string> campos;
+    while (leitor.Proximo(&campos)) linhas.push_back(campos);
+    EXPECT_EQ(leitor.erro(), "");
+    return linhas;
   }
 
   static bool ChavesConstruidas(const std::string& caminho) {
@@ -214,6 +265,87 @@ TEST_F(ManutencaoTabelaTest, DuplicatesLoadedWithoutKeysLeaveOnlyTheFirstOfEachV
   EXPECT_TRUE(ChavesConstruidas(tabela));
 }
 
+// What the sweep deletes goes first, whole, to a CSV beside the table that
+// the table tool loads again; an earlier file of the day is never replaced.
+TEST_F(ManutencaoTabelaTest, TheSweepKeepsWhatItRemovesInACsvThatLoadsBack) {
+  const std::vector<tables::Record> copias = CriaDuplicatas(tabela);
+  const std::string do_dia = tabela + ".removidos-2026-12-11.csv";
+  Escreve(do_dia, "de uma manutenção anterior");
+
+  const ResultadoTabela r = Executa(tabela, TipoManutencao::kReindexar);
+  EXPECT_TRUE(r.ok()) << r.erro;
+  EXPECT_EQ(NumerosDosRegistros(tabela).size(), 20u);
+  EXPECT_EQ(Le(do_dia), "de uma manutenção anterior");
+  ASSERT_EQ(r.removidos, tabela + ".removidos-2026-12-11-2.csv");
+
+  const tables::TableDecl& decl = dictionary::DeclaracaoNFe();
+  const auto linhas = LeCsv(r.removidos);
+  ASSERT_EQ(linhas.size(), copias.size() + 1);
+  for (std::size_t c = 0; c < decl.fields.size(); ++c) {
+    EXPECT_EQ(linhas[0][c], tables::NomeColuna(decl, decl.fields[c]));
+  }
+  for (std::size_t i = 0; i < copias.size(); ++i) {
+    ASSERT_EQ(linhas[i + 1].size(), decl.fields.size()) << i;
+    for (std::size_t c = 0; c < decl.fields.size(); ++c) {
+      EXPECT_EQ(linhas[i + 1][c], tables::TextoDoCampo(copias[i], static_cast<int>(c)))
+          << i << " " << decl.fields[c].name;
+    }
+  }
+  // Loaded into a table of its own, it gives the removed records back.
+  const std::string volta = pasta / "volta";
+  ASSERT_TRUE(platform::MakeDirectory(volta).ok());
+  const std::string outra = volta + "/NFe.tps";
+  ASSERT_EQ(Tpsfix("importa " + outra + " " + r.removidos), 0);
+  const auto voltaram = Registros(decl, outra, kChave);
+  ASSERT_EQ(voltaram.size(), copias.size());
+  for (const tables::Record& copia : copias) {
+    const std::string chave = copia.Clipped(kChave);
+    ASSERT_TRUE(voltaram.count(chave)) << chave;
+    EXPECT_EQ(voltaram.at(chave).Text("NFE:NATOP"), copia.Text("NFE:NATOP"));
+  }
+}
+
+// Every file call of writing the removed records made to fail in turn: the
+// table is reported and keeps every record; no CSV, whole or partial, stays.
+TEST_F(ManutencaoTabelaTest, AFailingWriteOfTheRemovedRecordsDeletesNothing) {
+  std::vector<platform::testing::FileCall> limpa;
+  {
+    platform::testing::TempFolder folder;
+    const std::string c = folder / "NFe.tps";
+    CriaDuplicatas(c);
+    platform::testing::FaultyFileSystem fs;
+    const ResultadoTabela r = Executa(c, TipoManutencao::kReindexar, fs);
+    ASSERT_TRUE(r.ok()) << r.erro;
+    EXPECT_EQ(r.removidos, c + ".removidos-2026-12-11.csv");
+    limpa = fs.calls();
+  }
+  ASSERT_FALSE(limpa.empty());
+  int falharam = 0;
+  for (const platform::testing::FaultRun& falha : platform::testing::EveryFault(limpa)) {
+    SCOPED_TRACE(platform::testing::Describe(falha));
+    platform::testing::TempFolder folder;
+    const std::string c = folder / "NFe.tps";
+    CriaDuplicatas(c);
+    platform::testing::FaultyFileSystem fs(falha.call, falha.fault);
+    const ResultadoTabela r = Executa(c, TipoManutencao::kReindexar, fs);
+    if (r.ok()) {
+      // A short write is carried on by the next one.
+      EXPECT_EQ(LeCsv(r.removidos).size(), 21u);
+      EXPECT_EQ(NumerosDosRegistros(c).size(), 20u);
+      continue;
+    }
+    ++falharam;
+    EXPECT_EQ(r.erro.rfind("Erro ao gravar os registros removidos em " + c +
+                               ".removidos-2026-12-11.csv: ", 0),
+              0u)
+        << r.erro;
+    EXPECT_EQ(r.removidos, "");
+    EXPECT_EQ(NumerosDosRegistros(c).size(), 40u);
+    EXPECT_EQ(Nomes(folder.path()), std::vector<std::string>{"NFe.tps"});
+  }
+  EXPECT_GT(falharam, 0);
+}
+
 // The sweep compares as the key does: without letter case for a NOCASE key;
 // records with a blank value are not in an OPT key and all stay.
 TEST_F(ManutencaoTabelaTest, TheSweepComparesAsTheKeyDoes) {
@@ -317,6 +449,7 @@ TEST_F(ManutencaoTabelaTest, ATableHeldByAnotherOpenIsReportedAfterFiveTries) {
     EXPECT_EQ(r.status, "Falha");
     EXPECT_EQ(r.erro.rfind(caso.mensagem, 0), 0u) << r.erro;
     EXPECT_EQ(clock.paused_ms() - inicio, caso.espera_ms);
+    EXPECT_EQ(r.duracao_ms, caso.espera_ms);  // the step is timed on the clock it waits on
   }
   EXPECT_EQ(NumerosDosRegistros(tabela).size(), 5u);
 

@@ -45,7 +45,6 @@ class ScriptedUi final : public Ui {
   const std::vector<FatalError>& fatal_errors() const { return fatal_errors_; }
   const std::vector<std::string>& statuses() const { return statuses_; }
   int yield_count() const { return yield_count_; }
-  int beeps() const { return beeps_; }
   bool has_timers() const { return !timers_.empty(); }
 
   // The wait window as the code under test left it.
@@ -72,7 +71,6 @@ class ScriptedUi final : public Ui {
   void ShowFatalError(const std::string& message, int timeout_seconds) override;
   WindowInfo FatalErrorWindowInfo() const override;
   void ShowStatus(const std::string& text) override { statuses_.push_back(text); }
-  void Beep() override { ++beeps_; }
   int StartTimer(std::int64_t interval_ms, std::function<void()> callback) override;
   void StopTimer(int id) override { timers_.Stop(id); }
   void OpenWaitWindow(const std::string& text, bool visible) override;
@@ -81,6 +79,16 @@ class ScriptedUi final : public Ui {
   void CloseWaitWindow() override;
   WindowInfo WaitWindowInfo() const override { return WaitWindowDesign(); }
   std::string PickFolder(const std::string& title) override;
+  void SetWaitCursor(bool on) override {
+    if (on != wait_cursor_) wait_cursor_changes_.push_back(on);
+    wait_cursor_ = on;
+  }
+  void Beep() override { ++beeps_; }
+
+  // The busy pointer as the code under test left it, and each change of it.
+  bool wait_cursor() const { return wait_cursor_; }
+  const std::vector<bool>& wait_cursor_changes() const { return wait_cursor_changes_; }
+  int beeps() const { return beeps_; }
 
  private:
   platform::Clock& clock_;
@@ -93,7 +101,6 @@ class ScriptedUi final : public Ui {
   std::vector<FatalError> fatal_errors_;
   std::vector<std::string> statuses_;
   int yield_count_ = 0;
-  int beeps_ = 0;
   bool wait_open_ = false;
   bool wait_visible_ = false;
   bool wait_stop_pressed_ = false;
@@ -101,6 +108,9 @@ class ScriptedUi final : public Ui {
   std::string wait_text_;
   std::deque<std::string> folders_;
   std::vector<std::string> folder_pickers_;
+  bool wait_cursor_ = false;
+  std::vector<bool> wait_cursor_changes_;
+  int beeps_ = 0;
 };
 
 }  // namespace ui

@@ -154,9 +154,9 @@ TEST_F(ImportaExportaTest, ANewTableAppearsOnlyWholeAndWorkFilesOfGoneRunsAreRem
   testing::WriteBytes(morto, "trabalho abandonado");
   testing::WriteBytes(morto + "-journal", "diário abandonado");
 
-  LimitesCsv curto;  // the CSV's last record passes the limit
+  tables::LimitesCsv curto;  // the CSV's last record passes the limit
   curto.bytes_no_total = static_cast<std::int64_t>(csv.size()) - 10;
-  for (const LimitesCsv& limites : {curto, LimitesCsv()}) {
+  for (const tables::LimitesCsv& limites : {curto, tables::LimitesCsv()}) {
     const bool no_limite = limites.bytes_no_total == curto.bytes_no_total;
     std::istringstream entrada(no_limite ? csv : TrocaCampo(csv, 3, 8, "2026-13-01"));
     ResultadoImportacao resultado;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -209,6 +211,25 @@ TEST_F(QtUiTest, TimersRunFromYieldAndFromQtLoops) {
   clock_.Advance(100);
   ui_.Yield();
   EXPECT_EQ(ticks, 2);
+}
+
+// The busy pointer is set once however often it is asked for, one call puts
+// the normal pointer back, and an object that ends while it is on restores it.
+TEST_F(QtUiTest, WaitCursorIsSetOnceAndRestoredWhole) {
+  ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+  ui_.SetWaitCursor(true);
+  ui_.SetWaitCursor(true);
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  ui_.SetWaitCursor(false);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  ui_.SetWaitCursor(false);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  {
+    QtUi outra(clock_, status_);
+    outra.SetWaitCursor(true);
+  }
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(QtUiTest, StatusGoesToItsStream) {

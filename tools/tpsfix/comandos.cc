@@ -6,8 +6,8 @@
 #include "platform/file_system.h"
 #include "text/case.h"
 #include "tables/owner_password.h"
+#include "tables/csv.h"
 #include "tables/table.h"
-#include "tpsfix/csv.h"
 #include "tpsfix/declaracao_arquivo.h"
 #include "tpsfix/exporta.h"
 #include "tpsfix/gera.h"
@@ -128,8 +128,8 @@ int ImportaComando(const std::vector<std::string>& argumentos, std::ostream& sai
     return codigo;
   }
   const std::string csv_caminho = opcoes.posicionais[1];
-  const LimitesCsv limites;
-  ArquivoCsv csv;
+  const tables::LimitesCsv limites;
+  tables::ArquivoCsv csv;
   std::string erro;
   if (!csv.Abre(csv_caminho, limites, &erro)) return Falhou(erros, erro + " (nada foi gravado)");
   ResultadoImportacao resultado;

@@ -10,9 +10,6 @@
 
 namespace tpsfix {
 
-// Field name as the CSV header shows it: the full name without "LABEL:".
-std::string NomeColuna(const tables::TableDecl& decl, const tables::FieldDecl& campo);
-
 // Writes every record of tabela (open) to saida; *registros counts them.
 // False with *erro when a record cannot be read or the output fails.
 bool Exporta(tables::Table* tabela, std::ostream& saida, std::int64_t* registros,

@@ -15,10 +15,9 @@
 #include "text/case.h"
 #include "tables/table.h"
 #include "tables/work_files.h"
-#include "tpsfix/csv.h"
-#include "tpsfix/exporta.h"
+#include "tables/csv.h"
+#include "tables/field_text.h"
 #include "tpsfix/mensagens.h"
-#include "tpsfix/valores.h"
 
 namespace tpsfix {
 namespace {
@@ -74,7 +73,7 @@ bool MapeiaColunas(const tables::TableDecl& decl, const std::vector<std::string>
     int achado = -1;
     for (std::size_t i = 0; i < decl.fields.size(); ++i) {
       if (nome == Maiusculas(decl.fields[i].name) ||
-          nome == Maiusculas(NomeColuna(decl, decl.fields[i]))) {
+          nome == Maiusculas(tables::NomeColuna(decl, decl.fields[i]))) {
         achado = static_cast<int>(i);
         break;
       }
@@ -94,7 +93,7 @@ bool MapeiaColunas(const tables::TableDecl& decl, const std::vector<std::string>
   for (std::size_t i = 0; i < decl.fields.size(); ++i) {
     if (visto[i]) continue;
     if (!faltam.empty()) faltam += ", ";
-    faltam += NomeColuna(decl, decl.fields[i]);
+    faltam += tables::NomeColuna(decl, decl.fields[i]);
   }
   if (!faltam.empty()) {
     *erro = "linha 1: faltam colunas da tabela " + decl.label + ": " + faltam;
@@ -121,7 +120,7 @@ bool AbreExclusiva(tables::Table* tabela) {
 // The records of leitor (after the header) added to tabela, open
 // exclusively, in one transaction. False with *erro (the transaction taken
 // back) for the first line that does not fit.
-bool CarregaRegistros(LeitorCsv* leitor, const std::vector<int>& campos, tables::Table* tabela,
+bool CarregaRegistros(tables::LeitorCsv* leitor, const std::vector<int>& campos, tables::Table* tabela,
                       bool sem_chaves, ResultadoImportacao* resultado, std::string* erro) {
   const tables::TableDecl& decl = *tabela->decl();
   auto falha = [&](const std::string& texto) {
@@ -148,8 +147,8 @@ bool CarregaRegistros(LeitorCsv* leitor, const std::vector<int>& campos, tables:
     record.Clear();
     for (std::size_t i = 0; i < campos.size(); ++i) {
       std::string porque;
-      if (!DefineCampoDoTexto(&record, campos[i], linha[i], &porque)) {
-        return falha(onde + ", campo " + NomeColuna(decl, decl.fields[campos[i]]) + ": " + porque);
+      if (!tables::DefineCampoDoTexto(&record, campos[i], linha[i], &porque)) {
+        return falha(onde + ", campo " + tables::NomeColuna(decl, decl.fields[campos[i]]) + ": " + porque);
       }
     }
     if (!tabela->Add(record)) {
@@ -168,7 +167,7 @@ bool CarregaRegistros(LeitorCsv* leitor, const std::vector<int>& campos, tables:
 // Into a table that exists: opened exclusively, its records kept when the
 // load fails.
 bool ImportaEmTabela(const std::string& caminho, const tables::TableDecl& decl,
-                     const std::string& senha, LeitorCsv* leitor, const std::vector<int>& campos,
+                     const std::string& senha, tables::LeitorCsv* leitor, const std::vector<int>& campos,
                      bool sem_chaves, ResultadoImportacao* resultado, std::string* erro) {
   tables::Table tabela;
   tabela.Point(decl, caminho);
@@ -205,9 +204,9 @@ bool ImportaEmTabela(const std::string& caminho, const tables::TableDecl& decl,
 
 bool Importa(const std::string& caminho, const tables::TableDecl& decl, const std::string& senha,
              std::istream& csv, bool sem_chaves, ResultadoImportacao* resultado,
-             std::string* erro, const LimitesCsv& limites) {
+             std::string* erro, const tables::LimitesCsv& limites) {
   *resultado = ResultadoImportacao();
-  LeitorCsv leitor(csv, limites);
+  tables::LeitorCsv leitor(csv, limites);
   std::vector<std::string> linha;
   if (!leitor.Proximo(&linha)) {
     *erro = leitor.erro().empty() ? "o CSV está vazio: falta o cabeçalho" : leitor.erro();
@@ -253,7 +252,7 @@ bool Importa(const std::string& caminho, const tables::TableDecl& decl, const st
     *erro = caminho + " foi criado por outro programa durante a importação";
     return false;
   }
-  LeitorCsv de_novo(csv, limites);
+  tables::LeitorCsv de_novo(csv, limites);
   if (!de_novo.Proximo(&linha)) {
     *erro = de_novo.erro().empty() ? "o CSV está vazio: falta o cabeçalho" : de_novo.erro();
     return false;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tables/declaration.h"
-#include "tpsfix/csv.h"
+#include "tables/csv.h"
 
 namespace tpsfix {
 
@@ -29,6 +29,6 @@ struct ResultadoImportacao {
 // meanwhile, these records are added to it (csv read again from its start).
 bool Importa(const std::string& caminho, const tables::TableDecl& decl, const std::string& senha,
              std::istream& csv, bool sem_chaves, ResultadoImportacao* resultado,
-             std::string* erro, const LimitesCsv& limites = {});
+             std::string* erro, const tables::LimitesCsv& limites = {});
 
 }  // namespace tpsfix

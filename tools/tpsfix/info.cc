@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "tables/field_text.h"
 #include "tables/table.h"
-#include "tpsfix/exporta.h"
 #include "tpsfix/mensagens.h"
 
 namespace tpsfix {
@@ -36,7 +36,7 @@ std::string DescreveDeclaracao(const tables::TableDecl& decl) {
            (decl.password ? "sim" : "não") + "\n";
   texto += "Campos (" + std::to_string(decl.fields.size()) + "):\n";
   for (const tables::FieldDecl& campo : decl.fields) {
-    texto += "  " + NomeColuna(decl, campo) + " " + Tipo(campo);
+    texto += "  " + tables::NomeColuna(decl, campo) + " " + Tipo(campo);
     if (campo.offset >= 0) texto += " @" + std::to_string(campo.offset);
     texto += "\n";
   }

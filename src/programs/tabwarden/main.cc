@@ -13,6 +13,7 @@
 #include "platform/system_services.h"
 #include "installation/controle_versao.h"
 #include "installation/conversoes.h"
+#include "maintenance/backup.h"
 #include "maintenance/maintenance_view.h"
 #include "maintenance/manutencao_tabela.h"
 #include "maintenance/manutencao_tabelas.h"
@@ -121,9 +122,12 @@ int main(int argc, char** argv) {
       linha.Valor("executar"));
   maintenance::ProgramasPadrao programas(lancador, util);
   maintenance::ManutencaoTabela etapa(glo, util, clock, programas);
+  maintenance::DefaultProgramStarter inicia_monitor;
+  maintenance::Backup backup(glo, util, *backend.ui, inicia_monitor);
   auto janela_principal = [&] {
     maintenance::ManutencaoTabelas janela(glo, util, clock, *backend.ui, *backend.maintenance,
-                                          etapa, nullptr, linha.Numero("automatico"));
+                                          etapa, [&backup] { (void)backup.Executa(); },
+                                          linha.Numero("automatico"));
     janela.Abre();
   };
   tabwarden::Programa programa(glo, util, clock, *backend.ui, linha, *backend.subfolder_warning,

@@ -27,7 +27,21 @@ QtUi::QtUi(platform::Clock& clock, std::ostream& status)
   QObject::connect(&driver_, &QTimer::timeout, [this] { RunTimers(); });
 }
 
-QtUi::~QtUi() = default;
+QtUi::~QtUi() {
+  if (wait_cursor_) QApplication::restoreOverrideCursor();
+}
+
+void QtUi::SetWaitCursor(bool on) {
+  if (on == wait_cursor_) return;
+  if (on) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+  wait_cursor_ = on;
+}
+
+void QtUi::Beep() { QApplication::beep(); }
 
 void QtUi::Yield() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -55,8 +69,6 @@ void QtUi::ShowFatalError(const std::string& message, int timeout_seconds) {
 }
 
 void QtUi::ShowStatus(const std::string& text) { status_ << text << std::endl; }
-
-void QtUi::Beep() { QApplication::beep(); }
 
 int QtUi::StartTimer(std::int64_t interval_ms, std::function<void()> callback) {
   const int id = timers_.Start(interval_ms, std::move(callback));

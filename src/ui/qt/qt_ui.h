@@ -34,7 +34,6 @@ class QtUi final : public Ui {
   void ShowFatalError(const std::string& message, int timeout_seconds) override;
   WindowInfo FatalErrorWindowInfo() const override { return FatalErrorWindowDesign(); }
   void ShowStatus(const std::string& text) override;
-  void Beep() override;
   int StartTimer(std::int64_t interval_ms, std::function<void()> callback) override;
   void StopTimer(int id) override;
   // A hidden wait window is made but never shown; a visible one blocks the
@@ -45,6 +44,9 @@ class QtUi final : public Ui {
   void CloseWaitWindow() override;
   WindowInfo WaitWindowInfo() const override { return WaitWindowDesign(); }
   std::string PickFolder(const std::string& title) override;
+  // The application's override cursor; set once however often it is asked.
+  void SetWaitCursor(bool on) override;
+  void Beep() override;
 
  private:
   // Timers are measured on the clock and run from Yield; the driver runs
@@ -57,6 +59,7 @@ class QtUi final : public Ui {
   TimerList timers_;
   QTimer driver_;
   std::unique_ptr<WaitWindow> wait_window_;
+  bool wait_cursor_ = false;  // this object has set the override cursor
 };
 
 }  // namespace ui::qt

@@ -4,9 +4,9 @@
 
 #include "platform/clock.h"
 #include "tables/table_fixture.h"
-#include "tpsfix/valores.h"
+#include "tables/field_text.h"
 
-namespace tpsfix {
+namespace tables {
 namespace {
 
 const tables::TableDecl& Decl() {
@@ -94,4 +94,4 @@ TEST(ValoresTest, ValuesTheFieldCannotHoldAreRefusedAndLeaveItUnchanged) {
 }
 
 }  // namespace
-}  // namespace tpsfix
+}  // namespace tables

@@ -3,9 +3,9 @@
 
 #include <sstream>
 
-#include "tpsfix/csv.h"
+#include "tables/csv.h"
 
-namespace tpsfix {
+namespace tables {
 namespace {
 
 TEST(CsvTest, WhatIsWrittenReadsBackFieldForField) {
@@ -111,4 +111,4 @@ TEST(CsvTest, ARecordOrATextOverItsLimitIsAnError) {
 }
 
 }  // namespace
-}  // namespace tpsfix
+}  // namespace tables

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace tpsfix {
+namespace tables {
 
 // One record as a line of CSV, CR LF included.
 std::string LinhaCsv(const std::vector<std::string>& campos);
@@ -77,4 +77,4 @@ class ArquivoCsv : public std::istream {
   std::unique_ptr<Leitura> leitura_;  // the stream's buffer
 };
 
-}  // namespace tpsfix
+}  // namespace tables

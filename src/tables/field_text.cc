@@ -1,15 +1,17 @@
-#include "tpsfix/valores.h"
+#include "tables/field_text.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/clock.h"
+#include "tables/csv.h"
 #include "tables/field_value.h"
 #include "text/clip.h"
 
-namespace tpsfix {
+namespace tables {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
@@ -139,21 +141,21 @@ bool Utf8Valido(std::string_view texto) {
   return true;
 }
 
-std::string TextoDoCampo(const tables::Record& record, int indice) {
-  const tables::FieldDecl& campo = record.decl()->fields[indice];
+std::string TextoDoCampo(const Record& record, int indice) {
+  const FieldDecl& campo = record.decl()->fields[indice];
   switch (campo.type) {
-    case tables::FieldType::kString:
+    case FieldType::kString:
       return std::string(text::Clip(record.TextAt(indice)));
-    case tables::FieldType::kDate:
+    case FieldType::kDate:
       return TextoData(record.IntegerAt(indice));
-    case tables::FieldType::kTime:
+    case FieldType::kTime:
       return TextoHora(record.IntegerAt(indice));
-    case tables::FieldType::kReal: {
+    case FieldType::kReal: {
       char texto[64];
       const auto fim = std::to_chars(texto, texto + sizeof texto, record.RealAt(indice));
       return std::string(texto, fim.ptr);
     }
-    case tables::FieldType::kBlob: {
+    case FieldType::kBlob: {
       const std::string bytes = record.TextAt(indice);
       std::string texto;
       texto.reserve(bytes.size() * 2);
@@ -168,20 +170,20 @@ std::string TextoDoCampo(const tables::Record& record, int indice) {
   }
 }
 
-bool DefineCampoDoTexto(tables::Record* record, int indice, std::string_view texto,
+bool DefineCampoDoTexto(Record* record, int indice, std::string_view texto,
                         std::string* erro) {
-  const tables::FieldDecl& campo = record->decl()->fields[indice];
+  const FieldDecl& campo = record->decl()->fields[indice];
   bool ok = true;
   switch (campo.type) {
-    case tables::FieldType::kString:
-    case tables::FieldType::kMemo: {
+    case FieldType::kString:
+    case FieldType::kMemo: {
       if (!Utf8Valido(texto)) {
         *erro = "texto que não é UTF-8";
         return false;
       }
       const std::string_view sem_brancos =
-          campo.type == tables::FieldType::kString ? text::Clip(texto) : texto;
-      const int caracteres = tables::CountCharacters(sem_brancos);
+          campo.type == FieldType::kString ? text::Clip(texto) : texto;
+      const int caracteres = CountCharacters(sem_brancos);
       if (campo.size > 0 && caracteres > campo.size) {
         *erro = "texto mais longo que o campo (" + std::to_string(caracteres) +
                 " caracteres; cabem " + std::to_string(campo.size) + ")";
@@ -190,14 +192,14 @@ bool DefineCampoDoTexto(tables::Record* record, int indice, std::string_view tex
       ok = record->SetTextAt(indice, sem_brancos);
       break;
     }
-    case tables::FieldType::kByte:
-    case tables::FieldType::kLong: {
+    case FieldType::kByte:
+    case FieldType::kLong: {
       std::int64_t numero = 0;
-      if (!tables::ParseInteger(texto, &numero)) {
+      if (!ParseInteger(texto, &numero)) {
         *erro = "não é um número inteiro: \"" + std::string(texto) + "\"";
         return false;
       }
-      const bool byte = campo.type == tables::FieldType::kByte;
+      const bool byte = campo.type == FieldType::kByte;
       const std::int64_t minimo = byte ? 0 : INT32_MIN;
       const std::int64_t maximo = byte ? 255 : INT32_MAX;
       if (numero < minimo || numero > maximo) {
@@ -209,7 +211,7 @@ bool DefineCampoDoTexto(tables::Record* record, int indice, std::string_view tex
       ok = record->SetIntegerAt(indice, numero);
       break;
     }
-    case tables::FieldType::kReal: {
+    case FieldType::kReal: {
       const std::string copia(texto);
       char* fim = nullptr;
       const double numero = std::strtod(copia.c_str(), &fim);
@@ -220,10 +222,10 @@ bool DefineCampoDoTexto(tables::Record* record, int indice, std::string_view tex
       ok = record->SetRealAt(indice, numero);
       break;
     }
-    case tables::FieldType::kDecimal: {
+    case FieldType::kDecimal: {
       std::string canonico;
       std::string porque;
-      if (!tables::ParseDecimal(texto.empty() ? std::string_view("0") : texto, campo.size,
+      if (!ParseDecimal(texto.empty() ? std::string_view("0") : texto, campo.size,
                                 campo.places, &canonico, &porque)) {
         *erro = "decimal inválido \"" + std::string(texto) + "\": " + porque;
         return false;
@@ -231,19 +233,19 @@ bool DefineCampoDoTexto(tables::Record* record, int indice, std::string_view tex
       ok = record->SetTextAt(indice, canonico);
       break;
     }
-    case tables::FieldType::kDate: {
+    case FieldType::kDate: {
       std::int64_t dia = 0;
       if (!texto.empty() && !LeData(texto, &dia, erro)) return false;
       ok = record->SetIntegerAt(indice, dia);
       break;
     }
-    case tables::FieldType::kTime: {
+    case FieldType::kTime: {
       std::int64_t valor = 0;
       if (!texto.empty() && !LeHora(texto, &valor, erro)) return false;
       ok = record->SetIntegerAt(indice, valor);
       break;
     }
-    case tables::FieldType::kBlob: {
+    case FieldType::kBlob: {
       if (texto.size() % 2 != 0) {
         *erro = "hexadecimal com número ímpar de dígitos";
         return false;
@@ -266,4 +268,23 @@ bool DefineCampoDoTexto(tables::Record* record, int indice, std::string_view tex
   return ok;
 }
 
-}  // namespace tpsfix
+std::string NomeColuna(const TableDecl& decl, const FieldDecl& campo) {
+  const std::string prefixo = decl.label + ":";
+  if (campo.name.rfind(prefixo, 0) == 0) return campo.name.substr(prefixo.size());
+  return campo.name;
+}
+
+std::string CabecalhoCsv(const TableDecl& decl) {
+  std::vector<std::string> nomes;
+  for (const FieldDecl& campo : decl.fields) nomes.push_back(NomeColuna(decl, campo));
+  return LinhaCsv(nomes);
+}
+
+std::string RegistroCsv(const Record& record) {
+  std::vector<std::string> textos;
+  const int campos = static_cast<int>(record.decl()->fields.size());
+  for (int i = 0; i < campos; ++i) textos.push_back(TextoDoCampo(record, i));
+  return LinhaCsv(textos);
+}
+
+}  // namespace tables

@@ -1,4 +1,4 @@
-#include "tpsfix/csv.h"
+#include "tables/csv.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <streambuf>
 
-namespace tpsfix {
+namespace tables {
 
 std::string LinhaCsv(const std::vector<std::string>& campos) {
   std::string linha;
@@ -223,4 +223,4 @@ bool ArquivoCsv::Abre(const std::string& caminho, const LimitesCsv& limites, std
   return true;
 }
 
-}  // namespace tpsfix
+}  // namespace tables
