@@ -326,6 +326,9 @@ class PageSalvage {
     }
     const bool ok = Copy();
     (void)origin_->Rollback();  // only read: nothing to keep
+    // 7. Outside the transaction: each key is read on its own, so that a
+    // damaged one does not fail the others.
+    if (ok) Count();
     return ok;
   }
 
@@ -335,7 +338,9 @@ class PageSalvage {
     // 5.
     std::int64_t root = 0;
     if (!origin_->RecordsRootPage(&root)) {
-      if (origin_->error().number != kFileSystemError) {
+      // A damaged schema: a new transaction for the pages (see ReadInto).
+      if (origin_->error().number != kFileSystemError ||
+          !(origin_->Rollback() && origin_->BeginReadTransaction())) {
         return Fail(result_, SalvageFailure::kOriginUnreadable, origin_->error());
       }
       damaged_.push_back({0, kNoHigherNumber, true});
@@ -359,12 +364,8 @@ class PageSalvage {
     for (const LeafPage& leaf : leaves_) {
       if (!CopyLeaf(leaf)) return false;
     }
-    if (!destination_->Commit()) {
-      return Fail(result_, SalvageFailure::kDestinationNotWritten, destination_->error());
-    }
-    // 7.
-    Count();
-    return true;
+    return destination_->Commit() ||
+           Fail(result_, SalvageFailure::kDestinationNotWritten, destination_->error());
   }
 
   // Page 1's header: the pages, their size and the bytes of each that hold
@@ -517,17 +518,19 @@ class PageSalvage {
       const bool whole = ReadLeafPage(page_, 0, usable_, &cells);
       std::size_t fitting = 0;
       DamagedRange* range = nullptr;
+      std::int64_t first = 0;
       for (const LeafCell& cell : cells) {
         if (!HeaderFits(decl_, cell.local)) continue;
         ++fitting;
-        if (range == nullptr) range = HidingRangeOf(cell.number);
+        if (range == nullptr && (range = HidingRangeOf(cell.number)) != nullptr) {
+          first = cell.number;
+        }
       }
       if (fitting == 0) continue;  // another table's, or nothing left of ours
       if (!whole || fitting < cells.size()) ++unknown_pages_;
       if (range == nullptr) continue;  // ours, but none of its numbers was lost
       range->leaves_found = true;
-      LeafPage leaf{number, range->low, range->high, true, cells.front().number};
-      leaves_.push_back(leaf);
+      leaves_.push_back({number, range->low, range->high, true, first});
     }
     return true;
   }
