@@ -12,9 +12,11 @@
 //              (the duplicate sweep's read through ReadKey: from the index)
 //   read_key_unbuilt  the same once the keys are dropped (a sweep after a key
 //              build that failed on a file without keys): SQLite sorts
-//   salvage    every record read alone by number from a copy with one damaged
-//              page and written to a new file with its keys (tables::Salvage,
-//              which tpsfix's repair runs)
+//   salvage    a copy with one damaged page salvaged into a new file with its
+//              keys: raw reads every record alone by number and adds it with
+//              the keys in place; ours (tables::Salvage, which tpsfix's repair
+//              runs) reads the file page by page, loads the records without
+//              keys and builds them once
 //
 // "ours" goes through tables::Table (and tables::Salvage); "raw"
 // uses the sqlite3 API directly with the same key, key derivation, page size

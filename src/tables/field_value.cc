@@ -177,6 +177,19 @@ int CompareWithoutCase(std::string_view a, std::string_view b) {
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < a.size() && j < b.size()) {
+    // ASCII, by far the most common, one byte a character: what the key
+    // builds compare most.
+    const auto byte_a = static_cast<unsigned char>(a[i]);
+    const auto byte_b = static_cast<unsigned char>(b[j]);
+    if (byte_a < 0x80 && byte_b < 0x80) {
+      ++i;
+      ++j;
+      if (byte_a == byte_b) continue;
+      const std::uint32_t x = FoldCase(byte_a);
+      const std::uint32_t y = FoldCase(byte_b);
+      if (x != y) return x < y ? -1 : 1;
+      continue;
+    }
     const std::uint32_t x = FoldCase(NextCodePoint(a, &i));
     const std::uint32_t y = FoldCase(NextCodePoint(b, &j));
     if (x != y) return x < y ? -1 : 1;

@@ -142,6 +142,45 @@ bool Record::SetTextAt(int index, std::string_view value) {
   }
 }
 
+bool Record::SetStoredTextAt(int index, std::string_view value) {
+  if (!KnownIndex(index)) return Fail("no field number " + std::to_string(index));
+  const FieldDecl& field = decl_->fields[index];
+  // No more bytes than the size allows characters: within the size, without
+  // counting them.
+  const auto within_size = [&] {
+    const auto size = static_cast<std::size_t>(field.size);
+    return value.size() <= size || text::Corta(value, size).size() == value.size();
+  };
+  bool stored = false;
+  switch (field.type) {
+    case FieldType::kString:
+      stored = within_size() && text::Clip(value).size() == value.size();
+      break;
+    case FieldType::kMemo:
+      stored = field.size <= 0 || within_size();
+      break;
+    case FieldType::kBlob:
+      stored = true;
+      break;
+    case FieldType::kDecimal: {
+      std::string canonical;
+      std::string why;
+      stored = ParseDecimal(value, field.size, field.places, &canonical, &why) &&
+               canonical == value;
+      break;
+    }
+    default:
+      break;
+  }
+  if (!stored) return Fail(field.name + ": not a value the field stores");
+  if (auto* text = std::get_if<std::string>(&values_[index])) {
+    text->assign(value.data(), value.size());
+  } else {
+    values_[index] = std::string(value);
+  }
+  return true;
+}
+
 bool Record::SetIntegerAt(int index, std::int64_t value) {
   if (!KnownIndex(index)) return Fail("no field number " + std::to_string(index));
   const FieldDecl& field = decl_->fields[index];

@@ -44,6 +44,12 @@ class Record {
   [[nodiscard]] bool SetTextAt(int index, std::string_view value);
   [[nodiscard]] bool SetIntegerAt(int index, std::int64_t value);
   [[nodiscard]] bool SetRealAt(int index, double value);
+  // Sets a STRING, MEMO, DECIMAL or BLOB field to a value read back from a
+  // table file's pages, reusing the field's buffer: the value must be one the
+  // setters store (a STRING within its size and without trailing blanks, a
+  // MEMO within its size, a DECIMAL in canonical form); any other is refused
+  // (damage), leaving the field unchanged.
+  [[nodiscard]] bool SetStoredTextAt(int index, std::string_view value);
 
   // Value as text: a STRING padded with blanks to its size, numbers in
   // decimal, DECIMAL in its canonical form ("-12.50"), MEMO and BLOB as kept.

@@ -25,7 +25,9 @@ struct SalvageOptions {
   SalvageFile origin;       // the damaged file; never written to
   SalvageFile destination;  // the new file; its name only ever holds a whole file
   SalvageFile example;      // a file of the table (empty), naming its declaration
-  bool rebuild_keys = false;  // build every key of the new file again at the end
+  // Build every key of the new file again at the end: the salvage always
+  // does (it loads the records without keys and builds them once).
+  bool rebuild_keys = false;
   // The declaration of a label a file stores (the catalogue's lookup);
   // nullptr for a label it does not know.
   std::function<const TableDecl*(std::string_view label)> find_declaration;
@@ -44,7 +46,7 @@ enum class SalvageFailure {
   kOriginNotCopied,            // status: an origin left inside a transaction could not be copied
   kOriginCopyDoesNotOpen,      // origin_error: the origin's own; error: its copy's
   kDestinationNotCreated,      // error
-  kOriginUnreadable,           // error: not even its highest record number could be looked for
+  kOriginUnreadable,           // error: not even its first page could be read
   kOriginReadStopped,          // error, at last_number: a failure that is not damage
   kDestinationNotWritten,      // error
   kNothingReadable,            // not one record could be read from a damaged origin

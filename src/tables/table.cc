@@ -946,6 +946,51 @@ bool Table::PageCount(std::int64_t* pages, std::int64_t* page_bytes) {
   return true;
 }
 
+bool Table::ReadPage(std::int64_t number, std::string* bytes) {
+  error_ = TableError();
+  StopScan();
+  if (!RequireOpen()) return false;
+  int rc = SQLITE_OK;
+  Statement use(Prepare("page", [] {
+    return std::string("SELECT data FROM sqlite_dbpage WHERE pgno = ?1");
+  }, &rc));
+  const std::string doing = "reading page " + std::to_string(number);
+  if (use.statement == nullptr) return FailSqlite(rc, doing);
+  sqlite3_bind_int64(use.statement, 1, number);
+  rc = sqlite3_step(use.statement);
+  if (rc == SQLITE_DONE) return Fail(kRecordNotFound, "no page " + std::to_string(number));
+  if (rc != SQLITE_ROW) return FailSqlite(sqlite3_extended_errcode(db_), doing);
+  const void* data = sqlite3_column_blob(use.statement, 0);
+  const auto length = static_cast<std::size_t>(sqlite3_column_bytes(use.statement, 0));
+  bytes->assign(data == nullptr ? "" : static_cast<const char*>(data), data == nullptr ? 0 : length);
+  return true;
+}
+
+bool Table::BeginReadTransaction() {
+  error_ = TableError();
+  StopScan();
+  return RequireOpen() && Execute("BEGIN DEFERRED", "starting a transaction");
+}
+
+bool Table::RecordsRootPage(std::int64_t* page) {
+  error_ = TableError();
+  StopScan();
+  if (!RequireOpen()) return false;
+  int rc = SQLITE_OK;
+  Statement use(Prepare("records root", [] {
+    return "SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = " +
+           QuoteText(kRecordsTable);
+  }, &rc));
+  if (use.statement == nullptr) return FailSqlite(rc, "finding the records' first page");
+  rc = sqlite3_step(use.statement);
+  if (rc == SQLITE_DONE) return Fail(kInvalidDataFile, "not a table file (no records)");
+  if (rc != SQLITE_ROW) {
+    return FailSqlite(sqlite3_extended_errcode(db_), "finding the records' first page");
+  }
+  *page = sqlite3_column_int64(use.statement, 0);
+  return true;
+}
+
 bool Table::CheckIntegrity() {
   error_ = TableError();
   StopScan();

@@ -157,6 +157,17 @@ class Table {
   [[nodiscard]] bool ReadRecordNumber(std::int64_t number, Record* record);
   // For salvage: the pages the file's header counts, and the bytes of one.
   [[nodiscard]] bool PageCount(std::int64_t* pages, std::int64_t* page_bytes);
+  // For salvage: page `number` (from 1) as it is, decrypted, whatever the
+  // tree above it: 90 when it is damaged (it does not decrypt).
+  [[nodiscard]] bool ReadPage(std::int64_t number, std::string* bytes);
+  // For salvage: a transaction that only reads, ended by Commit. The file's
+  // read lock is held from the first read to the end, so that pages read one
+  // by one belong to one state of the file and it is not looked at again
+  // between reads; writers elsewhere wait meanwhile.
+  [[nodiscard]] bool BeginReadTransaction();
+  // For salvage: the first page of the records' tree, as the file's schema
+  // names it.
+  [[nodiscard]] bool RecordsRootPage(std::int64_t* page);
   // Number of the current record; 0 when none.
   std::int64_t current_record_number() const { return current_; }
 

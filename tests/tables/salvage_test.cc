@@ -204,6 +204,203 @@ TEST_F(SalvageTest, ADamagedPageLosesOnlyTheRecordsOnIt) {
   EXPECT_FALSE(platform::PathExists(exemplo_ + ".tpsfix"));
 }
 
+// The records' tree of a protected table file, read decrypted page by page:
+// what a test needs to know which pages to damage and what lived on them.
+class ArvoreDosRegistros {
+ public:
+  explicit ArvoreDosRegistros(const std::string& caminho) {
+    const std::string sql = CipherKeySql(CurrentOwnerPassword());
+    EXPECT_EQ(sqlite3_open_v2(caminho.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db_, "SELECT rootpage FROM sqlite_master WHERE name = 'records'",
+                                 -1, &s, nullptr), SQLITE_OK);
+    if (sqlite3_step(s) == SQLITE_ROW) raiz_ = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+  }
+  ~ArvoreDosRegistros() { sqlite3_close(db_); }
+
+  int raiz() const { return raiz_; }
+
+  // Type byte of a page (5 interior, 13 leaf).
+  int Tipo(int pagina) const { return static_cast<unsigned char>(Pagina(pagina)[0]); }
+
+  // Children of an interior page, the right-most last.
+  std::vector<int> Filhas(int pagina) const {
+    const std::string p = Pagina(pagina);
+    std::vector<int> filhas;
+    for (int i = 0; i < Inteiro(p, 3, 2); ++i) filhas.push_back(Inteiro(p, Inteiro(p, 12 + 2 * i, 2), 4));
+    filhas.push_back(Inteiro(p, 8, 4));
+    return filhas;
+  }
+
+  // Record numbers on a leaf page.
+  std::vector<std::int64_t> Numeros(int pagina) const {
+    const std::string p = Pagina(pagina);
+    std::vector<std::int64_t> numeros;
+    for (int i = 0; i < Inteiro(p, 3, 2); ++i) {
+      std::size_t em = static_cast<std::size_t>(Inteiro(p, 8 + 2 * i, 2));
+      (void)Varint(p, &em);  // the payload's size
+      numeros.push_back(static_cast<std::int64_t>(Varint(p, &em)));
+    }
+    return numeros;
+  }
+
+ private:
+  std::string Pagina(int pagina) const {
+    sqlite3_stmt* s = nullptr;
+    std::string bytes;
+    EXPECT_EQ(sqlite3_prepare_v2(db_, "SELECT data FROM sqlite_dbpage WHERE pgno = ?1", -1, &s,
+                                 nullptr), SQLITE_OK);
+    sqlite3_bind_int(s, 1, pagina);
+    if (sqlite3_step(s) == SQLITE_ROW) {
+      bytes.assign(static_cast<const char*>(sqlite3_column_blob(s, 0)),
+                   static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+    }
+    sqlite3_finalize(s);
+    EXPECT_EQ(bytes.size(), static_cast<std::size_t>(kPagina)) << "page " << pagina;
+    bytes.resize(kPagina);
+    return bytes;
+  }
+  static int Inteiro(const std::string& p, std::size_t em, int bytes) {
+    int valor = 0;
+    for (int i = 0; i < bytes; ++i) valor = valor * 256 + static_cast<unsigned char>(p[em + i]);
+    return valor;
+  }
+  static std::uint64_t Varint(const std::string& p, std::size_t* em) {
+    std::uint64_t valor = 0;
+    for (int i = 0; i < 9; ++i) {
+      const auto byte = static_cast<unsigned char>(p[(*em)++]);
+      if (i == 8) return (valor << 8) | byte;
+      valor = (valor << 7) | (byte & 0x7F);
+      if ((byte & 0x80) == 0) break;
+    }
+    return valor;
+  }
+
+  sqlite3* db_ = nullptr;
+  int raiz_ = 0;
+};
+
+TEST_F(SalvageTest, DamageAboveTheRecordsLosesOnlyTheDamagedLeaves) {
+  // Reading by record number goes down the tree from its root: damage to
+  // the root or to an interior page used to hide every record below it.
+  const int kRegistros = 10000;
+  const std::string inteiro = pasta_ / "inteiro.tps";
+  CriaNFe(inteiro, kRegistros);
+  const auto originais = Registros(NFe(), inteiro, "NFE:CHAVEACESSO");
+  ASSERT_EQ(originais.size(), static_cast<std::size_t>(kRegistros));
+  int raiz = 0;
+  int interior = 0;
+  int folha = 0;
+  std::vector<std::int64_t> na_folha;
+  {
+    const ArvoreDosRegistros arvore(inteiro);
+    raiz = arvore.raiz();
+    ASSERT_EQ(arvore.Tipo(raiz), 0x05);
+    const std::vector<int> filhas = arvore.Filhas(raiz);
+    ASSERT_GE(filhas.size(), 2u);
+    interior = filhas.back();
+    ASSERT_EQ(arvore.Tipo(interior), 0x05) << "the tree is not three levels deep";
+    // A leaf under another interior page.
+    folha = arvore.Filhas(filhas.front()).front();
+    ASSERT_EQ(arvore.Tipo(folha), 0x0D);
+    na_folha = arvore.Numeros(folha);
+    ASSERT_FALSE(na_folha.empty());
+  }
+  CriaExemplo(NFe());
+
+  struct Caso {
+    const char* o_que;
+    std::vector<int> paginas;  // from 1, as SQLite numbers them
+    std::vector<std::int64_t> perdidos;  // numbers (NNF) of the records on them
+  };
+  const Caso casos[] = {
+      {"the root page", {raiz}, {}},
+      {"an interior page", {interior}, {}},
+      {"an interior page and a leaf under another", {interior, folha}, na_folha},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.o_que);
+    (void)platform::RemoveFile(destino_);
+    WriteBytes(origem_, ReadBytes(inteiro));
+    for (int pagina : c.paginas) DanificaPagina(origem_, static_cast<std::size_t>(pagina - 1));
+    {
+      Table danificada;
+      danificada.Point(NFe(), origem_);
+      ASSERT_TRUE(danificada.Open(OpenMode::kSharedReadOnly));
+      EXPECT_FALSE(danificada.CheckIntegrity()) << "the damage does not show";
+    }
+
+    const SalvageResult r = Salvage(Opcoes());
+    ASSERT_TRUE(r.ok()) << Resumo(r);
+    const auto salvos = Registros(NFe(), destino_, "NFE:CHAVEACESSO");
+    std::vector<std::int64_t> perdidos;
+    for (const auto& [chave, record] : originais) {
+      const auto achado = salvos.find(chave);
+      if (achado == salvos.end()) {
+        perdidos.push_back(record.Integer("NFE:NNF"));
+      } else {
+        EXPECT_EQ(achado->second, record) << chave;
+      }
+    }
+    std::sort(perdidos.begin(), perdidos.end());
+    EXPECT_EQ(perdidos, c.perdidos);
+    EXPECT_EQ(r.read, kRegistros - static_cast<std::int64_t>(c.perdidos.size()));
+    EXPECT_EQ(r.written, r.read);
+    EXPECT_EQ(r.unreadable, static_cast<std::int64_t>(c.perdidos.size()));
+    EXPECT_FALSE(r.loss_uncertain);
+    EXPECT_EQ(r.highest_number, kRegistros);
+    // In file order, as in the origin.
+    Table destino;
+    destino.Point(NFe(), destino_);
+    ASSERT_TRUE(destino.Open(OpenMode::kSharedReadOnly));
+    ASSERT_TRUE(destino.SetOrder());
+    Record record(NFe());
+    std::int64_t anterior = 0;
+    while (destino.Next(&record)) {
+      EXPECT_GT(record.Integer("NFE:NNF"), anterior);
+      anterior = record.Integer("NFE:NNF");
+    }
+  }
+}
+
+TEST_F(SalvageTest, DeletedRecordsStayDeletedWhenTheRootIsDamaged) {
+  // Pages freed by deleting records still hold them: looking at every page
+  // must leave the free ones out.
+  CriaNFe(origem_, 4000);
+  {
+    Table tabela;
+    tabela.Point(NFe(), origem_);
+    ASSERT_TRUE(tabela.Open(OpenMode::kExclusive));
+    ASSERT_TRUE(tabela.BeginTransaction());
+    ASSERT_TRUE(tabela.SetOrder());
+    Record record(NFe());
+    while (tabela.Next(&record)) {
+      const std::int64_t numero = record.Integer("NFE:NNF");
+      if (numero > 1000 && numero <= 3000) ASSERT_TRUE(tabela.Delete());
+    }
+    ASSERT_TRUE(tabela.Commit());
+  }
+  const auto originais = Registros(NFe(), origem_, "NFE:CHAVEACESSO");
+  ASSERT_EQ(originais.size(), 2000u);
+  int raiz = 0;
+  {
+    const ArvoreDosRegistros arvore(origem_);
+    raiz = arvore.raiz();
+    ASSERT_EQ(arvore.Tipo(raiz), 0x05);
+  }
+  DanificaPagina(origem_, static_cast<std::size_t>(raiz - 1));
+  CriaExemplo(NFe());
+
+  const SalvageResult r = Salvage(Opcoes());
+  ASSERT_TRUE(r.ok()) << Resumo(r);
+  EXPECT_EQ(Registros(NFe(), destino_, "NFE:CHAVEACESSO"), originais);
+  EXPECT_EQ(r.read, 2000);
+  EXPECT_EQ(r.lost(), 0) << Resumo(r);
+  EXPECT_FALSE(r.loss_uncertain);
+}
+
 TEST_F(SalvageTest, APlainTableWithLongMemosLosesOnlyTheDamagedRecords) {
   // Email.tps has no password; its long texts spill over into pages of
   // their own, so a damaged page may hold the rest of a single record.
@@ -303,9 +500,10 @@ TEST_F(SalvageTest, ADamagedLastPageHidesTheHighestNumberButNotTheOtherRecords) 
 
   const SalvageResult r = Salvage(Opcoes());
   ASSERT_TRUE(r.ok()) << Resumo(r);
-  EXPECT_GT(r.last_number, kRegistros) << "the highest number was still readable";
   EXPECT_TRUE(r.loss_uncertain) << "nothing tells how many records the last page held";
   const auto salvos = Registros(NFe(), destino_, "NFE:CHAVEACESSO");
+  EXPECT_EQ(r.highest_number, static_cast<std::int64_t>(salvos.size()));
+  EXPECT_EQ(r.unreadable, 0) << "no number up to the last one read was lost";
   ASSERT_GT(salvos.size(), static_cast<std::size_t>(kRegistros - 12));
   ASSERT_LT(salvos.size(), static_cast<std::size_t>(kRegistros));
   // Exactly the documents numbered 1 .. the count saved are there.
@@ -371,7 +569,7 @@ TEST_F(SalvageTest, TheLossIsNeverUnderstated) {
   };
   const Caso casos[] = {
       // Nothing can be read: the repair fails, naming what the key counts.
-      {"the records' root page damaged", 100, false},
+      {"the records' only page damaged", 3, false},
       // The highest record number is cut off with the second half.
       {"cut in half", 400, true},
   };

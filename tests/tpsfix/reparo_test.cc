@@ -53,11 +53,11 @@ TEST_F(ReparoTest, TheLossIsNeverUnderstated) {
   struct Caso {
     const char* o_que;
     int registros;
-    bool cortado;  // else the records' root page is damaged
+    bool cortado;  // else the records' root page (their only one) is damaged
   };
   const Caso casos[] = {
       // Nothing can be read: the repair fails, naming what the key counts.
-      {"the records' root page damaged", 100, false},
+      {"the records' only page damaged", 3, false},
       // The highest record number is cut off with the second half.
       {"cut in half", 400, true},
   };

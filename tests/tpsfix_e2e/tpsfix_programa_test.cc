@@ -310,16 +310,16 @@ TEST_F(TpsfixProgramaTest, ARepairNeverReportsNoLossWhenRecordsWereLost) {
   ASSERT_FALSE(linha.empty()) << e.saida;
   EXPECT_EQ(linha.find("Registros perdidos: 0"), std::string::npos) << linha;
 
-  // The records' root page damaged: nothing can be read, and the tool says
-  // so with a failure that names the 100 records its key still counts (and
+  // The records' only page damaged: nothing can be read, and the tool says
+  // so with a failure that names the 3 records its key still counts (and
   // no more: records with a blank key are not in it).
   ASSERT_TRUE(platform::RemoveFile(tabela).ok());
   ASSERT_TRUE(platform::RemoveFile(tabela + ".tpr").ok());
-  CriaNFe(tabela, 100);
+  CriaNFe(tabela, 3);
   DanificaPagina(tabela, 1);
   e = Roda(reparo);
   EXPECT_EQ(e.codigo, 1) << e.saida;
-  EXPECT_NE(e.erros.find("perdidos: ao menos 100"), std::string::npos) << e.erros;
+  EXPECT_NE(e.erros.find("perdidos: ao menos 3"), std::string::npos) << e.erros;
   EXPECT_FALSE(platform::PathExists(tabela + ".tpr"));
 }
 
