@@ -83,7 +83,7 @@ void AutoupdateProgress::MostraStatus(std::string_view text) {
 
 void AutoupdateProgress::EndSession(bool local_mode) {
   if (closed_) return;
-  if (!display_ || local_mode) {
+  if (!display_ || local_mode || !view_.StaysOpenAfterSession()) {
     Close();
     return;
   }

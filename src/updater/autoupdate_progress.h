@@ -63,7 +63,8 @@ class AutoupdateProgress final : private AutoupdateWindowEvents {
 
   // The session has ended: a displayed run without a local staging folder
   // keeps the window open for three minutes (the user may close it
-  // earlier); otherwise it closes at once.
+  // earlier); otherwise, or when the view shows nothing after the session,
+  // it closes at once.
   void EndSession(bool local_mode);
   // Yields to the event loop until the window has closed.
   void WaitUntilClosed();

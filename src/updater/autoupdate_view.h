@@ -79,6 +79,10 @@ class AutoupdateView {
   virtual void Show(const AutoupdateScreen& screen) = 0;
   // Height of one line of the list, in window units (> 0).
   virtual int LineHeight() const = 0;
+  // Whether the window stays before somebody's eyes after the session; a
+  // backend that has printed everything already (a terminal) says no, and
+  // the run then ends without waiting.
+  virtual bool StaysOpenAfterSession() const { return true; }
   virtual void Close() = 0;
 };
 

@@ -13,6 +13,9 @@ class ScriptedAutoupdateView final : public AutoupdateView {
  public:
   explicit ScriptedAutoupdateView(int line_height = 10) : line_height_(line_height) {}
 
+  // What StaysOpenAfterSession answers (true unless set).
+  void set_stays_open_after_session(bool stays) { stays_open_ = stays; }
+
   bool opened() const { return opened_; }
   bool visible() const { return visible_; }
   bool closed() const { return closed_; }
@@ -36,6 +39,7 @@ class ScriptedAutoupdateView final : public AutoupdateView {
   }
   void Show(const AutoupdateScreen& screen) override { screens_.push_back(screen); }
   int LineHeight() const override { return line_height_; }
+  bool StaysOpenAfterSession() const override { return stays_open_; }
   void Close() override {
     closed_ = true;
     events_ = nullptr;
@@ -43,6 +47,7 @@ class ScriptedAutoupdateView final : public AutoupdateView {
 
  private:
   int line_height_;
+  bool stays_open_ = true;
   AutoupdateWindowEvents* events_ = nullptr;
   bool opened_ = false;
   bool visible_ = false;

@@ -226,14 +226,17 @@ TEST_F(AutoupdateProgressTest, UserMayCloseTheWindowEarlier) {
   progress.WaitUntilClosed();  // returns at once
 }
 
-TEST_F(AutoupdateProgressTest, ClosesAtOnceWhenHiddenOrInstallingFromLocalFolder) {
+TEST_F(AutoupdateProgressTest, ClosesAtOnceWhenHiddenLocalOrOnATerminal) {
   struct Case {
     bool display;
     bool local;
-  } cases[] = {{false, false}, {true, true}, {false, true}};
+    bool stays_open;  // the view shows anything after the session
+  } cases[] = {{false, false, true}, {true, true, true}, {false, true, true}, {true, false, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "display " << c.display << " local " << c.local);
+    SCOPED_TRACE(::testing::Message() << "display " << c.display << " local " << c.local
+                                      << " stays open " << c.stays_open);
     ScriptedAutoupdateView shown;
+    shown.set_stays_open_after_session(c.stays_open);
     AutoupdateProgress progress(shown, ui, c.display);
     progress.Abre("", "1.7.11");
     progress.EndSession(c.local);
