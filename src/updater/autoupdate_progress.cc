@@ -10,6 +10,7 @@ constexpr std::size_t kPreparedChars = 200;
 constexpr std::size_t kLinhaChars = 300;
 constexpr std::size_t kStatusChars = 10;
 constexpr std::size_t kDots = 150;
+constexpr std::int64_t kWaitStepMs = 10;
 
 }  // namespace
 
@@ -44,8 +45,9 @@ void ErroFatalAutoupdate(runtime::Utilitario& util, bool display, int log_number
   util.Encerra(1, "");
 }
 
-AutoupdateProgress::AutoupdateProgress(AutoupdateView& view, ui::Ui& ui, bool display)
-    : view_(view), ui_(ui), display_(display) {}
+AutoupdateProgress::AutoupdateProgress(AutoupdateView& view, ui::Ui& ui, platform::Clock& clock,
+                                       bool display)
+    : view_(view), ui_(ui), clock_(clock), display_(display) {}
 
 AutoupdateProgress::~AutoupdateProgress() {
   if (timer_ != 0) ui_.StopTimer(timer_);
@@ -92,7 +94,10 @@ void AutoupdateProgress::EndSession(bool local_mode) {
 }
 
 void AutoupdateProgress::WaitUntilClosed() {
-  while (!closed_) ui_.Yield();
+  while (!closed_) {
+    ui_.Yield();
+    if (!closed_) clock_.Pause(kWaitStepMs);
+  }
 }
 
 void AutoupdateProgress::OnClosed() {

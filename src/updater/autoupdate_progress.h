@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
 #include "runtime/utilitario.h"
 #include "ui/ui.h"
 #include "updater/autoupdate_view.h"
@@ -45,7 +46,8 @@ AutoupdateLayout LayoutFor(int line_height, int lines);
 class AutoupdateProgress final : private AutoupdateWindowEvents {
  public:
   // display: the run's display mode; false runs with the window hidden.
-  AutoupdateProgress(AutoupdateView& view, ui::Ui& ui, bool display);
+  // clock paces the wait for the window's close.
+  AutoupdateProgress(AutoupdateView& view, ui::Ui& ui, platform::Clock& clock, bool display);
   AutoupdateProgress(const AutoupdateProgress&) = delete;
   AutoupdateProgress& operator=(const AutoupdateProgress&) = delete;
   ~AutoupdateProgress() override;
@@ -66,7 +68,8 @@ class AutoupdateProgress final : private AutoupdateWindowEvents {
   // earlier); otherwise, or when the view shows nothing after the session,
   // it closes at once.
   void EndSession(bool local_mode);
-  // Yields to the event loop until the window has closed.
+  // Yields to the event loop, a pause of 10 ms between yields, until the
+  // window has closed.
   void WaitUntilClosed();
 
   bool closed() const { return closed_; }
@@ -80,6 +83,7 @@ class AutoupdateProgress final : private AutoupdateWindowEvents {
 
   AutoupdateView& view_;
   ui::Ui& ui_;
+  platform::Clock& clock_;
   bool display_;
   bool opened_ = false;
   bool closed_ = false;

@@ -28,7 +28,7 @@ class ConsoleAutoupdateViewTest : public ::testing::Test {
 };
 
 TEST_F(ConsoleAutoupdateViewTest, PrintsEachLineOnceItIsComplete) {
-  updater::AutoupdateProgress progress(view, ui, true);
+  updater::AutoupdateProgress progress(view, ui, clock, true);
   progress.Abre("Merivault - Autoupdate", "1.7.11");
   EXPECT_EQ(ui.statuses(), (Lines{"[Merivault - Autoupdate 1.7.11]"}));
 
@@ -84,7 +84,7 @@ TEST_F(ConsoleAutoupdateViewTest, LineLayout) {
 }
 
 TEST_F(ConsoleAutoupdateViewTest, HiddenRunPrintsNothing) {
-  updater::AutoupdateProgress progress(view, ui, false);
+  updater::AutoupdateProgress progress(view, ui, clock, false);
   progress.Abre("Merivault - Autoupdate", "1.7.11");
   progress.AdicionaStatus("Baixando sistemas...", true);
   progress.AdicionaStatus("OK", false);

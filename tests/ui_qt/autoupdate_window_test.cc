@@ -35,7 +35,7 @@ class QtAutoupdateWindowTest : public ::testing::Test {
 };
 
 TEST_F(QtAutoupdateWindowTest, ShowsTheLinesTheirStatusAndTheCurrentActivity) {
-  updater::AutoupdateProgress progress(view, ui, true);
+  updater::AutoupdateProgress progress(view, ui, clock, true);
   progress.Abre("Merivault - Autoupdate", "1.7.11");
   AutoupdateWindow* window = view.window();
   EXPECT_TRUE(window->isVisible());
@@ -64,7 +64,7 @@ TEST_F(QtAutoupdateWindowTest, ShowsTheLinesTheirStatusAndTheCurrentActivity) {
 }
 
 TEST_F(QtAutoupdateWindowTest, GrowsSoThatEveryLineStaysVisible) {
-  updater::AutoupdateProgress progress(view, ui, true);
+  updater::AutoupdateProgress progress(view, ui, clock, true);
   progress.Abre("", "1.7.11");
   AutoupdateWindow* window = view.window();
   App().processEvents();
@@ -89,7 +89,7 @@ TEST_F(QtAutoupdateWindowTest, GrowsSoThatEveryLineStaysVisible) {
 }
 
 TEST_F(QtAutoupdateWindowTest, UserClosingTheWindowEndsTheWait) {
-  updater::AutoupdateProgress progress(view, ui, true);
+  updater::AutoupdateProgress progress(view, ui, clock, true);
   progress.Abre("", "1.7.11");
   progress.EndSession(false);
   EXPECT_TRUE(view.window()->isVisible());
@@ -99,7 +99,7 @@ TEST_F(QtAutoupdateWindowTest, UserClosingTheWindowEndsTheWait) {
 }
 
 TEST_F(QtAutoupdateWindowTest, HiddenRunNeverShowsTheWindow) {
-  updater::AutoupdateProgress progress(view, ui, false);
+  updater::AutoupdateProgress progress(view, ui, clock, false);
   progress.Abre("", "1.7.11");
   progress.AdicionaStatus("Baixando sistemas...", true);
   App().processEvents();

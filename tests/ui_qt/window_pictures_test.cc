@@ -99,7 +99,7 @@ TEST(QtWindowPicturesTest, EveryWindowIsDrawnWhole) {
   platform::FakeClock clock{platform::DayNumber(2026, 12, 13), platform::TimeValue(4, 0, 0)};
   ScriptedUi scripted(clock);
   QtAutoupdateView autoupdate;
-  updater::AutoupdateProgress progress(autoupdate, scripted, true);
+  updater::AutoupdateProgress progress(autoupdate, scripted, clock, true);
   progress.Abre("Merivault - Autoupdate", "1.7.11");
   for (const char* line : {"Atualização iniciada em 13/12/2026 às 04:00:00", "-",
                            "Pasta do Sistema: /srv/merivault",

@@ -98,7 +98,7 @@ TEST_F(AutoupdateProgressTest, StatusCallsGiveTheLinesShown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedAutoupdateView shown;
-    AutoupdateProgress progress(shown, ui, true);
+    AutoupdateProgress progress(shown, ui, clock, true);
     progress.Abre("", "1.7.11");
     Run(progress, c.calls);
     const AutoupdateScreen& screen = shown.screen();
@@ -112,7 +112,7 @@ TEST_F(AutoupdateProgressTest, StatusCallsGiveTheLinesShown) {
 }
 
 TEST_F(AutoupdateProgressTest, EveryCallRedrawsTheWindow) {
-  AutoupdateProgress progress(view, ui, true);
+  AutoupdateProgress progress(view, ui, clock, true);
   progress.Abre("", "1.7.11");
   ASSERT_TRUE(view.opened());
   EXPECT_TRUE(view.visible());
@@ -130,7 +130,7 @@ TEST_F(AutoupdateProgressTest, EveryCallRedrawsTheWindow) {
 }
 
 TEST_F(AutoupdateProgressTest, HiddenRunKeepsNoStatusText) {
-  AutoupdateProgress progress(view, ui, false);
+  AutoupdateProgress progress(view, ui, clock, false);
   progress.Abre("Merivault - Autoupdate", "1.7.11");
   ASSERT_TRUE(view.opened());
   EXPECT_FALSE(view.visible());
@@ -147,7 +147,7 @@ TEST_F(AutoupdateProgressTest, WindowGrowsALineHeightWithEveryLine) {
   for (int line_height : {10, 13}) {
     SCOPED_TRACE(line_height);
     ScriptedAutoupdateView shown(line_height);
-    AutoupdateProgress progress(shown, ui, true);
+    AutoupdateProgress progress(shown, ui, clock, true);
     progress.Abre("", "1.7.11");
     EXPECT_EQ(shown.screen().layout.window_height, 3 * line_height + 12);
     for (int n = 1; n <= 20; ++n) {
@@ -180,32 +180,29 @@ TEST_F(AutoupdateProgressTest, TitleNamesTheSystemAndVersion) {
   for (const Case& c : cases) {
     EXPECT_EQ(TituloAutoupdate(c.detected, "1.7.11"), c.title) << '"' << c.detected << '"';
   }
-  AutoupdateProgress progress(view, ui, true);
+  AutoupdateProgress progress(view, ui, clock, true);
   progress.Abre("Merivault - Autoupdate", "1.7.11");
   EXPECT_EQ(view.screen().title, "Merivault - Autoupdate 1.7.11");
 }
 
-// Yields as the program's event loop would, a second of fake time each,
-// for at most limit seconds; how many seconds passed until it closed.
-int SecondsUntilClosed(AutoupdateProgress& progress, platform::FakeClock& clock,
-                       ui::ScriptedUi& ui, int limit) {
-  int seconds = 0;
-  while (!progress.closed() && seconds < limit) {
-    clock.Advance(1000);
-    ++seconds;
-    ui.Yield();
-  }
-  return seconds;
-}
-
 TEST_F(AutoupdateProgressTest, DisplayedWindowStaysThreeMinutesAfterTheSession) {
-  AutoupdateProgress progress(view, ui, true);
+  AutoupdateProgress progress(view, ui, clock, true);
   progress.Abre("", "1.7.11");
   progress.AdicionaStatus("FIM DA ATUALIZAÇÃO", true);
   progress.EndSession(false);
   EXPECT_FALSE(progress.closed());
   EXPECT_FALSE(view.closed());
-  EXPECT_EQ(SecondsUntilClosed(progress, clock, ui, 600), 180);
+
+  // Should the timer never fire, the user closes it in the end.
+  const std::int64_t start = clock.MonotonicMs();
+  int yields = 0;
+  ui.set_on_yield([&] {
+    if (++yields > 100'000) view.UserCloses();
+  });
+  progress.WaitUntilClosed();
+  const std::int64_t waited = clock.MonotonicMs() - start;
+  EXPECT_GE(waited, 180'000);
+  EXPECT_LE(waited, 180'100);
   EXPECT_TRUE(view.closed());
   EXPECT_FALSE(ui.has_timers());
   // What it showed stays as it was; later calls change nothing.
@@ -215,7 +212,7 @@ TEST_F(AutoupdateProgressTest, DisplayedWindowStaysThreeMinutesAfterTheSession) 
 }
 
 TEST_F(AutoupdateProgressTest, UserMayCloseTheWindowEarlier) {
-  AutoupdateProgress progress(view, ui, true);
+  AutoupdateProgress progress(view, ui, clock, true);
   progress.Abre("", "1.7.11");
   progress.EndSession(false);
   clock.Advance(5000);
@@ -223,7 +220,9 @@ TEST_F(AutoupdateProgressTest, UserMayCloseTheWindowEarlier) {
   view.UserCloses();
   EXPECT_TRUE(progress.closed());
   EXPECT_FALSE(ui.has_timers());
-  progress.WaitUntilClosed();  // returns at once
+  const std::int64_t before = clock.MonotonicMs();
+  progress.WaitUntilClosed();
+  EXPECT_EQ(clock.MonotonicMs(), before);  // returned at once
 }
 
 TEST_F(AutoupdateProgressTest, ClosesAtOnceWhenHiddenLocalOrOnATerminal) {
@@ -237,7 +236,7 @@ TEST_F(AutoupdateProgressTest, ClosesAtOnceWhenHiddenLocalOrOnATerminal) {
                                       << " stays open " << c.stays_open);
     ScriptedAutoupdateView shown;
     shown.set_stays_open_after_session(c.stays_open);
-    AutoupdateProgress progress(shown, ui, c.display);
+    AutoupdateProgress progress(shown, ui, clock, c.display);
     progress.Abre("", "1.7.11");
     progress.EndSession(c.local);
     EXPECT_TRUE(progress.closed());
