@@ -60,7 +60,8 @@ AutoupdateWindow::AutoupdateWindow(QWidget* parent) : QWidget(parent, Qt::Window
   list_->setColumnWidth(1, Px(u::kStatusColumnWidth));
 
   // A line's height as the list draws it, rounded up to whole units.
-  auto* probe = new QTreeWidgetItem(list_, QStringList{QStringLiteral("Ág"), QStringLiteral("OK")});
+  auto* probe =
+      new QTreeWidgetItem(list_, QStringList{QStringLiteral("Ág"), QStringLiteral("OK")});
   const int row = std::max(list_->sizeHintForRow(0), list_->fontMetrics().height());
   delete probe;
   line_height_ = (row + kPixelsPerUnit - 1) / kPixelsPerUnit;
