@@ -13,11 +13,15 @@
 #include <string>
 
 #include "qt_test_support.h"
+#include "support/fake_clock.h"
+#include "support/scripted_ui.h"
+#include "ui/qt/autoupdate_window.h"
 #include "ui/qt/fatal_error_window.h"
 #include "ui/qt/maintenance_window.h"
 #include "ui/qt/outdated_window.h"
 #include "ui/qt/subfolder_window.h"
 #include "ui/qt/wait_window.h"
+#include "updater/autoupdate_progress.h"
 
 namespace ui::qt {
 namespace {
@@ -90,6 +94,32 @@ TEST(QtWindowPicturesTest, EveryWindowIsDrawnWhole) {
   screen.close_button = maintenance::kCancelButton;
   maintenance.ShowScreen(screen);
   Picture(&maintenance, "maintenance_running");
+
+  // The Autoupdate window in the middle of a session: a download going on.
+  platform::FakeClock clock{platform::DayNumber(2026, 12, 13), platform::TimeValue(4, 0, 0)};
+  ScriptedUi scripted(clock);
+  QtAutoupdateView autoupdate;
+  updater::AutoupdateProgress progress(autoupdate, scripted, clock, true);
+  progress.Abre("Merivault - Autoupdate", "1.7.11");
+  for (const char* line : {"Atualização iniciada em 13/12/2026 às 04:00:00", "-",
+                           "Pasta do Sistema: /srv/merivault",
+                           "Pasta dos Dados:  /srv/merivault", "-"}) {
+    progress.AdicionaStatus(line, true);
+  }
+  for (const char* step : {"Localizando sistemas instalados...",
+                           "Consultando última versão dos sistemas disponível na internet...",
+                           "Verificanco sistemas que precisam de atualização..."}) {
+    progress.AdicionaStatus(step, true);
+    progress.AdicionaStatus("OK", false);
+  }
+  progress.AdicionaStatus("               merivault para 4.2.118", true);
+  progress.AdicionaStatus("Obtendo a lista de servidores de atualização disponíveis...", true);
+  progress.AdicionaStatus("OK", false);
+  progress.AdicionaStatus("Baixando sistemas...", true);
+  progress.AdicionaStatus("merivault...", true);
+  progress.AdicionaStatus("45%", false);
+  progress.MostraStatus("Baixando merivault.exe de download1.skyfetch.example");
+  Picture(autoupdate.window(), "autoupdate");
 }
 
 }  // namespace
