@@ -177,7 +177,8 @@ bool UpdateServiceClient::ConsultaVersaoSistemas(std::string_view label, std::st
 }
 
 void UpdateServiceClient::ProcessaResposta(std::string page) {
-  // 1. A fresh answer.
+  // 1. A fresh answer (the result too: one page is read per query).
+  resultado_ = false;
   qversao_.clear();
   qmirror_.clear();
   util_.DefineErro("");
@@ -190,7 +191,6 @@ void UpdateServiceClient::ProcessaResposta(std::string page) {
   if (open != std::string::npos && close != std::string::npos) {
     page = std::string(text::Clip(page.substr(open, close + 11 - open)));
   } else {
-    resultado_ = false;
     const std::string headers = std::move(page);
     page.clear();
     const std::size_t p = text::Minusculas(headers).find(kContentDescription);

@@ -1,6 +1,10 @@
 #include "updater/update_service_client.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -153,6 +157,9 @@ TEST_F(UpdateServiceClientTest, AFaultyAnswerIsRefusedWithItsReasonButItsListsAr
   };
   for (const Case& k : cases) {
     UpdateServiceClient c = Client();
+    // A good answer read before must not carry its result over.
+    c.ProcessaResposta(Page(""));
+    ASSERT_TRUE(c.resultado());
     c.ProcessaResposta(k.page);
     EXPECT_EQ(c.resultado(), k.result) << k.name;
     EXPECT_EQ(util.UltimoErro(), k.error) << k.name;
@@ -431,9 +438,28 @@ TEST_F(AgainstServiceTest, BaixaUrlRefusesWhatIsNotTheFile) {
   }
 }
 
+// A loopback port that nobody listens on: bound and given up again.
+int ClosedPort() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  int port = 0;
+  if (::bind(s, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  ::close(s);
+  return port;
+}
+
 TEST_F(UpdateServiceClientTest, ARefusedConnectionWaitsForTheQueryLimitWithTheClientsError) {
-  // Port 9 (discard) is closed on loopback: the connection is refused at
-  // once, and the query still waits for its window's time limit.
+  // The connection is refused at once, and the query still waits for its
+  // window's time limit, as a page may yet arrive.
+  const int port = ClosedPort();
+  ASSERT_GT(port, 0);
+  settings.base_address = "http://127.0.0.1:" + std::to_string(port);
   ui.set_on_yield([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     clock.Advance(1000);
