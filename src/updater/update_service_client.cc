@@ -23,7 +23,6 @@ namespace t = textos;
 constexpr const char* kQueryPath = "/webapi/autoupdate/mv/v1/req_getupdates.php";
 constexpr const char* kResponsePath = "/webapi/response/";
 constexpr const char* kClientOperation = "Post";
-constexpr const char* kDownloadOperation = "Get";
 // Header that names an indirect answer, and the length of the name after it.
 constexpr const char* kContentDescription = "content-description:";
 constexpr std::size_t kIndirectNameOffset = 21;
@@ -321,10 +320,6 @@ bool UpdateServiceClient::BaixaUrl(std::string_view address, std::string_view fi
   while (started && !transfer.Poll(kNetworkWaitMs)) util_.Espera(kLoopPause);
   // An HTTP error answers with its own page, not with the file.
   if (!started || transfer.failed() || transfer.status_code() >= 400) {
-    if (!started || transfer.failed()) {
-      util_.DefineErro(std::string(text::Clip(transfer.error_text())) + t::kErroEm +
-                       kDownloadOperation);
-    }
     (void)util_.ExcluiArquivo(target);
     return false;
   }
