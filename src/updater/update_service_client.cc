@@ -158,7 +158,7 @@ bool UpdateServiceClient::ConsultaVersaoSistemas(std::string_view label, std::st
     if (waiting && transfer_->Poll(kNetworkWaitMs)) {
       waiting = false;
       if (!transfer_->failed()) {
-        std::string page(text::Clip(text::Corta(transfer_->received(), kPageLimit)));
+        std::string page(text::Clip(transfer_->received()));
         transfer_.reset();
         ProcessaResposta(std::move(page));
         return resultado_;

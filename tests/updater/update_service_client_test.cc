@@ -365,6 +365,21 @@ TEST_F(AgainstServiceTest, TheQueryReadsTheServicesAnswer) {
                                 "lb=merivault vi=2.5.14 mn=1"));
 }
 
+TEST_F(AgainstServiceTest, OnlyTheFirst5000CharactersOfAPageAreRead) {
+  RealTimeForTheService();
+  update_service::ServiceConfig config = Config(false);
+  for (int i = 0; i < 60; ++i) {
+    config.mirrors.push_back({"http://espelho-" + std::to_string(i) + ".exemplo.com.br/a/b/c",
+                              "00:00:00", "23:59:59"});
+  }
+  update_service::testing::RunningService service(config, service_clock, service_log);
+  settings.base_address = "http://127.0.0.1:" + std::to_string(service.port());
+  UpdateServiceClient c = Client();
+  // The closing tag is cut off: the page counts as no answer.
+  EXPECT_FALSE(c.ConsultaVersaoSistemas("Merivault", "2.5.14"));
+  EXPECT_EQ(util.UltimoErro(), kConnectionFailure);
+}
+
 TEST_F(AgainstServiceTest, AnIndirectAnswerIsFetchedFromTheResponseFolder) {
   RealTimeForTheService();
   update_service::testing::RunningService service(Config(true), service_clock, service_log);
