@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -348,11 +349,15 @@ class AgainstServiceTest : public UpdateServiceClientTest {
 
 TEST_F(AgainstServiceTest, TheQueryReadsTheServicesAnswer) {
   RealTimeForTheService();
-  update_service::testing::RunningService service(Config(false), service_clock, service_log);
-  settings.base_address = "http://127.0.0.1:" + std::to_string(service.port());
-  settings.maker_domain = "127.0.0.1";
-  UpdateServiceClient c = Client(true);
-  EXPECT_TRUE(c.ConsultaVersaoSistemas("Merivault", "2.5.14")) << util.UltimoErro();
+  std::optional<UpdateServiceClient> client;
+  {
+    update_service::testing::RunningService service(Config(false), service_clock, service_log);
+    settings.base_address = "http://127.0.0.1:" + std::to_string(service.port());
+    settings.maker_domain = "127.0.0.1";
+    client.emplace(Client(true));
+    EXPECT_TRUE(client->ConsultaVersaoSistemas("Merivault", "2.5.14")) << util.UltimoErro();
+  }  // the service has written its log line once it has stopped
+  const UpdateServiceClient& c = *client;
   EXPECT_EQ(util.UltimoErro(), "");
   EXPECT_THAT(Versions(c), ElementsAre("merivault 2.5.15 A", "quorvist3 3.1.2 A"));
   // The maker's server last.
@@ -382,10 +387,14 @@ TEST_F(AgainstServiceTest, OnlyTheFirst5000CharactersOfAPageAreRead) {
 
 TEST_F(AgainstServiceTest, AnIndirectAnswerIsFetchedFromTheResponseFolder) {
   RealTimeForTheService();
-  update_service::testing::RunningService service(Config(true), service_clock, service_log);
-  settings.base_address = "http://127.0.0.1:" + std::to_string(service.port());
-  UpdateServiceClient c = Client();
-  EXPECT_TRUE(c.ConsultaVersaoSistemas("quorvist3", "3.1.1")) << util.UltimoErro();
+  std::optional<UpdateServiceClient> client;
+  {
+    update_service::testing::RunningService service(Config(true), service_clock, service_log);
+    settings.base_address = "http://127.0.0.1:" + std::to_string(service.port());
+    client.emplace(Client());
+    EXPECT_TRUE(client->ConsultaVersaoSistemas("quorvist3", "3.1.1")) << util.UltimoErro();
+  }  // the service has written its log lines once it has stopped
+  const UpdateServiceClient& c = *client;
   EXPECT_THAT(Versions(c), ElementsAre("merivault 2.5.15 A", "quorvist3 3.1.2 A"));
   EXPECT_THAT(LogText(), HasSubstr("--- a tentativa de download da resposta resultou em sucesso!"));
   std::vector<platform::DirEntry> left;
