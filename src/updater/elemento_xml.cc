@@ -1,5 +1,7 @@
 #include "updater/elemento_xml.h"
 
+#include <cctype>
+
 #include "text/clip.h"
 
 namespace updater {
@@ -14,6 +16,17 @@ std::string ElementoXml(std::string_view text, std::string_view tag) {
   const std::size_t end = text.find(close, begin);
   if (end == std::string_view::npos) return "";
   return std::string(text::Clip(text.substr(begin, end - begin)));
+}
+
+long NumeroXml(std::string_view text) {
+  text = text::Apara(text);
+  if (text.empty() || text.size() > 9) return 0;
+  long value = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value;
 }
 
 }  // namespace updater

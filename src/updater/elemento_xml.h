@@ -13,4 +13,9 @@ namespace updater {
 // its trailing blanks.
 std::string ElementoXml(std::string_view text, std::string_view tag);
 
+// The number an element's text holds: decimal digits, blanks around them
+// allowed; 0 for anything else (the family's readers take a text that is
+// not a number as 0).
+long NumeroXml(std::string_view text);
+
 }  // namespace updater

@@ -1,0 +1,157 @@
+#include "updater/http_client.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+#include "text/clip.h"
+#include "updater/textos_atualizacao.h"
+
+namespace updater {
+
+namespace {
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+HttpTransfer::HttpTransfer() { GlobalInit(); }
+
+HttpTransfer::~HttpTransfer() { Release(); }
+
+void HttpTransfer::Release() {
+  if (multi_ != nullptr && easy_ != nullptr) {
+    curl_multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(easy_));
+  }
+  if (easy_ != nullptr) curl_easy_cleanup(static_cast<CURL*>(easy_));
+  if (multi_ != nullptr) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  if (header_list_ != nullptr) curl_slist_free_all(static_cast<curl_slist*>(header_list_));
+  if (output_ != nullptr) std::fclose(output_);
+  easy_ = multi_ = header_list_ = nullptr;
+  output_ = nullptr;
+}
+
+void HttpTransfer::Keep(const char* data, std::size_t size) {
+  if (received_.size() >= keep_limit_) return;
+  received_.append(data, std::min(size, keep_limit_ - received_.size()));
+}
+
+std::size_t HttpTransfer::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
+  auto* t = static_cast<HttpTransfer*>(self);
+  const std::size_t bytes = size * count;
+  // Headers of an interim "100 Continue" are not part of the answer.
+  const std::string_view line(data, bytes);
+  if (line.rfind("HTTP/", 0) == 0 && line.find(" 100 ") != std::string_view::npos) return bytes;
+  t->Keep(data, bytes);
+  return bytes;
+}
+
+std::size_t HttpTransfer::OnData(char* data, std::size_t size, std::size_t count, void* self) {
+  auto* t = static_cast<HttpTransfer*>(self);
+  const std::size_t bytes = size * count;
+  if (t->output_ != nullptr) {
+    if (std::fwrite(data, 1, bytes, t->output_) != bytes) {
+      t->output_failed_ = true;
+      return 0;  // ends the transfer
+    }
+    return bytes;
+  }
+  t->Keep(data, bytes);
+  return bytes;
+}
+
+bool HttpTransfer::Start(const HttpRequest& request) {
+  Release();
+  received_.clear();
+  error_text_.clear();
+  error_buffer_[0] = '\0';
+  status_code_ = 0;
+  finished_ = failed_ = output_failed_ = false;
+  keep_limit_ = request.keep_limit;
+  body_ = request.body;
+
+  if (!request.output_file.empty()) {
+    output_ = std::fopen(request.output_file.c_str(), "wb");
+    if (output_ == nullptr) {
+      error_text_ = textos::kNaoCriouArquivo + request.output_file;
+      finished_ = failed_ = true;
+      return false;
+    }
+  }
+  CURL* easy = curl_easy_init();
+  CURLM* multi = curl_multi_init();
+  easy_ = easy;
+  multi_ = multi;
+  if (easy == nullptr || multi == nullptr) {
+    error_text_ = textos::kClienteNaoIniciou;
+    finished_ = failed_ = true;
+    return false;
+  }
+  curl_slist* headers = nullptr;
+  for (const std::string& h : request.headers) headers = curl_slist_append(headers, h.c_str());
+  header_list_ = headers;
+
+  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer_);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  if (request.post) {
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body_.c_str());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body_.size()));
+  }
+  if (request.connect_timeout_ms > 0) {
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout_ms));
+  }
+  if (request.inactivity_s > 0) {
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.inactivity_s));
+  }
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnData);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+  curl_multi_add_handle(multi, easy);
+  return true;
+}
+
+bool HttpTransfer::Poll(int wait_ms) {
+  if (finished_) return true;
+  auto* multi = static_cast<CURLM*>(multi_);
+  int running = 0;
+  CURLMcode mc = curl_multi_perform(multi, &running);
+  if (mc == CURLM_OK && running > 0 && wait_ms > 0) {
+    mc = curl_multi_poll(multi, nullptr, 0, wait_ms, nullptr);
+    if (mc == CURLM_OK) mc = curl_multi_perform(multi, &running);
+  }
+  if (mc != CURLM_OK) {
+    error_text_ = curl_multi_strerror(mc);
+    finished_ = failed_ = true;
+    return true;
+  }
+  int queued = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    if (message->msg == CURLMSG_DONE) Finish(message->data.result);
+  }
+  return finished_;
+}
+
+void HttpTransfer::Finish(int code) {
+  finished_ = true;
+  curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_RESPONSE_CODE, &status_code_);
+  if (output_ != nullptr) {
+    if (std::fclose(output_) != 0) output_failed_ = true;
+    output_ = nullptr;
+  }
+  if (code != CURLE_OK || output_failed_) {
+    failed_ = true;
+    const std::string detail(text::Apara(error_buffer_));
+    error_text_ = detail.empty() ? curl_easy_strerror(static_cast<CURLcode>(code)) : detail;
+    if (output_failed_) error_text_ = textos::kFalhaGravarRecebido;
+  }
+}
+
+}  // namespace updater

@@ -1,0 +1,73 @@
+// One HTTP transfer on libcurl's multi interface, advanced in small steps
+// by its caller, so that the program's one thread keeps serving its event
+// loop (windows repaint, timers run) while a request is out.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace updater {
+
+struct HttpRequest {
+  std::string url;
+  bool post = false;
+  std::string body;                  // sent as it is when post is set
+  std::vector<std::string> headers;  // "Name: value"
+  std::int64_t connect_timeout_ms = 0;  // 0: libcurl's default
+  std::int64_t inactivity_s = 0;        // ends a transfer that stalls this long; 0: never
+  // Received bytes go to this file (created, replaced) instead of the
+  // received text; only the body is written there.
+  std::string output_file;
+  // The received text keeps the status line, the headers and the body, up
+  // to this many bytes.
+  std::size_t keep_limit = 5000;
+};
+
+class HttpTransfer {
+ public:
+  HttpTransfer();
+  ~HttpTransfer();
+  HttpTransfer(const HttpTransfer&) = delete;
+  HttpTransfer& operator=(const HttpTransfer&) = delete;
+
+  // Starts the transfer and returns at once. False (with error_text) when it
+  // could not even start.
+  bool Start(const HttpRequest& request);
+  // Moves the transfer on, waiting at most wait_ms for the network; true once
+  // it has finished, well or not.
+  bool Poll(int wait_ms);
+
+  bool finished() const { return finished_; }
+  // The transfer ended without a complete answer (no connection, time-out,
+  // broken connection, a file that could not be written).
+  bool failed() const { return failed_; }
+  const std::string& error_text() const { return error_text_; }
+  // Status line, headers and body as received (up to the request's limit).
+  const std::string& received() const { return received_; }
+  long status_code() const { return status_code_; }
+
+ private:
+  static std::size_t OnData(char* data, std::size_t size, std::size_t count, void* self);
+  static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
+  void Keep(const char* data, std::size_t size);
+  void Finish(int code);
+  void Release();
+
+  void* multi_ = nullptr;
+  void* easy_ = nullptr;
+  void* header_list_ = nullptr;
+  std::FILE* output_ = nullptr;
+  bool output_failed_ = false;
+  std::size_t keep_limit_ = 0;
+  std::string body_;  // libcurl reads the posted body from here
+  std::string received_;
+  std::string error_text_;
+  char error_buffer_[256] = {};
+  long status_code_ = 0;
+  bool finished_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace updater

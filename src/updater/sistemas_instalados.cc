@@ -1,0 +1,206 @@
+#include "updater/sistemas_instalados.h"
+
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "platform/process.h"
+#include "text/clip.h"
+#include "updater/elemento_xml.h"
+#include "updater/textos_atualizacao.h"
+
+namespace updater {
+
+namespace {
+
+namespace t = textos;
+
+// How often a started program is looked at while it runs.
+constexpr double kPausaPrograma = 0.1;
+
+// The known systems, as detection fills them.
+Qsys Merivault(const char* executavel) {
+  Qsys s;
+  s.sistema = "Merivault";
+  s.versao_master = 2;
+  s.label = "merivault";
+  s.item_versao = "merivault";
+  s.executavel = executavel;
+  s.xml_versao = "versao.xml";
+  s.xml_info = "imerivault.xml";
+  s.instalador = "imerivault.exe";
+  s.ini = s.label + ".ini";
+  return s;
+}
+
+Qsys Quorvist() {
+  Qsys s;
+  s.versao_master = 3;
+  s.sistema = "Quorvist " + std::to_string(s.versao_master) + ".x";
+  s.label = "quorvist3";
+  s.item_versao = "Quorvist";
+  s.executavel = "quorvist.exe";
+  s.xml_versao = "versao.xml";
+  s.xml_info = "iquorvist3.xml";
+  s.instalador = "iquorvist3.exe";
+  s.ini = s.label + ".ini";
+  return s;
+}
+
+Qsys Merimon() {
+  Qsys s;
+  s.sistema = "Merimon";
+  s.versao_master = 1;
+  s.label = "merimon";
+  s.item_versao = s.sistema;
+  s.executavel = "merimon.exe";
+  s.xml_versao = "versaomon.xml";
+  s.xml_info = "imerimon.xml";
+  s.instalador = "imerimon.exe";
+  s.ini = s.label + ".ini";
+  return s;
+}
+
+// The family keeps versions in bytes: a larger number keeps its low byte.
+std::uint8_t Byte(std::string_view texto) { return static_cast<std::uint8_t>(NumeroXml(texto)); }
+
+std::string VersaoTexto(int versao, int release, int compilacao) {
+  return std::to_string(versao) + "." + std::to_string(release) + "." +
+         std::to_string(compilacao);
+}
+
+}  // namespace
+
+void ProcessRunner::RunAndWait(const std::string& program, const std::string& command_line) {
+  platform::StartOptions opcoes;
+  opcoes.working_directory = platform::ParentFolder(program);
+  int pid = 0;
+  if (!platform::StartProcess(program, command_line, opcoes, &pid).ok()) return;
+  int codigo = 0;
+  while (!platform::ChildExitCode(pid, &codigo)) {
+    // Its end went unrecorded: it is gone all the same.
+    if (!platform::ProcessAlive(pid) && !platform::ChildExitCode(pid, &codigo)) return;
+    util_.Espera(kPausaPrograma);
+  }
+}
+
+SistemasInstalados::SistemasInstalados(const runtime::Globais& glo, runtime::Utilitario& util,
+                                       ProgramRunner& runner)
+    : glo_(glo), util_(util), runner_(runner), titulo_janela_(t::kTituloJanela) {}
+
+bool SistemasInstalados::ExisteNaPastaOriginal(std::string_view nome) {
+  return util_.ExisteArquivo(platform::JoinPath(glo_.PastaOriginal, nome));
+}
+
+void SistemasInstalados::Adiciona(Qsys sistema, const std::string& rotulo_consulta,
+                                  const std::string& nome) {
+  if (const auto lida = LeVersaoInstalada(sistema.xml_versao, sistema.executavel)) {
+    sistema.versao = lida->versao;
+    sistema.release = lida->release;
+    sistema.compilacao = lida->compilacao;
+  }
+  if (qsys_.empty()) {
+    rotulo_consulta_ = rotulo_consulta;
+    versao_consulta_ = VersaoTexto(sistema.versao, sistema.release, sistema.compilacao);
+    nome_exibicao_ = nome;
+  }
+  qsys_.push_back(std::move(sistema));
+}
+
+bool SistemasInstalados::Detecta() {
+  qsys_.clear();
+  rotulo_consulta_.clear();
+  versao_consulta_.clear();
+  nome_exibicao_.clear();
+  titulo_janela_ = t::kTituloJanela;
+  if (ExisteNaPastaOriginal("merivault.exe") || ExisteNaPastaOriginal("merivlt.exe")) {
+    // The newer name wins when an old copy of the program was left beside it.
+    Qsys s = Merivault(ExisteNaPastaOriginal("merivault.exe") ? "merivault.exe" : "merivlt.exe");
+    const std::string rotulo = s.sistema;
+    Adiciona(std::move(s), rotulo, "Merivault");
+  } else if (ExisteNaPastaOriginal("quorvist.exe")) {
+    Qsys s = Quorvist();
+    const std::string rotulo = s.label;
+    Adiciona(std::move(s), rotulo, "Quorvist");
+    if (ExisteNaPastaOriginal("merimon.exe")) AdicionaMonitor();
+  } else if (ExisteNaPastaOriginal("merimon.exe")) {
+    AdicionaMonitor();
+    return true;  // the monitor alone keeps the bare caption
+  } else {
+    return false;
+  }
+  titulo_janela_ = nome_exibicao_ + t::kSeparadorTitulo + t::kTituloJanela;
+  return true;
+}
+
+void SistemasInstalados::AdicionaMonitor() {
+  Qsys s = Merimon();
+  const std::string rotulo = s.sistema;
+  Adiciona(std::move(s), rotulo, "Merimon");
+}
+
+std::optional<VersaoLida> SistemasInstalados::LeVersaoInstalada(std::string_view xml_versao,
+                                                                std::string_view executavel) {
+  const std::string programa = platform::JoinPath(glo_.PastaOriginal, text::Clip(executavel));
+  const std::string nome(text::Clip(xml_versao));
+  const std::string primeiro = platform::JoinPath(glo_.PastaOriginal, nome);
+  const std::string segundo = platform::JoinPath(glo_.PastaConfiguracao, nome);
+  if (!util_.ExisteArquivo(programa)) return std::nullopt;
+  // A file left by an earlier run would pass for this version.
+  (void)util_.ExcluiArquivo(primeiro);
+  (void)util_.ExcluiArquivo(segundo);
+  runner_.RunAndWait(programa, std::string(text::Apara(t::kParametroVersao)));
+  std::string texto;
+  if (util_.ExisteArquivo(primeiro)) {
+    if (!platform::ReadFile(primeiro, &texto).ok()) return std::nullopt;
+  } else if (util_.ExisteArquivo(segundo)) {
+    if (!platform::ReadFile(segundo, &texto).ok()) return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  return LeTextoVersao(texto);
+}
+
+VersaoLida LeTextoVersao(std::string_view texto) {
+  VersaoLida v;
+  v.versao = Byte(ElementoXml(texto, "versao"));
+  v.release = Byte(ElementoXml(texto, "release"));
+  v.compilacao = Byte(ElementoXml(texto, "compilacao"));
+  return v;
+}
+
+std::string TextoVersaoXml(int versao, int release, int compilacao) {
+  const char* fim = "\r\n";
+  std::string texto;
+  texto += std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + fim;
+  texto += std::string("<update>") + fim;
+  texto += "<versao>" + std::to_string(versao) + "</versao>" + fim;
+  texto += "<release>" + std::to_string(release) + "</release>" + fim;
+  texto += "<compilacao>" + std::to_string(compilacao) + "</compilacao>" + fim;
+  texto += "<versao_completa>" + VersaoTexto(versao, release, compilacao) + "</versao_completa>" +
+           fim;
+  texto += std::string("</update>") + fim;
+  return texto;
+}
+
+bool EscreveVersaoXml(const runtime::Globais& glo, runtime::Utilitario& util) {
+  const std::string caminho = platform::JoinPath(glo.PastaConfiguracao, "versao.xml");
+  (void)util.ExcluiArquivo(caminho);
+  if (platform::WriteFile(caminho, TextoVersaoXml(t::kVersao, t::kRelease, t::kCompilacao)).ok()) {
+    return true;
+  }
+  // Half a version file would be read as a wrong version.
+  (void)util.ExcluiArquivo(caminho);
+  return false;
+}
+
+void GravaVersaoXml(const runtime::Globais& glo, runtime::Utilitario& util) {
+  (void)EscreveVersaoXml(glo, util);
+  util.Encerra(0, "");
+}
+
+bool PrecisaAtualizar(const Qsys& s) {
+  if (s.versao != s.versao_master || s.versao != s.versao_www) return false;
+  return s.release < s.release_www ||
+         (s.release == s.release_www && s.compilacao < s.compilacao_www);
+}
+
+}  // namespace updater

@@ -1,0 +1,344 @@
+#include "updater/update_service_client.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/file_system.h"
+#include "platform/ini_file.h"
+#include "platform/path.h"
+#include "text/case.h"
+#include "text/clip.h"
+#include "text/fields.h"
+#include "updater/elemento_xml.h"
+#include "updater/textos_atualizacao.h"
+#include "updater/verificacao.h"
+
+namespace updater {
+
+namespace {
+
+namespace t = textos;
+
+constexpr const char* kQueryPath = "/webapi/autoupdate/mv/v1/req_getupdates.php";
+constexpr const char* kResponsePath = "/webapi/response/";
+constexpr const char* kClientOperation = "Post";
+// Header that names an indirect answer, and the length of the name after it.
+constexpr const char* kContentDescription = "content-description:";
+constexpr std::size_t kIndirectNameOffset = 21;
+constexpr std::size_t kIndirectNameLength = 23;
+// How long one step of a wait gives the network and the event loop.
+constexpr int kNetworkWaitMs = 5;
+constexpr double kLoopPause = 0.01;
+// Smallest file a download may give.
+constexpr std::uint64_t kMinimumDownload = 10;
+constexpr std::size_t kHtmlProbe = 100;
+// Field sizes of the lists.
+constexpr std::size_t kLabelSize = 30;
+constexpr std::size_t kLinkSize = 400;
+
+std::string Setting(const char* variable, const std::string& ini, const char* key,
+                    const std::string& def) {
+  if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') return value;
+  const std::string from_ini = platform::IniRead(ini, "Servico", key);
+  return from_ini.empty() ? def : from_ini;
+}
+
+// "hh:mm:ss" (or "hh:mm") as a time value; 0 for anything else, which is
+// earlier than every time of day.
+std::int32_t ReadTime(std::string_view text) {
+  text = text::Apara(text);
+  int parts[3] = {0, 0, 0};
+  int count = 0;
+  std::size_t digits = 0;
+  for (char c : text) {
+    if (c == ':') {
+      if (digits == 0 || ++count > 2) return 0;
+      digits = 0;
+    } else if (c >= '0' && c <= '9') {
+      if (++digits > 2) return 0;
+      parts[count] = parts[count] * 10 + (c - '0');
+    } else {
+      return 0;
+    }
+  }
+  if (digits == 0 || count < 1) return 0;
+  return platform::TimeValue(parts[0], parts[1], parts[2]);
+}
+
+// The blocks between "<tag>" and "</tag>", from the start of page, each
+// search going on after the previous block; the walk stops at the first
+// empty or unfinished block.
+std::vector<std::string> Blocks(const std::string& page, const std::string& tag) {
+  std::vector<std::string> blocks;
+  const std::string open = "<" + tag + ">";
+  const std::string close = "</" + tag + ">";
+  for (std::size_t at = 0;;) {
+    const std::size_t start = page.find(open, at);
+    if (start == std::string::npos) break;
+    const std::size_t end = page.find(close, start + open.size());
+    if (end == std::string::npos) break;
+    std::string block = page.substr(start + open.size(), end - start - open.size());
+    if (block.empty()) break;
+    blocks.push_back(std::move(block));
+    at = end + close.size();
+  }
+  return blocks;
+}
+
+}  // namespace
+
+ServiceSettings ReadServiceSettings(const std::string& system_folder) {
+  ServiceSettings settings;
+  const std::string ini = platform::JoinPath(system_folder, "skyfetch.ini");
+  settings.base_address = Setting("SKYFETCH_SERVICO", ini, "Endereco", settings.base_address);
+  settings.maker_domain = Setting("SKYFETCH_DOMINIO", ini, "Dominio", settings.maker_domain);
+  while (!settings.base_address.empty() && settings.base_address.back() == '/') {
+    settings.base_address.pop_back();
+  }
+  return settings;
+}
+
+UpdateServiceClient::UpdateServiceClient(const runtime::Globais& glo, runtime::Utilitario& util,
+                                         platform::Clock& clock, ServiceSettings settings,
+                                         int log, bool manual)
+    : glo_(glo),
+      util_(util),
+      clock_(clock),
+      settings_(std::move(settings)),
+      log_(log),
+      manual_(manual),
+      random_(std::random_device{}()) {
+  check_code_ = CheckCode(clock_.Today());
+  expected_check_ = ExpectedCheckAnswer(check_code_, clock_.Today());
+}
+
+void UpdateServiceClient::Log(const std::string& text) { (void)util_.GravaLog(text, log_); }
+
+std::string UpdateServiceClient::TempFolder() const {
+  return glo_.PastaTemp.empty() ? platform::TempDirectory() : glo_.PastaTemp;
+}
+
+bool UpdateServiceClient::MontaRequisicao(std::string_view label, std::string_view versao) {
+  qversao_.clear();
+  const std::int32_t today = clock_.Today();
+  check_code_ = CheckCode(today);
+  expected_check_ = ExpectedCheckAnswer(check_code_, today);
+  address_ = settings_.base_address + kQueryPath;
+  body_ = "lb=" + text::Minusculas(text::Clip(label)) + "&lc=" + check_code_ +
+          "&mn=" + (manual_ ? "1" : "0") + "&vi=" + std::string(versao);
+  util_.DefineErro(t::kTimeout);
+
+  HttpRequest request;
+  request.url = address_;
+  request.post = true;
+  request.body = body_;
+  request.headers = {"Content-Type: application/x-www-form-urlencoded", "Pragma: No-Cache",
+                     "Cache-Control: No-Cache"};
+  request.connect_timeout_ms = kConnectTimeoutMs;
+  request.inactivity_s = kInactivitySeconds;
+  request.keep_limit = kPageLimit;
+  transfer_ = std::make_unique<HttpTransfer>();
+  if (!transfer_->Start(request)) {
+    util_.DefineErro(std::string(text::Clip(transfer_->error_text())) + t::kErroEm +
+                     kClientOperation);
+    return false;
+  }
+  return true;
+}
+
+bool UpdateServiceClient::ConsultaVersaoSistemas(std::string_view label, std::string_view versao) {
+  resultado_ = false;
+  const std::int64_t opened = clock_.MonotonicMs();
+  bool waiting = MontaRequisicao(label, versao);
+  bool error_reported = !waiting;
+  // As the query's window does: a page ends the query; a client error only
+  // says why, and the window waits for its time limit all the same.
+  while (clock_.MonotonicMs() - opened < kQueryLimitMs) {
+    if (waiting && transfer_->Poll(kNetworkWaitMs)) {
+      waiting = false;
+      if (!transfer_->failed()) {
+        std::string page(text::Clip(transfer_->received()));
+        transfer_.reset();
+        ProcessaResposta(std::move(page));
+        return resultado_;
+      }
+      if (!error_reported) {
+        util_.DefineErro(std::string(text::Clip(transfer_->error_text())) + t::kErroEm +
+                         kClientOperation);
+        error_reported = true;
+      }
+    }
+    util_.Espera(kLoopPause);
+  }
+  transfer_.reset();
+  return resultado_;
+}
+
+void UpdateServiceClient::ProcessaResposta(std::string page) {
+  // 1. A fresh answer (the result too: one page is read per query).
+  resultado_ = false;
+  qversao_.clear();
+  qmirror_.clear();
+  util_.DefineErro("");
+  // 2.
+  if (text::Clip(page).empty()) Log(t::kLogRespostaEmBranco);
+  // 3. The body, or 4. the name under which the service left it.
+  const std::size_t open = page.find("<response>");
+  const std::size_t close =
+      open == std::string::npos ? std::string::npos : page.find("</response>", open);
+  if (open != std::string::npos && close != std::string::npos) {
+    page = std::string(text::Clip(page.substr(open, close + 11 - open)));
+  } else {
+    const std::string headers = std::move(page);
+    page.clear();
+    const std::size_t p = text::Minusculas(headers).find(kContentDescription);
+    if (p != std::string::npos) {
+      const std::string name(text::Clip(
+          p + kIndirectNameOffset < headers.size()
+              ? std::string_view(headers).substr(p + kIndirectNameOffset, kIndirectNameLength)
+              : std::string_view()));
+      const std::string local_file = platform::JoinPath(TempFolder(), name + ".tmp");
+      const std::string file_name = platform::FileName(local_file);
+      const std::string address = settings_.base_address + kResponsePath + file_name;
+      if (BaixaUrl(address, local_file) && platform::ReadFile(local_file, &page).ok()) {
+        (void)util_.ExcluiArquivo(local_file);
+        Log(t::kLogDownloadRespostaOk);
+      } else {
+        page.clear();
+        Log(t::kLogDownloadRespostaFalhou + file_name + ")");
+      }
+    } else {
+      Log(t::kLogSemContentDescription);
+    }
+  }
+  // 5. The service's own message stands for the result.
+  util_.DefineErro(text::Substitui(ElementoXml(page, "errormessage"), " eh ", " é "));
+  // 6, 7. The checks, the first failure deciding.
+  const std::string retcheck = ElementoXml(page, "retcheck");
+  const std::string answercheck = ElementoXml(page, "answercheck");
+  if (util_.UltimoErro().empty()) {
+    if (text::Clip(page).empty()) {
+      util_.DefineErro(t::kImpossivelConectar);
+    } else if (retcheck.empty()) {
+      util_.DefineErro(t::kSemResposta);
+    } else if (!SameDigest(retcheck, expected_check_)) {
+      util_.DefineErro(t::kRespostaCorrompida);
+    } else if (!SameDigest(AnswerCheck(ElementoXml(page, "answer")), answercheck)) {
+      util_.DefineErro(t::kRespostaIncorreta);
+    } else {
+      resultado_ = true;
+    }
+  } else {
+    resultado_ = true;
+  }
+  // 8, 9. The lists are read whatever the checks found: the caller looks
+  // at the result.
+  ReadSystems(page);
+  ReadServers(page);
+}
+
+void UpdateServiceClient::ReadSystems(const std::string& page) {
+  for (const std::string& block : Blocks(page, "sistema")) {
+    Qversao v;
+    v.label = std::string(text::Corta(ElementoXml(block, "label"), kLabelSize));
+    if (text::Apara(v.label).empty()) continue;
+    v.versao = static_cast<std::int32_t>(NumeroXml(ElementoXml(block, "versao")));
+    v.release = static_cast<std::int32_t>(NumeroXml(ElementoXml(block, "release")));
+    v.compilacao = static_cast<std::int32_t>(NumeroXml(ElementoXml(block, "compilacao")));
+    v.tipo_atualizacao = std::string(text::Corta(ElementoXml(block, "tipoatualizacao"), 1));
+    qversao_.push_back(std::move(v));
+  }
+  std::stable_sort(qversao_.begin(), qversao_.end(),
+                   [](const Qversao& a, const Qversao& b) { return a.label < b.label; });
+}
+
+void UpdateServiceClient::ReadServers(const std::string& page) {
+  const std::int32_t now = clock_.Now();
+  const std::string domain = text::Minusculas(settings_.maker_domain);
+  std::uniform_int_distribution<std::int32_t> shuffle(1, 9999);
+  for (const std::string& block : Blocks(page, "servidor")) {
+    Qmirror m;
+    m.link = std::string(text::Corta(ElementoXml(block, "enderecohttp"), kLinkSize));
+    m.hora_inicial = ReadTime(ElementoXml(block, "horainicial"));
+    m.hora_final = ReadTime(ElementoXml(block, "horafinal"));
+    if (text::Apara(m.link).empty()) continue;
+    // A server counts only inside its daily window.
+    if (m.hora_inicial > now || now > m.hora_final) continue;
+    const bool maker = !domain.empty() && text::Minusculas(m.link).find(domain) != std::string::npos;
+    m.valor = maker ? kMakerValue : shuffle(random_);
+    qmirror_.push_back(std::move(m));
+  }
+  std::stable_sort(qmirror_.begin(), qmirror_.end(),
+                   [](const Qmirror& a, const Qmirror& b) { return a.valor < b.valor; });
+}
+
+bool UpdateServiceClient::VerificaServidores(SessionStatus& status, bool local_mode) {
+  if (local_mode) return true;
+  status.AdicionaStatus(t::kObtendoServidores, true);
+  if (!qmirror_.empty()) {
+    status.AdicionaStatus(t::kStatusOk, false);
+    return true;
+  }
+  if (!util_.UltimoErro().empty()) {
+    status.MostraStatus(util_.UltimoErro());
+    util_.DefineErro("");
+  } else {
+    status.MostraStatus(t::kNenhumServidor);
+  }
+  status.MarcaFalha();
+  return false;
+}
+
+void UpdateServiceClient::ReadLocalAnswer(std::string_view local, std::string_view sul) {
+  qversao_.clear();
+  const std::string file = util_.ExpandePastas(
+      platform::JoinPath(text::Clip(local), "i" + std::string(text::Clip(sul)) + ".xml"));
+  std::string contents;
+  if (!util_.ExisteArquivo(file) || !platform::ReadFile(file, &contents).ok()) return;
+  const std::string fields = text::Substitui(ElementoXml(contents, "appversion"), ".", "|");
+  Qversao v;
+  v.label = std::string(text::Corta(text::Clip(sul), kLabelSize));
+  v.versao = static_cast<std::int32_t>(NumeroXml(text::Campo(fields, 1)));
+  v.release = static_cast<std::int32_t>(NumeroXml(text::Campo(fields, 2)));
+  v.compilacao = static_cast<std::int32_t>(NumeroXml(text::Campo(fields, 3)));
+  v.tipo_atualizacao = "I";
+  qversao_.push_back(std::move(v));
+}
+
+bool UpdateServiceClient::BaixaUrl(std::string_view address, std::string_view file) {
+  const std::string url(text::Apara(address));
+  const std::string target = util_.ExpandePastas(file);
+  const std::string extension = text::Minusculas(platform::Extension(target));
+  HttpRequest request;
+  request.url = url;
+  request.output_file = target;
+  request.connect_timeout_ms = kConnectTimeoutMs;
+  request.inactivity_s = kInactivitySeconds;
+  HttpTransfer transfer;
+  bool started = transfer.Start(request);
+  while (started && !transfer.Poll(kNetworkWaitMs)) util_.Espera(kLoopPause);
+  // An HTTP error answers with its own page, not with the file.
+  if (!started || transfer.failed() || transfer.status_code() >= 400) {
+    (void)util_.ExcluiArquivo(target);
+    return false;
+  }
+  platform::FileInfo info;
+  if (!platform::GetFileInfo(target, &info).ok() || info.size < kMinimumDownload) {
+    (void)util_.ExcluiArquivo(target);
+    return false;
+  }
+  if (extension == "html" || extension == "htm" || extension == "php") return true;
+  // An error page that came back instead of the file.
+  std::string start(kHtmlProbe, '\0');
+  std::ifstream in(target, std::ios::binary);
+  in.read(start.data(), static_cast<std::streamsize>(start.size()));
+  start.resize(static_cast<std::size_t>(in.gcount()));
+  if (start.find("<html") != std::string::npos) {
+    (void)util_.ExcluiArquivo(target);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace updater
