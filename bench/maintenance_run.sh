@@ -42,15 +42,15 @@ unset DISPLAY WAYLAND_DISPLAY
 TIME_PID=$!
 : > "$RUN/rss.txt"
 while kill -0 "$TIME_PID" 2>/dev/null; do
-  PID=$(pgrep -f "tabwarden.exe automatico=1 po=$RUN" | head -1 || true)
+  PID=$(pgrep -n -f "tabwarden.exe automatico=1 po=$RUN" || true)
   [ -n "$PID" ] && grep VmRSS "/proc/$PID/status" 2>/dev/null | awk '{print $2}' >> "$RUN/rss.txt"
   sleep 1
 done
 wait "$TIME_PID"
 
 LOG=$(ls "$RUN"/Sistema/tmp/log-reindexar_*.log)
-TABLES=$(grep -c '^.*--- ' "$LOG")
-WORK_MS=$(grep -o 'concluída em [0-9]* ms' "$LOG" | awk '{s += $3} END {print s + 0}')
+TABLES=$(LC_ALL=C grep -a -c -- '--- ' "$LOG")
+WORK_MS=$(LC_ALL=C grep -a -o 'conclu.* em [0-9]* ms' "$LOG" | awk '{s += $3} END {print s + 0}')
 WALL=$(grep 'Elapsed (wall clock)' "$RUN/time.txt" | awk '{print $NF}' |
   awk -F: '{ if (NF == 3) print $1 * 3600 + $2 * 60 + $3; else print $1 * 60 + $2 }')
 PEAK=$(grep 'Maximum resident' "$RUN/time.txt" | awk '{print $NF}')

@@ -91,6 +91,9 @@ struct TableOutcome {
   bool ok = true;
   std::string error;  // when not ok
   std::int64_t milliseconds = 0;
+  // What was done beyond the key rebuild, for people to know (a repair and
+  // where the damaged table was kept, removed records and where they are).
+  std::string note;
 };
 
 // The end of a run.
@@ -137,6 +140,9 @@ class MaintenanceView {
   // Size and controls of the window, for its crash marker.
   virtual ui::WindowInfo Info() const = 0;
 };
+
+// How long a table took, as every backend shows it: "1,3 s".
+std::string DurationText(std::int64_t milliseconds);
 
 // The window as designed: its title and its 27 controls; backends without
 // windows report it.

@@ -27,15 +27,14 @@ void PoeNaFrente(std::string* texto, const std::string& linha) {
   if (texto->size() > kMaxTexto) texto->resize(kMaxTexto);
 }
 
-// "1,3 s": how long a table took, as people read it.
-std::string Duracao(std::int64_t ms) {
+}  // namespace
+
+std::string DurationText(std::int64_t milliseconds) {
   char texto[32];
-  std::snprintf(texto, sizeof texto, "%lld,%lld s", static_cast<long long>(ms / 1000),
-                static_cast<long long>((ms % 1000) / 100));
+  std::snprintf(texto, sizeof texto, "%lld,%lld s", static_cast<long long>(milliseconds / 1000),
+                static_cast<long long>((milliseconds % 1000) / 100));
   return texto;
 }
-
-}  // namespace
 
 ui::WindowInfo MaintenanceWindowDesign() {
   ui::WindowInfo info;
@@ -323,6 +322,7 @@ void ManutencaoTabelas::TrataTabela(ItemTabela& item) {
   ui_.Yield();  // shows the table's name before its work occupies the window
 
   std::int64_t ms = 0;
+  std::string nota;
   if (item.status == kStatusFalhaItem) {
     // Found failed by the folder scan: nothing the step could treat.
   } else {
@@ -333,8 +333,10 @@ void ManutencaoTabelas::TrataTabela(ItemTabela& item) {
     item.status = resultado.status;
     item.erro = resultado.erro;
     ms = resultado.duracao_ms;
+    if (resultado.reparada && !resultado.salva.empty()) nota = kReparada + resultado.salva;
     if (!resultado.removidos.empty()) {
-      (void)util_.GravaLog(kRecuoLog + std::string(kRemovidosGravados) + resultado.removidos, log_);
+      if (!nota.empty()) nota += kSeparadorNota;
+      nota += kRemovidosGravados + resultado.removidos;
     }
   }
 
@@ -343,7 +345,10 @@ void ManutencaoTabelas::TrataTabela(ItemTabela& item) {
   resultado.ok = item.status == "OK";
   resultado.error = std::string(text::Clip(item.erro));
   resultado.milliseconds = ms;
-  const std::string tempo = " (" + Duracao(ms) + ")";
+  resultado.note = nota;
+  const std::string tempo =
+      " (" + DurationText(ms) + ")" + (nota.empty() ? std::string() : std::string(" - ") + nota);
+  if (!nota.empty()) (void)util_.GravaLog(kRecuoLog + nota, log_);
   if (resultado.ok) {
     ++sucessos_;
     PoeNaFrente(&screen_.successes, item.tabela + tempo);

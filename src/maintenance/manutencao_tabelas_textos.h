@@ -28,7 +28,9 @@ inline constexpr const char* kInicioTabelaLog = "--- ";
 inline constexpr const char* kRecuoLog = "               ";
 inline constexpr const char* kDuracaoLog = "concluída em ";
 inline constexpr const char* kRemovidosGravados =
-    "registros repetidos removidos; guardados, para quem precisar deles, em ";
+    "registros repetidos removidos, guardados em ";
+inline constexpr const char* kReparada = "reparada; a tabela danificada foi guardada como ";
+inline constexpr const char* kSeparadorNota = "; ";
 inline constexpr const char* kProcessando = "Processando ";
 inline constexpr const char* kReticencias = "...";
 inline constexpr const char* kPronto = "Pronto!";

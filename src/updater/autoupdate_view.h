@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "updater/textos_atualizacao.h"
+
 namespace updater {
 
-// Texts of the window, shown alike by every backend.
-inline constexpr const char* kAutoupdateCaption = "Autoupdate";
-// Between the system's display name and the caption.
-inline constexpr const char* kAutoupdateTitleSeparator = " - ";
+// Texts of the window, shown alike by every backend. The caption is the one
+// detection puts the system's name before (textos_atualizacao.h).
+inline constexpr const char* kAutoupdateCaption = textos::kTituloJanela;
 inline constexpr const char* kStatusAtualInicial = "Status";
 inline constexpr const char* kInicializando = "Inicializando...";
 // Status texts with a meaning of their own: "-" is an empty separator line,

@@ -216,6 +216,10 @@ TEST_F(E2eManutencaoTest, ADamagedTableIsRepairedAndEveryRepairKeepsTheDamagedCo
     std::string saida;
     EXPECT_EQ(Automatico(&saida), 0) << saida;
     EXPECT_NE(saida.find("OK    " + nfe + " ("), std::string::npos) << saida;
+    // The line and the log say where the damaged table was kept.
+    const std::string guardada = "reparada; a tabela danificada foi guardada como " + nfe + salva;
+    EXPECT_NE(saida.find(guardada), std::string::npos) << saida;
+    EXPECT_NE(LogReindexar().find(guardada), std::string::npos);
     EXPECT_EQ(LeArquivo(nfe + salva), danificada);
     EXPECT_EQ(Registros(dictionary::DeclaracaoNFe(), nfe), legiveis);
     EXPECT_TRUE(ChavesConstruidas(dictionary::DeclaracaoNFe(), nfe));

@@ -39,7 +39,8 @@ TEST(ConsoleMaintenanceViewTest, PrintsALinePerTableAndTheSummary) {
 
   view.Open(events, false);  // automatic: hidden, nothing said, not closed
   EXPECT_EQ(events.closes, 0);
-  view.TableDone({"/d/Dados/NFe.tps", true, "", 1234});
+  view.TableDone({"/d/Dados/NFe.tps", true, "", 1234,
+                  "reparada; a tabela danificada foi guardada como /d/Dados/NFe.tps.001"});
   view.TableDone({"/d/Dados/CTe.tps", false, "Necessário fixar/corrigir", 80});
   maintenance::RunSummary summary;
   summary.tables = 5;
@@ -49,7 +50,8 @@ TEST(ConsoleMaintenanceViewTest, PrintsALinePerTableAndTheSummary) {
   summary.reason = "O servidor está desligado";
   view.RunEnded(summary);
   EXPECT_EQ(out.str(),
-            "OK    /d/Dados/NFe.tps (1,2 s)\n"
+            "OK    /d/Dados/NFe.tps (1,2 s) - reparada; a tabela danificada foi guardada como "
+            "/d/Dados/NFe.tps.001\n"
             "FALHA /d/Dados/CTe.tps: Necessário fixar/corrigir (0,0 s)\n"
             "Manutenção das tabelas: 5 tabela(s), 1 com sucesso, 1 com falha; interrompida antes "
             "do fim: O servidor está desligado.\n");

@@ -1,7 +1,5 @@
 #include "ui/console/maintenance_window.h"
 
-#include <cstdio>
-
 namespace ui::console {
 
 namespace {
@@ -10,20 +8,15 @@ constexpr const char* kNeedsDisplay =
     "A manutenção das tabelas precisa de uma tela para as suas escolhas. Sem tela, use "
     "automatico=1: reindexa todas as pastas e termina sozinha.";
 
-std::string Seconds(std::int64_t ms) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld,%lld s", static_cast<long long>(ms / 1000),
-                static_cast<long long>((ms % 1000) / 100));
-  return text;
-}
-
 }  // namespace
 
 std::string TableLine(const maintenance::TableOutcome& outcome) {
   std::string line = outcome.ok ? "OK    " : "FALHA ";
   line += outcome.table;
   if (!outcome.ok) line += ": " + outcome.error;
-  return line + " (" + Seconds(outcome.milliseconds) + ")";
+  line += " (" + maintenance::DurationText(outcome.milliseconds) + ")";
+  if (!outcome.note.empty()) line += " - " + outcome.note;
+  return line;
 }
 
 std::string SummaryLines(const maintenance::RunSummary& summary) {
