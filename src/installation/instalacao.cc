@@ -133,10 +133,6 @@ std::pair<std::string, std::string> PeriodoDeHoje(platform::Clock& clock) {
 
 }  // namespace
 
-bool MenorSemCaixa::operator()(std::string_view a, std::string_view b) const {
-  return text::Minusculas(a) < text::Minusculas(b);
-}
-
 std::string SemSeparadorFinal(std::string_view pasta) {
   if (pasta.size() > 1 && (pasta.back() == '/' || pasta.back() == '\\')) pasta.remove_suffix(1);
   return std::string(pasta);

@@ -16,17 +16,14 @@
 #include <string_view>
 
 #include "runtime/globais.h"
+#include "runtime/linha_comando.h"
 #include "runtime/utilitario.h"
 
 namespace installation {
 
-// Orders parameter names without regard to letter case.
-struct MenorSemCaixa {
-  bool operator()(std::string_view a, std::string_view b) const;
-  using is_transparent = void;
-};
 // Command-line parameters by name ("pc" and "PC" are one parameter).
-using ParametrosLinha = std::map<std::string, std::string, MenorSemCaixa>;
+using runtime::MenorSemCaixa;
+using runtime::ParametrosLinha;
 
 // The record a new database locator gets.
 struct RegistroLocalizador {

@@ -16,10 +16,13 @@
 #include "runtime/globais.h"
 #include "installation/instalacao.h"
 #include "runtime/utilitario.h"
-#include "tabwarden/linha_comando.h"
+#include "runtime/linha_comando.h"
 #include "tabwarden/subfolder_warning_view.h"
 
 namespace tabwarden {
+
+using runtime::LeLinhaDeComando;
+using runtime::LinhaDeComando;
 
 // Steps that other modules carry out, given the installation as the
 // start-up has resolved it; an empty one is skipped.

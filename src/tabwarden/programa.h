@@ -10,7 +10,7 @@
 #include "runtime/globais.h"
 #include "runtime/utilitario.h"
 #include "tabwarden/inicializacao.h"
-#include "tabwarden/linha_comando.h"
+#include "runtime/linha_comando.h"
 
 namespace tabwarden {
 

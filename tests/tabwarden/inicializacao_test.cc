@@ -14,7 +14,7 @@
 #include "installation/localizador_bd.h"
 #include "tables/record.h"
 #include "tables/table.h"
-#include "tabwarden/linha_comando.h"
+#include "runtime/linha_comando.h"
 
 namespace tabwarden {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/file_system.h"
 #include "support/temp_folder.h"
-#include "tabwarden/linha_comando.h"
+#include "runtime/linha_comando.h"
 
 namespace tabwarden {
 namespace {

@@ -21,7 +21,7 @@
 #include "runtime/lancador.h"
 #include "runtime/utilitario.h"
 #include "tabwarden/inicializacao.h"
-#include "tabwarden/linha_comando.h"
+#include "runtime/linha_comando.h"
 #include "tabwarden/programa.h"
 #include "ui/console/maintenance_window.h"
 #include "ui/console/outdated_window.h"
@@ -53,7 +53,7 @@ struct Backend {
 // numbered conversions, which start other programs through the launcher.
 tabwarden::EtapasExternas Etapas(const runtime::Globais& glo, runtime::Utilitario& util,
                                  platform::Clock& clock, ui::Ui& ui,
-                                 const tabwarden::LinhaDeComando& linha,
+                                 const runtime::LinhaDeComando& linha,
                                  runtime::Lancador& lancador, installation::Conversoes& conversoes,
                                  installation::OutdatedView& outdated) {
   tabwarden::EtapasExternas etapas;
@@ -82,8 +82,8 @@ tabwarden::EtapasExternas Etapas(const runtime::Globais& glo, runtime::Utilitari
 }  // namespace
 
 int main(int argc, char** argv) {
-  const tabwarden::LinhaDeComando linha =
-      tabwarden::LeLinhaDeComando(std::vector<std::string>(argv + 1, argv + argc));
+  const runtime::LinhaDeComando linha =
+      runtime::LeLinhaDeComando(std::vector<std::string>(argv + 1, argv + argc));
   const int antes = tabwarden::AntesDaInicializacao(
       linha, platform::ParentFolder(platform::ExecutablePath()), std::cout,
       std::cerr);

@@ -1,11 +1,11 @@
-#include "tabwarden/linha_comando.h"
+#include "runtime/linha_comando.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace tabwarden {
+namespace runtime {
 namespace {
 
 TEST(LinhaDeComandoTest, NamesWithoutLetterCaseQuotesSwitchesAndTheDocument) {
@@ -77,4 +77,4 @@ TEST(LinhaDeComandoTest, HelpAndUnknownOptionsAreNeverTheDocument) {
 }
 
 }  // namespace
-}  // namespace tabwarden
+}  // namespace runtime

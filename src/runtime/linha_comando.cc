@@ -1,4 +1,4 @@
-#include "tabwarden/linha_comando.h"
+#include "runtime/linha_comando.h"
 
 #include <charconv>
 
@@ -6,7 +6,7 @@
 #include "text/case.h"
 #include "text/clip.h"
 
-namespace tabwarden {
+namespace runtime {
 namespace {
 
 // A value in double quotes loses them; an opening quote that is never closed
@@ -33,6 +33,10 @@ bool EhOpcao(std::string_view argumento) {
 }
 
 }  // namespace
+
+bool MenorSemCaixa::operator()(std::string_view a, std::string_view b) const {
+  return text::Minusculas(a) < text::Minusculas(b);
+}
 
 std::string LinhaDeComando::Valor(std::string_view nome) const {
   const auto it = parametros.find(nome);
@@ -81,4 +85,4 @@ LinhaDeComando LeLinhaDeComando(const std::vector<std::string>& argumentos) {
   return linha;
 }
 
-}  // namespace tabwarden
+}  // namespace runtime

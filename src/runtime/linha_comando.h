@@ -1,18 +1,25 @@
-// Tabwarden's command line: name=value parameters (names without regard to
-// letter case, values optionally in double quotes), "/" switches and the
-// first positional parameter, a document file.
+// The family's command line: name=value parameters separated by blanks
+// (names without regard to letter case, values optionally in double quotes),
+// "/" switches and the first positional parameter, a document file.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "installation/instalacao.h"
+namespace runtime {
 
-namespace tabwarden {
+// Orders parameter names without regard to letter case.
+struct MenorSemCaixa {
+  bool operator()(std::string_view a, std::string_view b) const;
+  using is_transparent = void;
+};
+// Command-line parameters by name ("pc" and "PC" are one parameter).
+using ParametrosLinha = std::map<std::string, std::string, MenorSemCaixa>;
 
 struct LinhaDeComando {
-  installation::ParametrosLinha parametros;  // the first occurrence of a name wins
+  ParametrosLinha parametros;  // the first occurrence of a name wins
   std::vector<std::string> chaves;     // switches without "/", as given
   std::string documento;               // first positional parameter; "" when none
   std::string texto;                   // the whole parameter text, to pass on
@@ -30,4 +37,4 @@ struct LinhaDeComando {
 // From the arguments the program was started with (without the program).
 LinhaDeComando LeLinhaDeComando(const std::vector<std::string>& argumentos);
 
-}  // namespace tabwarden
+}  // namespace runtime
