@@ -1,6 +1,7 @@
 #include "updater/elemento_xml.h"
 
 #include <cctype>
+#include <utility>
 
 #include "text/clip.h"
 
@@ -27,6 +28,23 @@ long NumeroXml(std::string_view text) {
     value = value * 10 + (c - '0');
   }
   return value;
+}
+
+std::vector<std::string> XmlBlocks(const std::string& page, const std::string& tag) {
+  std::vector<std::string> blocks;
+  const std::string open = "<" + tag + ">";
+  const std::string close = "</" + tag + ">";
+  for (std::size_t at = 0;;) {
+    const std::size_t start = page.find(open, at);
+    if (start == std::string::npos) break;
+    const std::size_t end = page.find(close, start + open.size());
+    if (end == std::string::npos) break;
+    std::string block = page.substr(start + open.size(), end - start - open.size());
+    if (block.empty()) break;
+    blocks.push_back(std::move(block));
+    at = end + close.size();
+  }
+  return blocks;
 }
 
 }  // namespace updater

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace updater {
 
@@ -17,5 +18,11 @@ std::string ElementoXml(std::string_view text, std::string_view tag);
 // allowed; 0 for anything else (the family's readers take a text that is
 // not a number as 0).
 long NumeroXml(std::string_view text);
+
+// The repeated blocks of a page (every "<sistema>...</sistema>"): the texts
+// between "<tag>" and "</tag>" from the start of page, each search going on
+// after the previous block; the walk stops at the first empty or unfinished
+// block.
+std::vector<std::string> XmlBlocks(const std::string& page, const std::string& tag);
 
 }  // namespace updater

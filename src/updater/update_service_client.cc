@@ -66,25 +66,6 @@ std::int32_t ReadTime(std::string_view text) {
   return platform::TimeValue(parts[0], parts[1], parts[2]);
 }
 
-// The blocks between "<tag>" and "</tag>", from the start of page, each
-// search going on after the previous block; the walk stops at the first
-// empty or unfinished block.
-std::vector<std::string> Blocks(const std::string& page, const std::string& tag) {
-  std::vector<std::string> blocks;
-  const std::string open = "<" + tag + ">";
-  const std::string close = "</" + tag + ">";
-  for (std::size_t at = 0;;) {
-    const std::size_t start = page.find(open, at);
-    if (start == std::string::npos) break;
-    const std::size_t end = page.find(close, start + open.size());
-    if (end == std::string::npos) break;
-    std::string block = page.substr(start + open.size(), end - start - open.size());
-    if (block.empty()) break;
-    blocks.push_back(std::move(block));
-    at = end + close.size();
-  }
-  return blocks;
-}
 
 }  // namespace
 
@@ -239,7 +220,7 @@ void UpdateServiceClient::ProcessaResposta(std::string page) {
 }
 
 void UpdateServiceClient::ReadSystems(const std::string& page) {
-  for (const std::string& block : Blocks(page, "sistema")) {
+  for (const std::string& block : XmlBlocks(page, "sistema")) {
     Qversao v;
     v.label = std::string(text::Corta(ElementoXml(block, "label"), kLabelSize));
     if (text::Apara(v.label).empty()) continue;
@@ -257,7 +238,7 @@ void UpdateServiceClient::ReadServers(const std::string& page) {
   const std::int32_t now = clock_.Now();
   const std::string domain = text::Minusculas(settings_.maker_domain);
   std::uniform_int_distribution<std::int32_t> shuffle(1, 9999);
-  for (const std::string& block : Blocks(page, "servidor")) {
+  for (const std::string& block : XmlBlocks(page, "servidor")) {
     Qmirror m;
     m.link = std::string(text::Corta(ElementoXml(block, "enderecohttp"), kLinkSize));
     m.hora_inicial = ReadTime(ElementoXml(block, "horainicial"));

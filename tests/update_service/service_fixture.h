@@ -108,26 +108,10 @@ class ServiceTest : public ::testing::Test {
     return client.Get(path.c_str(), headers);
   }
 
-  // The repeated blocks of a page, as Skyfetch walks them.
-  static std::vector<std::string> Blocks(const std::string& page, const std::string& tag) {
-    std::vector<std::string> blocks;
-    const std::string open = "<" + tag + ">";
-    const std::string close = "</" + tag + ">";
-    for (std::size_t at = 0;;) {
-      const std::size_t start = page.find(open, at);
-      if (start == std::string::npos) break;
-      const std::size_t end = page.find(close, start);
-      if (end == std::string::npos) break;
-      blocks.push_back(page.substr(start + open.size(), end - start - open.size()));
-      at = end + close.size();
-    }
-    return blocks;
-  }
-
   // "label v.r.b" of every sistema of a page.
   static std::vector<std::string> Systems(const std::string& page) {
     std::vector<std::string> systems;
-    for (const std::string& b : Blocks(page, "sistema")) {
+    for (const std::string& b : updater::XmlBlocks(page, "sistema")) {
       using updater::ElementoXml;
       systems.push_back(ElementoXml(b, "label") + " " + ElementoXml(b, "versao") + "." +
                         ElementoXml(b, "release") + "." + ElementoXml(b, "compilacao"));
@@ -138,7 +122,7 @@ class ServiceTest : public ::testing::Test {
   // "address start end" of every servidor of a page.
   static std::vector<std::string> Servers(const std::string& page) {
     std::vector<std::string> servers;
-    for (const std::string& b : Blocks(page, "servidor")) {
+    for (const std::string& b : updater::XmlBlocks(page, "servidor")) {
       using updater::ElementoXml;
       servers.push_back(ElementoXml(b, "enderecohttp") + " " + ElementoXml(b, "horainicial") + " " +
                         ElementoXml(b, "horafinal"));

@@ -78,7 +78,7 @@ TEST_F(ServiceQueryTest, AnswersByTheCheckCodeOfTheDay) {
     EXPECT_FALSE(answer.empty());
     EXPECT_TRUE(updater::SameDigest(ElementoXml(page, "answercheck"), updater::AnswerCheck(answer)));
     EXPECT_EQ(Systems(page), systems);
-    for (const std::string& b : Blocks(page, "sistema")) {
+    for (const std::string& b : updater::XmlBlocks(page, "sistema")) {
       EXPECT_EQ(ElementoXml(b, "tipoatualizacao").size(), 1u);
     }
     EXPECT_EQ(Servers(page), servers);
