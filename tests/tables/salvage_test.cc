@@ -138,6 +138,23 @@ class SalvageTest : public ::testing::Test {
     return nomes;
   }
 
+  // The NNF of every original record the destination lacks, ascending;
+  // every other record must be there unchanged.
+  static std::vector<std::int64_t> Perdidos(const std::map<std::string, Record>& originais,
+                                            const std::map<std::string, Record>& salvos) {
+    std::vector<std::int64_t> perdidos;
+    for (const auto& [chave, record] : originais) {
+      const auto achado = salvos.find(chave);
+      if (achado == salvos.end()) {
+        perdidos.push_back(record.Integer("NFE:NNF"));
+      } else {
+        EXPECT_EQ(achado->second, record) << chave;
+      }
+    }
+    std::sort(perdidos.begin(), perdidos.end());
+    return perdidos;
+  }
+
   SalvageOptions Opcoes() const {
     const std::string senha = CurrentOwnerPassword();
     SalvageOptions o;
@@ -177,17 +194,8 @@ TEST_F(SalvageTest, ADamagedPageLosesOnlyTheRecordsOnIt) {
   EXPECT_EQ(r.repeated, 0);
   // The records lost are those of one page: a short run of record numbers
   // (the NNF of these documents), every other one is there unchanged.
-  std::vector<std::int64_t> perdidos;
-  for (const auto& [chave, record] : originais) {
-    const auto achado = salvos.find(chave);
-    if (achado == salvos.end()) {
-      perdidos.push_back(record.Integer("NFE:NNF"));
-    } else {
-      EXPECT_EQ(achado->second, record) << chave;
-    }
-  }
+  const std::vector<std::int64_t> perdidos = Perdidos(originais, salvos);
   ASSERT_FALSE(perdidos.empty());
-  std::sort(perdidos.begin(), perdidos.end());
   EXPECT_LT(perdidos.size(), 12u) << "more than one page's records were lost";
   EXPECT_EQ(perdidos.back() - perdidos.front() + 1, static_cast<std::int64_t>(perdidos.size()))
       << "the lost records are not one page's run";
@@ -335,17 +343,7 @@ TEST_F(SalvageTest, DamageAboveTheRecordsLosesOnlyTheDamagedLeaves) {
     const SalvageResult r = Salvage(Opcoes());
     ASSERT_TRUE(r.ok()) << Resumo(r);
     const auto salvos = Registros(NFe(), destino_, "NFE:CHAVEACESSO");
-    std::vector<std::int64_t> perdidos;
-    for (const auto& [chave, record] : originais) {
-      const auto achado = salvos.find(chave);
-      if (achado == salvos.end()) {
-        perdidos.push_back(record.Integer("NFE:NNF"));
-      } else {
-        EXPECT_EQ(achado->second, record) << chave;
-      }
-    }
-    std::sort(perdidos.begin(), perdidos.end());
-    EXPECT_EQ(perdidos, c.perdidos);
+    EXPECT_EQ(Perdidos(originais, salvos), c.perdidos);
     EXPECT_EQ(r.read, kRegistros - static_cast<std::int64_t>(c.perdidos.size()));
     EXPECT_EQ(r.written, r.read);
     EXPECT_EQ(r.unreadable, static_cast<std::int64_t>(c.perdidos.size()));
