@@ -202,8 +202,7 @@ void ControleVersao::VerificaVersao(std::string_view executavel, const NumeroVer
   }
   if (guardado == nullptr) return;
   if (guardado->exige_merivault) {
-    const auto it = glo_.Componentes.find(std::string(kMerivault));
-    if (it == glo_.Componentes.end() || text::Clip(it->second).empty()) return;
+    if (text::Clip(glo_.Componente(kMerivault)).empty()) return;
   }
 
   const std::string arquivo = instalacao_.ArquivoVersao();

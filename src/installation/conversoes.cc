@@ -98,9 +98,8 @@ bool Conversoes::SistemaE(std::string_view codigo) const {
 }
 
 bool Conversoes::ComponenteExiste(std::string_view componente) {
-  const auto achado = glo_.Componentes.find(std::string(componente));
-  return achado != glo_.Componentes.end() && !text::Apara(achado->second).empty() &&
-         util_.ExisteArquivo(achado->second);
+  const std::string executavel = glo_.Componente(componente);
+  return !text::Apara(executavel).empty() && util_.ExisteArquivo(executavel);
 }
 
 // The program it is handed to records it; until then it is handed over again

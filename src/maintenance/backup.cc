@@ -72,9 +72,9 @@ ResultadoBackup Backup::Executa() {
   ResultadoBackup resultado;
   // A monitor that is missing or does not start writes no file: the wait
   // below then ends in the timeout message, which is all the user is told.
-  const auto monitor = glo_.Componentes.find(t::kMerimon);
-  if (monitor != glo_.Componentes.end() && !text::Clip(monitor->second).empty()) {
-    (void)starter_.Start(monitor->second,
+  const std::string monitor = glo_.Componente(t::kMerimon);
+  if (!text::Clip(monitor).empty()) {
+    (void)starter_.Start(monitor,
                          std::string(t::kParametroPasta) + "\"" + glo_.PastaConfiguracao + "\"");
   }
 

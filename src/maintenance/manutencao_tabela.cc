@@ -27,7 +27,6 @@ constexpr double kPausaAbertura = 2.0;    // seconds between them
 constexpr int kReconstrucoes = 3;         // key rebuilds, a duplicate sweep between two
 constexpr int kFechamentos = 100;         // closes tried after the write test
 constexpr int kMaiorSalva = 999999;       // highest number of a saved copy
-constexpr double kPausaPrograma = 0.1;    // how often a waited program is looked at
 constexpr int kMaiorRemovidos = 9999;     // highest number of a day's file of removed records
 
 bool IsDamaged(const tables::TableError& erro) {
@@ -88,18 +87,10 @@ bool ProgramasPadrao::Executa(const std::string& executavel, const std::string& 
     *erro = t::kTpsfixNaoConfigurado;
     return false;
   }
-  platform::StartOptions opcoes;
-  opcoes.working_directory = platform::ParentFolder(executavel);
-  int pid = 0;
-  const platform::Status status = platform::StartProcess(executavel, parametros, opcoes, &pid);
+  const platform::Status status = util_.ExecutaPrograma(executavel, parametros, true, codigo);
   if (!status.ok()) {
     *erro = WithStatus(status);
     return false;
-  }
-  *codigo = 0;
-  while (!platform::ChildExitCode(pid, codigo)) {
-    if (!platform::ProcessAlive(pid) && !platform::ChildExitCode(pid, codigo)) return true;
-    util_.Espera(kPausaPrograma);
   }
   return true;
 }
@@ -381,9 +372,7 @@ void ManutencaoTabela::Repara(const std::string& caminho, ResultadoTabela* resul
   const std::string parametros = platform::QuoteArgument(caminho + "?" + senha) + " " +
                                  platform::QuoteArgument(corrigido + "?" + senha) + " /K /A " +
                                  platform::QuoteArgument("/E:" + exemplo + "?" + senha);
-  std::string executavel;
-  const auto componente = glo_.Componentes.find(t::kTpsfix);
-  if (componente != glo_.Componentes.end()) executavel = componente->second;
+  const std::string executavel = glo_.Componente(t::kTpsfix);
   int codigo = 0;
   std::string erro;
   const bool iniciou = programas_.Executa(executavel, parametros, &codigo, &erro);

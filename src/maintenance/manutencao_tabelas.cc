@@ -5,6 +5,7 @@
 
 #include "coordination/sinaliza_monitor.h"
 #include "maintenance/manutencao_tabelas_textos.h"
+#include "maintenance/manutencao_textos.h"
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
 #include "platform/path.h"
@@ -72,29 +73,24 @@ void ManutencaoTabelas::Abre() {
   view_.Open(*this, automatico_ == 0);
   util_.MarcaJanela(view_.Info());
 
-  const auto tpsfix = glo_.Componentes.find("tpsfix.exe");
-  const bool tem_tpsfix = tpsfix != glo_.Componentes.end() &&
-                          !text::Apara(tpsfix->second).empty() &&
-                          platform::PathExists(tpsfix->second);
+  const std::string tpsfix = glo_.Componente(manutencao_textos::kTpsfix);
+  const bool tem_tpsfix = !text::Apara(tpsfix).empty() && platform::PathExists(tpsfix);
   if (!tem_tpsfix) {
     Aviso(kTpsfixAusente, kCaptionAtencao, true);
     fechada_ = true;
   } else if (automatico_ != 0) {
     screen_.type = 0;
     screen_.folders = EscolhaPastas::kTodas;
-    execucao_pendente_ = true;
+    // "E&xecutar" pressed as an event of the window, once it runs.
+    execucao_postada_ = ui_.StartTimer(0, [this] {
+      ui_.StopTimer(execucao_postada_);
+      execucao_postada_ = 0;
+      Executa();
+    });
   }
   Mostra();
 
-  while (!fechada_) {
-    if (execucao_pendente_) {
-      execucao_pendente_ = false;
-      Executa();
-      continue;
-    }
-    ui_.Yield();
-    if (!fechada_) clock_.Pause(kPausaLacoMs);
-  }
+  ui::RunUntil(ui_, clock_, [this] { return fechada_; }, kPausaLacoMs);
   util_.DesmarcaJanela();
   view_.Close();
 }

@@ -93,7 +93,7 @@ class ManutencaoTabelas final : public MaintenanceWindowEvents {
   bool executando_ = false;
   bool no_tick_ = false;             // a table is being treated
   bool cancelamento_pedido_ = false;  // "&Cancelar" waits for the current table
-  bool execucao_pendente_ = false;    // "E&xecutar" posted by automatic mode
+  int execucao_postada_ = 0;          // the timer of "E&xecutar" posted by automatic mode
   bool fechada_ = false;
 };
 

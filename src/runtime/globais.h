@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace runtime {
 
@@ -41,6 +42,11 @@ struct Globais {
 
   // Component executables by file name ("tpsfix.exe" -> full path or "").
   std::map<std::string, std::string> Componentes;
+  // The executable of a component; "" when it is not set.
+  std::string Componente(std::string_view arquivo) const {
+    const auto it = Componentes.find(std::string(arquivo));
+    return it == Componentes.end() ? std::string() : it->second;
+  }
   // Table file-name settings by file name ("NFe.tps" -> full path).
   std::map<std::string, std::string> ArquivosTabelas;
 };

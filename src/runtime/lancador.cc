@@ -47,9 +47,6 @@ constexpr std::array<Codigo, 15> kCodigos{{
 }};
 constexpr Codigo k7z{"7z", Origem::kComponente, "7z.exe", false};
 
-// How often a waited program is looked at; the event loop runs in between.
-constexpr double kPausaEspera = 0.1;
-
 const Codigo* Procura(std::string_view sistema) {
   if (sistema == k7z.sistema) return &k7z;
   for (const Codigo& codigo : kCodigos) {
@@ -78,11 +75,9 @@ bool Lancador::Executavel(const std::string& sistema, std::string* caminho) cons
   if (codigo == nullptr) return false;
   caminho->clear();
   switch (codigo->origem) {
-    case Origem::kComponente: {
-      const auto it = glo_.Componentes.find(std::string(codigo->arquivo));
-      if (it != glo_.Componentes.end()) *caminho = it->second;
+    case Origem::kComponente:
+      *caminho = glo_.Componente(codigo->arquivo);
       break;
-    }
     case Origem::kPastaOriginal:
       *caminho = platform::JoinPath(glo_.PastaOriginal, codigo->arquivo);
       break;
@@ -130,22 +125,11 @@ int Lancador::Executa(std::string_view sistema_dado, std::string_view parametros
 
 int Lancador::Inicia(const std::string& executavel, const std::string& parametros, bool espera,
                      std::string* erro) {
-  // The started program finds its own files beside it. Ours stays where it
-  // is: the wait below yields to windows that may use it.
-  platform::StartOptions opcoes;
-  opcoes.working_directory = platform::ParentFolder(executavel);
-  int pid = 0;
-  const platform::Status status = platform::StartProcess(executavel, parametros, opcoes, &pid);
+  int codigo = 0;
+  const platform::Status status = util_.ExecutaPrograma(executavel, parametros, espera, &codigo);
   if (!status.ok()) {
     *erro = status.text();
     return status.code();
-  }
-  if (!espera) return 0;
-  int codigo = 0;
-  while (!platform::ChildExitCode(pid, &codigo)) {
-    // Its end went unrecorded: nothing more to learn about it.
-    if (!platform::ProcessAlive(pid) && !platform::ChildExitCode(pid, &codigo)) return 0;
-    util_.Espera(kPausaEspera);
   }
   return codigo;
 }

@@ -65,6 +65,12 @@ class Utilitario {
   // Runs a sh command line through a command file in the temp folder and
   // polls its result for up to 30 s; true when it exited with code 0.
   bool ExecutaComando(std::string_view command);
+  // Starts a program from its own folder, where it finds its files. With
+  // espera, waits for its end, yielding as Espera does; *codigo is then its
+  // exit code (0 when its end went unrecorded, or when not waited for). The
+  // start's failure is returned.
+  platform::Status ExecutaPrograma(const std::string& executavel, const std::string& parametros,
+                                   bool espera, int* codigo);
   std::string UltimaSaida() const;  // at most 1999 characters
   // A folder as destination receives the file under its own name; a source
   // with "*" or "?" is CopiaArquivos. A failed copy leaves the old

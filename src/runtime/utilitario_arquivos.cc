@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kEsperasComando = 30;
 constexpr double kPausaComando = 1.0;
+constexpr double kPausaPrograma = 0.1;  // how often a waited program is looked at
 constexpr std::size_t kTamanhoSaida = 1999;
 constexpr int kTentativasCopia = 15;
 constexpr double kPausaCopia = 0.5;
@@ -80,6 +81,27 @@ std::string PastaDe(const std::string& path) {
 
 std::string Utilitario::PastaTemporaria() const {
   return glo_.PastaTemp.empty() ? platform::TempDirectory() : glo_.PastaTemp;
+}
+
+platform::Status Utilitario::ExecutaPrograma(const std::string& executavel,
+                                             const std::string& parametros, bool espera,
+                                             int* codigo) {
+  // Ours stays in its folder: the wait yields to windows that may use it.
+  platform::StartOptions opcoes;
+  opcoes.working_directory = platform::ParentFolder(executavel);
+  int pid = 0;
+  *codigo = 0;
+  const platform::Status status = platform::StartProcess(executavel, parametros, opcoes, &pid);
+  if (!status.ok() || !espera) return status;
+  while (!platform::ChildExitCode(pid, codigo)) {
+    // Its end went unrecorded: nothing more to learn about it.
+    if (!platform::ProcessAlive(pid) && !platform::ChildExitCode(pid, codigo)) {
+      *codigo = 0;
+      return status;
+    }
+    Espera(kPausaPrograma);
+  }
+  return status;
 }
 
 bool Utilitario::ExecutaComando(std::string_view command) {

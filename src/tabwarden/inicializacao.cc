@@ -273,8 +273,7 @@ void Inicializacao::LimpaSinaisQuorvist() {
   if (text::Minusculas(glo_.PastaConfiguracao) != text::Minusculas(glo_.PastaOriginal)) {
     pastas.push_back(glo_.PastaConfiguracao);
   }
-  const auto monitor = glo_.Componentes.find("merimon.exe");
-  const bool sem_monitor = monitor == glo_.Componentes.end() || monitor->second.empty();
+  const bool sem_monitor = glo_.Componente("merimon.exe").empty();
   for (const std::string& pasta : pastas) {
     const std::string mon = platform::JoinPath(pasta, "mon");
     const std::string shutdown = platform::JoinPath(mon, "shutdown.mon");

@@ -90,6 +90,14 @@ std::string BytesText(std::uint64_t bytes) {
   return digits + " bytes";
 }
 
+void RunUntil(Ui& ui, platform::Clock& clock, const std::function<bool()>& done,
+              std::int64_t pause_ms) {
+  while (!done()) {
+    ui.Yield();
+    if (!done()) clock.Pause(pause_ms);
+  }
+}
+
 std::vector<std::string> TextLines(const std::string& text) {
   std::vector<std::string> lines;
   std::string::size_type start = 0;

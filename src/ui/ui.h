@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
+
 namespace ui {
 
 // Standard buttons of a message box; also the values it returns.
@@ -118,6 +120,11 @@ WindowInfo WaitWindowDesign();
 // A size as windows show it: "." between thousands, no decimals, then
 // " bytes" ("1.234.567 bytes").
 std::string BytesText(std::uint64_t bytes);
+
+// A window's own event loop: runs ui's events (and due timers) until done()
+// holds, letting pause_ms pass on clock between two looks.
+void RunUntil(Ui& ui, platform::Clock& clock, const std::function<bool()>& done,
+              std::int64_t pause_ms);
 
 // Lines of a CR LF (or LF) separated text; a final line break adds no line.
 std::vector<std::string> TextLines(const std::string& text);

@@ -94,10 +94,7 @@ void AutoupdateProgress::EndSession(bool local_mode) {
 }
 
 void AutoupdateProgress::WaitUntilClosed() {
-  while (!closed_) {
-    ui_.Yield();
-    if (!closed_) clock_.Pause(kWaitStepMs);
-  }
+  ui::RunUntil(ui_, clock_, [this] { return closed_; }, kWaitStepMs);
 }
 
 void AutoupdateProgress::OnClosed() {

@@ -13,9 +13,6 @@ namespace {
 
 namespace t = textos;
 
-// How often a started program is looked at while it runs.
-constexpr double kPausaPrograma = 0.1;
-
 // The known systems, as detection fills them.
 Qsys Merivault(const char* executavel) {
   Qsys s;
@@ -70,16 +67,8 @@ std::string VersaoTexto(int versao, int release, int compilacao) {
 }  // namespace
 
 void ProcessRunner::RunAndWait(const std::string& program, const std::string& command_line) {
-  platform::StartOptions opcoes;
-  opcoes.working_directory = platform::ParentFolder(program);
-  int pid = 0;
-  if (!platform::StartProcess(program, command_line, opcoes, &pid).ok()) return;
   int codigo = 0;
-  while (!platform::ChildExitCode(pid, &codigo)) {
-    // Its end went unrecorded: it is gone all the same.
-    if (!platform::ProcessAlive(pid) && !platform::ChildExitCode(pid, &codigo)) return;
-    util_.Espera(kPausaPrograma);
-  }
+  (void)util_.ExecutaPrograma(program, command_line, true, &codigo);
 }
 
 SistemasInstalados::SistemasInstalados(const runtime::Globais& glo, runtime::Utilitario& util,
