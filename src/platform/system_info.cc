@@ -85,4 +85,6 @@ int RandomInt(int low, int high) {
   return std::uniform_int_distribution<int>(low, high)(generator);
 }
 
+bool DisplayAvailable() { return !GetEnv("DISPLAY").empty() || !GetEnv("WAYLAND_DISPLAY").empty(); }
+
 }  // namespace platform

@@ -13,6 +13,8 @@ std::string ComputerName();
 std::string UserName();       // login name of the process's user; empty when unknown
 // Value of an environment variable; empty when unset.
 std::string GetEnv(std::string_view name);
+// Whether a graphical display is available to this process.
+bool DisplayAvailable();
 // Full path of the running executable (the path it was started from, also
 // after its file was replaced on disk).
 std::string ExecutablePath();

@@ -68,7 +68,7 @@ class Utilitario {
   // Starts a program from its own folder, where it finds its files. With
   // espera, waits for its end, yielding as Espera does; *codigo is then its
   // exit code (0 when its end went unrecorded, or when not waited for). The
-  // start's failure is returned.
+  // start's failure is returned. codigo may be null when not wanted.
   platform::Status ExecutaPrograma(const std::string& executavel, const std::string& parametros,
                                    bool espera, int* codigo);
   std::string UltimaSaida() const;  // at most 1999 characters

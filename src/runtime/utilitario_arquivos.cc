@@ -86,6 +86,8 @@ std::string Utilitario::PastaTemporaria() const {
 platform::Status Utilitario::ExecutaPrograma(const std::string& executavel,
                                              const std::string& parametros, bool espera,
                                              int* codigo) {
+  int ignorado = 0;
+  if (codigo == nullptr) codigo = &ignorado;
   // Ours stays in its folder: the wait yields to windows that may use it.
   platform::StartOptions opcoes;
   opcoes.working_directory = platform::ParentFolder(executavel);

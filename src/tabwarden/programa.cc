@@ -60,9 +60,7 @@ bool UsaJanelas(const LinhaDeComando& linha, bool tela_presente) {
   return tela_presente && linha.Numero("svc") != 1 && linha.Numero("automatico") == 0;
 }
 
-bool TelaPresente() {
-  return !platform::GetEnv("DISPLAY").empty() || !platform::GetEnv("WAYLAND_DISPLAY").empty();
-}
+bool TelaPresente() { return platform::DisplayAvailable(); }
 
 std::string TextoAjuda() { return kAjuda; }
 

@@ -133,10 +133,11 @@ bool UpdateServiceClient::ConsultaVersaoSistemas(std::string_view label, std::st
   const std::int64_t opened = clock_.MonotonicMs();
   bool waiting = MontaRequisicao(label, versao);
   bool error_reported = !waiting;
-  // As the query's window does: a page ends the query; a client error only
-  // says why, and the window waits for its time limit all the same.
-  while (clock_.MonotonicMs() - opened < kQueryLimitMs) {
-    if (waiting && transfer_->Poll(kNetworkWaitMs)) {
+  // A page ends the query. So does a client error: the transfer is over
+  // then, no page can follow, and waiting out the time limit would only
+  // keep the office waiting for the same result.
+  while (waiting && clock_.MonotonicMs() - opened < kQueryLimitMs) {
+    if (transfer_->Poll(kNetworkWaitMs)) {
       waiting = false;
       if (!transfer_->failed()) {
         std::string page(text::Clip(transfer_->received()));
@@ -149,6 +150,7 @@ bool UpdateServiceClient::ConsultaVersaoSistemas(std::string_view label, std::st
                          kClientOperation);
         error_reported = true;
       }
+      break;
     }
     util_.Espera(kLoopPause);
   }

@@ -478,9 +478,9 @@ int ClosedPort() {
   return port;
 }
 
-TEST_F(UpdateServiceClientTest, ARefusedConnectionWaitsForTheQueryLimitWithTheClientsError) {
-  // The connection is refused at once, and the query still waits for its
-  // window's time limit, as a page may yet arrive.
+TEST_F(UpdateServiceClientTest, ARefusedConnectionEndsTheQueryAtOnceWithTheClientsError) {
+  // The transfer is over once the connection is refused: no page can
+  // follow, so the query does not wait out its time limit.
   const int port = ClosedPort();
   ASSERT_GT(port, 0);
   settings.base_address = "http://127.0.0.1:" + std::to_string(port);
@@ -492,8 +492,7 @@ TEST_F(UpdateServiceClientTest, ARefusedConnectionWaitsForTheQueryLimitWithTheCl
   EXPECT_FALSE(c.ConsultaVersaoSistemas("Merivault", "2.5.14"));
   EXPECT_THAT(util.UltimoErro(), HasSubstr(" em Post"));
   EXPECT_THAT(util.UltimoErro(), Not(HasSubstr("Timeout")));
-  EXPECT_GE(clock.paused_ms(), UpdateServiceClient::kQueryLimitMs);
-  EXPECT_LT(clock.paused_ms(), UpdateServiceClient::kQueryLimitMs + 5000);
+  EXPECT_LT(clock.paused_ms(), 60000);
   EXPECT_TRUE(c.QVERSAO().empty());
 }
 

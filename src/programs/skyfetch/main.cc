@@ -1,0 +1,78 @@
+// Skyfetch: updates the family's systems installed in one system folder.
+// This entry point picks the Autoupdate window's backend (the Qt window when
+// the run is displayed and a display exists, the terminal otherwise), wires
+// the real machine into the run's steps, and runs it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/system_info.h"
+#include "platform/system_services.h"
+#include "runtime/globais.h"
+#include "runtime/linha_comando.h"
+#include "runtime/utilitario.h"
+#include "ui/console/autoupdate_window.h"
+#include "ui/console_ui.h"
+#include "updater/etapas_instalacao.h"
+#include "updater/programa_skyfetch.h"
+#include "updater/reinicia_monitor.h"
+#include "updater/sistemas_instalados.h"
+
+#ifdef SKYFETCH_QT
+#include <QApplication>
+
+#include "ui/qt/autoupdate_window.h"
+#include "ui/qt/qt_ui.h"
+#endif
+
+int main(int argc, char** argv) {
+  const runtime::LinhaDeComando linha =
+      runtime::LeLinhaDeComando(std::vector<std::string>(argv + 1, argv + argc));
+  platform::SystemClock clock;
+  platform::RealSystemServices servicos;
+  runtime::Globais glo;
+  glo.Sistema = "Skyfetch";
+  glo.CaminhoPrograma = argv[0];
+
+  std::unique_ptr<ui::Ui> ui;
+  std::unique_ptr<updater::AutoupdateView> janela;
+#ifdef SKYFETCH_QT
+  std::unique_ptr<QApplication> app;
+  const std::string display = linha.Valor("display");
+  const bool exibida = display.empty() || display.front() == '1';
+  if (exibida && linha.Numero("svc") != 1 && linha.Numero("versao") != 1 &&
+      platform::DisplayAvailable()) {
+    app = std::make_unique<QApplication>(argc, argv);
+    ui = std::make_unique<ui::qt::QtUi>(clock);
+    janela = std::make_unique<ui::qt::QtAutoupdateView>();
+  }
+#endif
+  if (!ui) {
+    ui = std::make_unique<ui::ConsoleUi>(clock);
+    janela = std::make_unique<ui::console::ConsoleAutoupdateView>(*ui);
+  }
+
+  runtime::Utilitario util(glo, clock, *ui);
+  updater::ProcessRunner executor(util);
+  updater::AmbienteSkyfetch ambiente{
+      glo,
+      util,
+      clock,
+      *ui,
+      *janela,
+      executor,
+      platform::ExecutablePath(),
+      platform::CurrentDirectory(),
+      {},
+      {},
+      [&](const updater::ParametrosSkyfetch& parametros, updater::UpdateServiceClient& servico,
+          updater::SessionStatus& status) {
+        return updater::CriaEtapasInstalacao(parametros, glo, util, clock, servico, status);
+      },
+      [&](const updater::ParametrosSkyfetch& parametros) {
+        updater::ReiniciaMonitor(parametros, glo, util, servicos);
+      }};
+  updater::ProgramaSkyfetch(ambiente, linha).Executa();
+}

@@ -1,0 +1,196 @@
+#include "updater/programa_skyfetch.h"
+
+#include <memory>
+#include <utility>
+
+#include "coordination/smf.h"
+#include "installation/instalacao.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "platform/process.h"
+#include "text/case.h"
+#include "text/clip.h"
+#include "updater/autoupdate_progress.h"
+#include "updater/textos_atualizacao.h"
+#include "updater/textos_sessao.h"
+
+namespace updater {
+
+namespace {
+
+constexpr int kTentativasExcluirCopia = 5;
+constexpr int kTentativasCopiar = 50;
+// The delete's errors that mean another copy is still running.
+constexpr const char* kErroAcessoNegado = "(5)";
+constexpr const char* kErroArquivoAberto = "(52)";
+
+std::string VersaoPropria() {
+  return std::to_string(textos::kVersao) + "." + std::to_string(textos::kRelease) + "." +
+         std::to_string(textos::kCompilacao);
+}
+
+// The start-up's status calls go nowhere: the window is not open yet.
+class SemStatus final : public SessionStatus {
+ public:
+  void AdicionaStatus(const std::string&, bool) override {}
+  void MostraStatus(const std::string&) override {}
+  void MarcaFalha() override {}
+};
+
+std::string Minusculas(std::string_view texto) { return text::Minusculas(texto); }
+
+}  // namespace
+
+bool IniciadoDaPastaOriginal(std::string_view executavel, std::string_view pasta_original) {
+  std::string pasta = platform::ParentFolder(executavel);
+  std::string original(pasta_original);
+  while (original.size() > 1 && platform::IsSeparator(original.back())) original.pop_back();
+  return Minusculas(pasta) == Minusculas(original);
+}
+
+std::string ParametrosCopiaTemporaria(const ParametrosSkyfetch& p) {
+  return std::string("executar=1 manual=") + (p.manual ? "1" : "0") + " DISPLAY=" + p.display +
+         " pc=\"" + p.pasta_configuracao + "\" po=\"" + p.pasta_original + "\" local=\"" +
+         p.local + "\" sul=" + p.sul;
+}
+
+std::string LinhaInicioLog(const ParametrosSkyfetch& p, const runtime::Globais& glo) {
+  return std::string(textos::kLogInicio) + VersaoPropria() + ", " +
+         std::string(text::Clip(glo.NomeComputador)) + "/" +
+         std::string(text::Clip(glo.NomeUsuario)) + textos::kLogDisplay + p.display +
+         textos::kLogManual + (p.manual ? "1" : "0");
+}
+
+ProgramaSkyfetch::ProgramaSkyfetch(AmbienteSkyfetch ambiente, const runtime::LinhaDeComando& linha)
+    : a_(std::move(ambiente)),
+      texto_linha_(linha.texto),
+      p_(LeParametrosSkyfetch(linha, a_.util, a_.pasta_atual, a_.executavel)),
+      sistemas_(a_.glo, a_.util, a_.executor) {}
+
+void ProgramaSkyfetch::Encerra(int codigo) { a_.util.Encerra(codigo, ""); }
+
+void ProgramaSkyfetch::ResolvePastas() {
+  log_ = a_.util.RegistraLog(textos::kNomeLog);
+  installation::Instalacao instalacao(a_.glo, a_.util, a_.clock, {});
+  instalacao.DefineNomes();
+  a_.glo.PastaOriginal = p_.pasta_original;
+  a_.glo.PastaConfiguracao = p_.pasta_configuracao;
+  a_.glo.PastaDados = p_.pasta_dados;
+  a_.glo.ModoServico = p_.svc;
+  // The temporary files of the downloads and the signals go to the
+  // system's temporary folder.
+  instalacao.DefinePastaTemp();
+  (void)CriaPastasSkyfetch(p_, a_.util);
+}
+
+void ProgramaSkyfetch::EncerraSemSessao(UpdateServiceClient& servico) {
+  if (p_.versao) GravaVersaoXml(a_.glo, a_.util);
+  (void)a_.util.GravaLog(LinhaInicioLog(p_, a_.glo), log_);
+  (void)a_.util.CriaCaminho(p_.PastaAtualizacao());
+
+  if (Minusculas(a_.executavel).find(textos::kPastaUpdateNoCaminho) == std::string::npos &&
+      a_.atualiza_skyfetch) {
+    SemStatus sem_status;
+    a_.atualiza_skyfetch(p_, servico, sem_status);
+  }
+  if (Minusculas(a_.util.TipoUnidade(p_.pasta_original)) != textos::kUnidadeFixa) {
+    (void)a_.util.GravaLog(std::string(textos::kLogUnidadeNaoFixa) + p_.pasta_original +
+                               textos::kLogUnidadeNaoFixaFim,
+                           log_);
+    Encerra(1);
+  }
+  if (!sistemas_.Detecta()) {
+    if (p_.display == '1') {
+      ErroFatalAutoupdate(a_.util, true, log_, textos::kNenhumSistema + p_.pasta_original);
+    }
+    (void)a_.util.GravaLog(textos::kLogNenhumSistema + p_.pasta_original, log_);
+    Encerra(1);
+  }
+  if (p_.terminar_instalacao) {
+    if (a_.termina_instalacao) a_.termina_instalacao(p_);
+    Encerra(0);
+  }
+  if (IniciadoDaPastaOriginal(a_.executavel, p_.pasta_original)) CopiaTemporaria();
+}
+
+void ProgramaSkyfetch::CopiaTemporaria() {
+  const std::string copia = platform::JoinPath(p_.PastaAtualizacao(), textos::kSkyfetchExe);
+  for (int tentativa = 1; tentativa <= kTentativasExcluirCopia; ++tentativa) {
+    if (a_.util.ExcluiArquivo(copia)) break;
+    const std::string erro = a_.util.UltimoErro();
+    const bool em_uso = erro.find(kErroAcessoNegado) != std::string::npos ||
+                        erro.find(kErroArquivoAberto) != std::string::npos;
+    if (!em_uso) break;
+    // Another copy still runs from there: it does this run's work.
+    if (tentativa == kTentativasExcluirCopia) Encerra(0);
+    a_.util.Espera(1);
+  }
+
+  const std::string mascara_ls = platform::JoinPath(p_.pasta_original, textos::kMascaraLs);
+  const std::string zlib =
+      platform::JoinPath(platform::ParentFolder(a_.executavel), textos::kZlibDll);
+  // An installation without such libraries has nothing to take along: that
+  // is no failure to copy them.
+  std::vector<platform::DirEntry> bibliotecas;
+  (void)platform::ListDirectory(p_.pasta_original, textos::kMascaraLs,
+                                platform::ListWhat::kFilesOnly, &bibliotecas);
+  for (int tentativa = 1; tentativa <= kTentativasCopiar; ++tentativa) {
+    if (tentativa > 1) a_.util.Espera(1);
+    // The copy gets the name it is started by, whatever this file is called.
+    if (!a_.util.CopiaArquivo(a_.executavel, copia)) continue;
+    if (!bibliotecas.empty() && !a_.util.CopiaArquivos(mascara_ls, p_.PastaAtualizacao())) {
+      continue;
+    }
+    if (!a_.util.ExisteArquivo(zlib)) break;
+    if (a_.util.CopiaArquivo(zlib, p_.PastaAtualizacao())) break;
+  }
+  (void)a_.util.ExecutaPrograma(copia, ParametrosCopiaTemporaria(p_), false, nullptr);
+  Encerra(0);
+}
+
+void ProgramaSkyfetch::PreencheComponentes() {
+  for (const auto& [chave, arquivo] :
+       {std::pair{textos::kMonitorExe, textos::kMonitorExe},
+        std::pair{textos::kQuorvistChave, textos::kQuorvistExe},
+        std::pair{textos::k7zExe, textos::k7zExe}}) {
+    const std::string caminho = platform::JoinPath(p_.pasta_original, arquivo);
+    if (a_.util.ExisteArquivo(caminho)) a_.glo.Componentes[chave] = caminho;
+  }
+}
+
+void ProgramaSkyfetch::Executa() {
+  a_.glo.Parametros = texto_linha_;
+  ResolvePastas();
+  UpdateServiceClient servico(a_.glo, a_.util, a_.clock, ReadServiceSettings(p_.pasta_original),
+                              log_, p_.manual);
+  EncerraSemSessao(servico);
+
+  coordination::Smf semaforo(a_.glo, a_.util, a_.clock, a_.ui);
+  semaforo.PastaSemaforo(platform::JoinPath(p_.pasta_configuracao, "Dados"));
+  semaforo.NomeSemaforo(textos::kNomeSemaforo);
+  semaforo.DescricaoSemaforo(textos::kDescricaoSemaforo);
+  semaforo.TimeOut(textos::kTimeOutSemaforo);
+  semaforo.PodeInterromper(0);
+  semaforo.EsperaAbrir(0);
+  semaforo.VerificaMonitor(0);
+  if (!semaforo.Inicializa()) Encerra(0);
+  (void)a_.util.ExcluiArquivo(platform::JoinPath(p_.pasta_original, textos::kInativoMon));
+  PreencheComponentes();
+
+  AutoupdateProgress progresso(a_.janela, a_.ui, a_.clock, p_.display == '1');
+  progresso.Abre(sistemas_.titulo_janela(), VersaoPropria());
+  {
+    SessaoSkyfetch sessao(ContextoSessao{
+        p_, a_.glo, a_.util, a_.clock, semaforo, sistemas_, servico, progresso,
+        [this, &servico](SessionStatus& status) { return a_.cria_etapas(p_, servico, status); },
+        [this] {
+          if (a_.reinicia_monitor) a_.reinicia_monitor(p_);
+        }});
+    sessao.SessaoAtualizacao();
+    sessao.FimSessao();
+  }
+  progresso.WaitUntilClosed();
+  Encerra(0);
+}
+
+}  // namespace updater

@@ -1,0 +1,257 @@
+#include "updater/sessao_atualizacao.h"
+
+#include <utility>
+
+#include "coordination/sinaliza_monitor.h"
+#include "platform/ini_file.h"
+#include "platform/path.h"
+#include "platform/process.h"
+#include "text/clip.h"
+#include "updater/textos_sessao.h"
+
+namespace updater {
+
+namespace {
+
+constexpr const char* kMerivault = "merivault";
+
+std::string VersaoTexto(int versao, int release, int compilacao) {
+  return std::to_string(versao) + "." + std::to_string(release) + "." +
+         std::to_string(compilacao);
+}
+
+}  // namespace
+
+SessaoSkyfetch::SessaoSkyfetch(ContextoSessao contexto)
+    : c_(std::move(contexto)), etapas_(c_.cria_etapas(*this)) {}
+
+void SessaoSkyfetch::AdicionaStatus(const std::string& text, bool new_line) {
+  c_.progresso.AdicionaStatus(text, new_line);
+}
+
+void SessaoSkyfetch::MostraStatus(const std::string& text) {
+  ultimo_status_ = text;
+  c_.progresso.MostraStatus(text);
+}
+
+void SessaoSkyfetch::MarcaFalha() {
+  AdicionaStatus(textos::kFalhou, false);
+  c_.sistemas.QSYS().clear();
+}
+
+void SessaoSkyfetch::DefineMensagem(const std::string& texto) { mensagem_ = texto.substr(0, 500); }
+
+bool SessaoSkyfetch::Continua() {
+  // A window the user closed ends the session as a refusal would.
+  if (c_.progresso.closed()) return false;
+  return c_.semaforo.Atualiza();
+}
+
+void SessaoSkyfetch::RegistraAtualizacao() {
+  const std::string quorvist = c_.glo.Componente(textos::kQuorvistChave);
+  if (!quorvist.empty()) {
+    AdicionaStatus(textos::kRegistrandoData, true);
+    (void)c_.util.ExecutaPrograma(
+        quorvist,
+        std::string("po=") + platform::QuoteArgument(c_.parametros.pasta_original) +
+            textos::kRegistraAutoupdate,
+        false, nullptr);
+    AdicionaStatus(kOk, false);
+  }
+  finalizado_ = true;
+}
+
+void SessaoSkyfetch::SessaoAtualizacao() {
+  finalizado_ = false;
+  AdicionaStatus(std::string(textos::kAtualizacaoIniciada) +
+                     platform::FormatDateBr(c_.clock.Today()) + textos::kAs +
+                     platform::FormatTimeColons(c_.clock.Now()),
+                 true);
+  AdicionaStatus(kSeparatorLine, true);
+  AdicionaStatus(textos::kPastaSistema + c_.parametros.pasta_original, true);
+  AdicionaStatus(textos::kPastaDados + c_.parametros.pasta_configuracao, true);
+  AdicionaStatus(kSeparatorLine, true);
+
+  if (!Continua()) return;
+  LocalizaSistemas();
+
+  if (!Continua()) return;
+  if (!ConsultaVersoes()) return;
+
+  if (!Continua()) return;
+  if (MarcaSistemas() == 0) {
+    RegistraAtualizacao();
+    AdicionaStatus(kSeparatorLine, true);
+    AdicionaStatus(textos::kNenhumPrecisa, true);
+    return;
+  }
+
+  if (!Continua()) return;
+  if (!BaixaSistemas()) return;
+  if (!Instala()) return;
+
+  RegistraAtualizacao();
+  AdicionaStatus(kSeparatorLine, true);
+  AdicionaStatus(textos::kFimAtualizacao, true);
+}
+
+void SessaoSkyfetch::LocalizaSistemas() {
+  AdicionaStatus(textos::kLocalizandoSistemas, true);
+  std::vector<Qsys>& qsys = c_.sistemas.QSYS();
+  for (std::size_t i = qsys.size(); i-- > 0;) {
+    qsys[i].executavel = platform::JoinPath(c_.parametros.pasta_original,
+                                            platform::FileName(qsys[i].executavel));
+    if (!c_.util.ExisteArquivo(qsys[i].executavel)) {
+      qsys.erase(qsys.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  AdicionaStatus(kOk, false);
+}
+
+bool SessaoSkyfetch::ConsultaVersoes() {
+  if (!c_.parametros.local.empty()) {
+    AdicionaStatus(textos::kConsultandoBaixados, true);
+    c_.servico.ReadLocalAnswer(c_.parametros.local, c_.parametros.sul);
+  } else {
+    AdicionaStatus(textos::kConsultandoInternet, true);
+    if (!c_.servico.ConsultaVersaoSistemas(c_.sistemas.rotulo_consulta(),
+                                           c_.sistemas.versao_consulta())) {
+      DefineMensagem(c_.util.UltimoErro());
+      c_.util.DefineErro("");
+      MarcaFalha();
+      return false;
+    }
+  }
+  for (Qsys& sistema : c_.sistemas.QSYS()) {
+    for (const Qversao& versao : c_.servico.QVERSAO()) {
+      if (versao.label != sistema.label) continue;
+      sistema.versao_www = static_cast<std::uint8_t>(versao.versao);
+      sistema.release_www = static_cast<std::uint8_t>(versao.release);
+      sistema.compilacao_www = static_cast<std::uint8_t>(versao.compilacao);
+      // Development switch: always find an update of Merivault.
+      if (c_.parametros.run_debug && sistema.label == kMerivault) {
+        sistema.compilacao = static_cast<std::uint8_t>(sistema.compilacao_www - 1);
+      }
+      break;
+    }
+  }
+  AdicionaStatus(kOk, false);
+  return true;
+}
+
+int SessaoSkyfetch::MarcaSistemas() {
+  AdicionaStatus(textos::kVerificandoSistemas, true);
+  int marcados = 0;
+  std::string preparado;
+  for (Qsys& sistema : c_.sistemas.QSYS()) {
+    sistema.atualizar = PrecisaAtualizar(sistema);
+    if (!sistema.atualizar) continue;
+    ++marcados;
+    preparado = std::string(15, ' ') + std::string(text::Clip(sistema.label)) + textos::kPara +
+                VersaoTexto(sistema.versao_www, sistema.release_www, sistema.compilacao_www);
+  }
+  AdicionaStatus(kOk, false);
+  // Only the last system's text is shown: the line names what is fetched last.
+  if (marcados > 0 && !text::Clip(preparado).empty()) AdicionaStatus(preparado, true);
+  return marcados;
+}
+
+bool SessaoSkyfetch::BaixaSistemas() {
+  if (!c_.servico.VerificaServidores(*this, !c_.parametros.local.empty())) {
+    // Its reason would be wiped by the session's end: it becomes the
+    // message shown under the list.
+    DefineMensagem(ultimo_status_);
+    return false;
+  }
+  if (!Continua()) return false;
+
+  AdicionaStatus(textos::kBaixandoSistemas, true);
+  for (Qsys& sistema : c_.sistemas.QSYS()) {
+    if (!sistema.atualizar) continue;
+    AdicionaStatus(textos::kEmAndamento, false);
+    sistema.pasta_versao_local = c_.parametros.PastaVersao(
+        sistema.label, sistema.versao_www, sistema.release_www, sistema.compilacao_www);
+    const std::string flag = platform::JoinPath(sistema.pasta_versao_local, textos::kDownloadFlg);
+    if (c_.util.ExisteArquivo(sistema.pasta_versao_local) && c_.util.ExisteArquivo(flag)) {
+      if (!c_.parametros.local.empty() || etapas_->ComponentesListados() == 0) {
+        etapas_->ObtemListaComponentes(sistema);
+      }
+      sistema.baixado = true;
+      continue;
+    }
+    if (!c_.util.ExisteArquivo(sistema.pasta_versao_local)) {
+      (void)c_.util.CriaCaminho(sistema.pasta_versao_local);
+    }
+    etapas_->ObtemListaComponentes(sistema);
+    if (sistema.xml_info_local.empty() || !c_.util.ExisteArquivo(sistema.xml_info_local) ||
+        etapas_->ComponentesListados() == 0) {
+      DefineMensagem(textos::kFalhaLista);
+      MarcaFalha();
+      return false;
+    }
+    if (etapas_->BaixaComponentes(sistema) != etapas_->ComponentesListados()) {
+      DefineMensagem(textos::kFalhaComponentes);
+      MarcaFalha();
+      return false;
+    }
+    (void)platform::IniWrite(flag, textos::kSecaoDownloadFlg, textos::kChaveDownloadFlg, "1");
+    sistema.baixado = true;
+    if (!Continua()) return false;
+  }
+  AdicionaStatus(kOk, false);
+  return Continua();
+}
+
+bool SessaoSkyfetch::Instala() {
+  (void)coordination::SinalizaMonitor(c_.glo, c_.util, textos::kSinalCloseUp);
+  monitor_fechado_ = true;
+  if (!etapas_->TestaAcessoExclusivo()) return false;
+  if (!Continua()) return false;
+  switch (etapas_->InstalaSistemas(c_.sistemas.QSYS(), [this] { return Continua(); })) {
+    case ResultadoInstalacao::kInstalado:
+      return true;
+    case ResultadoInstalacao::kInterrompido:
+      return false;
+    case ResultadoInstalacao::kFalhou:
+      MarcaFalha();
+      return false;
+  }
+  return false;
+}
+
+void SessaoSkyfetch::FimSessao() {
+  if (!finalizado_) {
+    AdicionaStatus("", true);
+    AdicionaStatus(textos::kAtualizacaoAbortada, true);
+  }
+  c_.semaforo.Finaliza();
+  for (const char* sinal : {textos::kInativoMon, textos::kShutdownMon, textos::kCloseUpMon}) {
+    (void)c_.util.ExcluiArquivo(platform::JoinPath(c_.parametros.pasta_original, sinal));
+  }
+  if (!c_.glo.Componente(textos::kMonitorExe).empty() && monitor_fechado_ &&
+      c_.reinicia_monitor) {
+    c_.reinicia_monitor();
+  }
+  MostraStatus(mensagem_);
+  if (c_.parametros.local.empty()) {
+    c_.progresso.EndSession(false);
+    return;
+  }
+  ReiniciaSolicitante();
+  c_.progresso.EndSession(true);
+}
+
+void SessaoSkyfetch::ReiniciaSolicitante() {
+  const std::string config_ver =
+      platform::JoinPath(c_.parametros.pasta_configuracao, textos::kConfigVer);
+  const std::string secao = c_.glo.NomeComputador;
+  const std::string linha = platform::IniRead(config_ver, secao, textos::kRun) + " " +
+                            platform::IniRead(config_ver, secao, textos::kParm);
+  const std::vector<std::string> partes = platform::SplitCommandLine(linha);
+  if (partes.empty()) return;
+  std::vector<std::string> parametros(partes.begin() + 1, partes.end());
+  (void)c_.util.ExecutaPrograma(partes.front(), platform::JoinCommandLine(parametros), false,
+                                nullptr);
+}
+
+}  // namespace updater

@@ -1,0 +1,240 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "e2e_skyfetch/skyfetch_fixture.h"
+#include "updater/sistemas_instalados.h"
+#include "updater/verificacao.h"
+
+namespace e2e {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// The status lines as the terminal printed them, with their status column.
+std::vector<std::string> Linhas(const std::string& saida) {
+  std::vector<std::string> linhas;
+  std::size_t inicio = 0;
+  while (inicio < saida.size()) {
+    std::size_t fim = saida.find('\n', inicio);
+    if (fim == std::string::npos) fim = saida.size();
+    linhas.push_back(saida.substr(inicio, fim - inicio));
+    inicio = fim + 1;
+  }
+  return linhas;
+}
+
+bool TerminaCom(const std::string& texto, const std::string& fim) {
+  return texto.size() >= fim.size() && texto.compare(texto.size() - fim.size(), fim.size(), fim) == 0;
+}
+
+std::int32_t Hoje() {
+  platform::SystemClock relogio;
+  return relogio.Today();
+}
+
+// A page that proves itself for today, around what the test puts inside.
+std::string PaginaProvada(const std::string& dentro, const std::string& answercheck = "") {
+  const std::string answer = "resposta-e2e";
+  return "<response><retcheck>" +
+         updater::ExpectedCheckAnswer(updater::CheckCode(Hoje()), Hoje()) +
+         "</retcheck><answer>" + answer + "</answer><answercheck>" +
+         (answercheck.empty() ? updater::AnswerCheck(answer) : answercheck) + "</answercheck>" +
+         dentro + "</response>";
+}
+
+TEST_F(E2eSkyfetchTest, AllUpToDateEndsTheSessionWithoutInstallingAndRegistersTheDate) {
+  InstalacaoPadrao();
+  Publica("merivault", 2, 5, 14);
+  IniciaServico(Config());
+
+  EXPECT_EQ(RodaSessao(), 0) << saida_;
+
+  const std::vector<std::string> linhas = Linhas(saida_);
+  ASSERT_GE(linhas.size(), 3u) << saida_;
+  // Merivault and Quorvist side by side: the run is Merivault's.
+  EXPECT_EQ(linhas.front(), "[Merivault - Autoupdate 1.7.11]");
+  EXPECT_THAT(saida_, HasSubstr("Pasta do Sistema: " + sistema_));
+  EXPECT_THAT(saida_, HasSubstr("Pasta dos Dados:  " + sistema_));
+  for (const char* passo : {"Localizando sistemas instalados", "Consultando última versão",
+                            "Verificanco sistemas que precisam"}) {
+    bool ok = false;
+    for (const std::string& l : linhas) ok = ok || (l.find(passo) == 0 && TerminaCom(l, " OK"));
+    EXPECT_TRUE(ok) << passo << "\n" << saida_;
+  }
+  EXPECT_EQ(linhas[linhas.size() - 2], "");
+  EXPECT_EQ(linhas.back(), "*** NENHUM SISTEMA PRECISA SER ATUALIZADO ***");
+  EXPECT_THAT(saida_, Not(HasSubstr("Atualização abortada.")));
+  // Quorvist notes the date of the last update; only Merivault and the
+  // monitor were asked their versions, and nothing else was started.
+  EXPECT_EQ(Partidas(), "merivault.exe versao=1\n"
+                        "quorvist.exe po=" + sistema_ + " registra_autoupdate=1\n")
+      << Partidas();
+  EXPECT_THAT(Log(), HasSubstr("Autoupdate 1.7.11, ESCRITORIO1/"));
+  EXPECT_THAT(Log(), HasSubstr(", display=1, manual=0"));
+  // The general process is gone, and so are its signals.
+  EXPECT_FALSE(platform::PathExists(JoinPath(sistema_, "mon/inativo.mon")));
+}
+
+TEST_F(E2eSkyfetchTest, StartedFromTheSystemFolderItWorksFromACopyInTheUpdateFolder) {
+  InstalacaoPadrao();
+  Publica("merivault", 2, 5, 14);
+  IniciaServico(Config());
+  const std::string original = Skyfetch(sistema_);
+
+  EXPECT_EQ(Roda(original, {"display=0", "manual=1", "po=" + sistema_}), 0) << saida_;
+
+  // The copy runs on its own: it registers the update when it is done.
+  const std::string copia = JoinPath(sistema_, "tmp/update/skyfetch.exe");
+  for (int i = 0; i < 600 && Partidas().find("registra_autoupdate=1") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(platform::PathExists(copia));
+  EXPECT_THAT(Partidas(), HasSubstr("quorvist.exe po=" + sistema_ + " registra_autoupdate=1"));
+  // Two starts logged: the original and its hidden, manual copy.
+  const std::string log = Log();
+  const std::size_t primeira = log.find("display=0, manual=1");
+  ASSERT_NE(primeira, std::string::npos) << log;
+  EXPECT_NE(log.find("display=0, manual=1", primeira + 1), std::string::npos) << log;
+  // A hidden run prints nothing.
+  EXPECT_EQ(saida_, "");
+}
+
+TEST_F(E2eSkyfetchTest, VersaoWritesTheOwnVersionFileBeforeAnyLogLine) {
+  EXPECT_EQ(RodaSessao({"versao=1"}), 0) << saida_;
+  EXPECT_EQ(LeArquivo(JoinPath(sistema_, "versao.xml")), updater::TextoVersaoXml(1, 7, 11));
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(E2eSkyfetchTest, NoSystemFoundEndsWithOneAndALogLineWhenHidden) {
+  IniciaServico(Config());
+  EXPECT_EQ(RodaSessao({"display=0"}), 1) << saida_;
+  EXPECT_THAT(Log(), HasSubstr("*** Nenhum sistema foi encontrado em " + sistema_));
+}
+
+TEST_F(E2eSkyfetchTest, TheServiceAnswersRefusedEndTheSessionWithTheirReason) {
+  struct Caso {
+    const char* nome;
+    std::string pagina;
+    std::string motivo;
+  };
+  const std::string sistemas =
+      "<sistema><label>merivault</label><versao>2</versao><release>5</release>"
+      "<compilacao>15</compilacao></sistema>";
+  const Caso casos[] = {
+      {"wrong answercheck", PaginaProvada(sistemas, updater::AnswerCheck("outra")),
+       "A resposta recebida do servidor está incorreta (resposta_incorreta)."},
+      {"wrong retcheck",
+       "<response><retcheck>" +
+           updater::ExpectedCheckAnswer(updater::CheckCode(Hoje() - 5), Hoje() - 5) +
+           "</retcheck><answer>a</answer><answercheck>" + updater::AnswerCheck("a") +
+           "</answercheck>" + sistemas + "</response>",
+       "A resposta recebida do servidor está corrompida (resposta_corrompida)."},
+      {"empty page", "", "Não foi possível conectar ao servidor de atualização."},
+      {"no response, no header", "<html>proxy</html>",
+       "Não foi possível conectar ao servidor de atualização."},
+  };
+  InstalacaoPadrao();
+  for (const Caso& caso : casos) {
+    CannedService servico(caso.pagina);
+    endereco_ = "http://127.0.0.1:" + std::to_string(servico.port());
+    EXPECT_EQ(RodaSessao(), 0) << caso.nome << "\n" << saida_;
+    const std::vector<std::string> linhas = Linhas(saida_);
+    // The query's line fails, an empty line, the abort, and the reason under the list.
+    bool consulta_falhou = false;
+    for (const std::string& l : linhas) {
+      consulta_falhou = consulta_falhou || (l.find("Consultando última versão") == 0 &&
+                                            TerminaCom(l, "*** Falhou"));
+    }
+    EXPECT_TRUE(consulta_falhou) << caso.nome << "\n" << saida_;
+    EXPECT_THAT(saida_, HasSubstr("\n\nAtualização abortada.\n" + caso.motivo)) << caso.nome;
+  }
+}
+
+TEST_F(E2eSkyfetchTest, AServiceMessageWithEhCountsAsAnAnswer) {
+  InstalacaoPadrao();
+  CannedService servico(
+      "<response><errormessage>Seu sistema eh antigo</errormessage><sistema><label>merivault"
+      "</label><versao>2</versao><release>5</release><compilacao>14</compilacao></sistema>"
+      "</response>");
+  endereco_ = "http://127.0.0.1:" + std::to_string(servico.port());
+  EXPECT_EQ(RodaSessao(), 0) << saida_;
+  EXPECT_THAT(saida_, HasSubstr("*** NENHUM SISTEMA PRECISA SER ATUALIZADO ***"));
+}
+
+TEST_F(E2eSkyfetchTest, AnIndirectAnswerIsFetchedAndRead) {
+  InstalacaoPadrao();
+  Publica("merivault", 2, 5, 14);
+  update_service::ServiceConfig config = Config();
+  config.indirect = true;
+  IniciaServico(config);
+  EXPECT_EQ(RodaSessao(), 0) << saida_;
+  EXPECT_THAT(saida_, HasSubstr("*** NENHUM SISTEMA PRECISA SER ATUALIZADO ***"));
+  EXPECT_THAT(LeArquivo(tmp_ / "service.log"), HasSubstr("/webapi/response/"));
+}
+
+TEST_F(E2eSkyfetchTest, NoServerInItsWindowAbortsTheUpdate) {
+  InstalacaoPadrao();
+  Publica("merivault", 2, 5, 15);
+  update_service::ServiceConfig config = Config();
+  // A window that closed a second after midnight and opens a second later.
+  config.mirrors = {{"http://127.0.0.1:9", "00:00:00", "00:00:01"}};
+  IniciaServico(config);
+  EXPECT_EQ(RodaSessao(), 0) << saida_;
+  EXPECT_THAT(saida_, HasSubstr("               merivault para 2.5.15"));
+  EXPECT_THAT(saida_, HasSubstr("Nenhum servidor de download disponível agora"));
+  EXPECT_THAT(saida_, HasSubstr("\n\nAtualização abortada."));
+  EXPECT_THAT(Partidas(), Not(HasSubstr("registra_autoupdate")));
+}
+
+TEST_F(E2eSkyfetchTest, ASystemFolderOffAFixedDriveEndsWithOne) {
+  // A tmpfs mount counts as a RAM drive; /dev/shm is one where it exists.
+  const std::string ram = "/dev/shm";
+  struct stat st {};
+  if (::stat(ram.c_str(), &st) != 0) GTEST_SKIP() << "no tmpfs at /dev/shm on this machine";
+  std::optional<platform::testing::TempFolder> pasta_ram;
+  {
+    VariavelAmbiente tmpdir{"TMPDIR", ram.c_str()};
+    pasta_ram.emplace();
+  }
+  ASSERT_FALSE(pasta_ram->path().empty());
+  sistema_ = *pasta_ram / "Sistema";
+  CriaPastas(sistema_);
+  InstalacaoPadrao();
+  EXPECT_EQ(RodaSessao(), 1) << saida_;
+  EXPECT_THAT(Log(), HasSubstr("*** Tipo da unidade de disco da pasta original " + sistema_ +
+                               " não é \"fixo\""));
+}
+
+TEST_F(E2eSkyfetchTest, LocalModeAsksNoServiceAndStartsTheCallerAgain) {
+  InstalacaoPadrao();
+  // The staged release is the installed one: nothing to install.
+  const std::string local = JoinPath(sistema_, "tmp/update/merivault/2/5/14");
+  CriaPastas(local);
+  CriaArquivo(JoinPath(local, "imerivault.xml"),
+              "<autoupdate><appversion>2.5.14</appversion></autoupdate>");
+  CriaPastas(JoinPath(sistema_, "dados"));
+  CriaArquivo(JoinPath(sistema_, "dados/ConfigVer.tps"),
+              "[ESCRITORIO1]\r\nRun=" + JoinPath(sistema_, "merivault.exe") +
+                  "\r\nParm=pc=\"" + sistema_ + "\" depois=1\r\n");
+  // Nobody answers at this address: a query would fail the session.
+  IniciaServico(Config());
+  endereco_ = "http://127.0.0.1:9";
+
+  EXPECT_EQ(RodaSessao({"manual=1", "local=" + local, "sul=merivault"}), 0) << saida_;
+
+  EXPECT_THAT(saida_, HasSubstr("Consultando a versão dos sistemas já baixados"));
+  EXPECT_THAT(saida_, HasSubstr("*** NENHUM SISTEMA PRECISA SER ATUALIZADO ***"));
+  // The caller comes back with its own parameters; it runs on its own, so
+  // its note may come a moment after this run ended.
+  const std::string esperada = "merivault.exe pc=" + sistema_ + " depois=1";
+  for (int i = 0; i < 100 && Partidas().find(esperada) == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_THAT(Partidas(), HasSubstr(esperada));
+}
+
+}  // namespace
+}  // namespace e2e
