@@ -20,6 +20,8 @@ std::string VersaoTexto(int versao, int release, int compilacao) {
          std::to_string(compilacao);
 }
 
+bool CabeEmByte(std::int32_t numero) { return numero >= 0 && numero <= 255; }
+
 }  // namespace
 
 SessaoSkyfetch::SessaoSkyfetch(ContextoSessao contexto)
@@ -125,6 +127,12 @@ bool SessaoSkyfetch::ConsultaVersoes() {
   for (Qsys& sistema : c_.sistemas.QSYS()) {
     for (const Qversao& versao : c_.servico.QVERSAO()) {
       if (versao.label != sistema.label) continue;
+      // The family numbers its versions in bytes: a larger number is no
+      // version of this system, and cut down it would name another one.
+      if (!CabeEmByte(versao.versao) || !CabeEmByte(versao.release) ||
+          !CabeEmByte(versao.compilacao)) {
+        break;
+      }
       sistema.versao_www = static_cast<std::uint8_t>(versao.versao);
       sistema.release_www = static_cast<std::uint8_t>(versao.release);
       sistema.compilacao_www = static_cast<std::uint8_t>(versao.compilacao);

@@ -44,26 +44,36 @@ std::string Setting(const char* variable, const std::string& ini, const char* ke
   return from_ini.empty() ? def : from_ini;
 }
 
-// "hh:mm:ss" (or "hh:mm") as a time value; 0 for anything else, which is
-// earlier than every time of day.
+// "hh:mm:ss" (or "hh:mm") as a time value; 0 for a blank text, which is
+// earlier than every time of day; kUnreadableTime for anything else
+// ("25:61:00", "9h").
+constexpr std::int32_t kUnreadableTime = -1;
 std::int32_t ReadTime(std::string_view text) {
   text = text::Apara(text);
+  if (text.empty()) return 0;
   int parts[3] = {0, 0, 0};
   int count = 0;
   std::size_t digits = 0;
   for (char c : text) {
     if (c == ':') {
-      if (digits == 0 || ++count > 2) return 0;
+      if (digits == 0 || ++count > 2) return kUnreadableTime;
       digits = 0;
     } else if (c >= '0' && c <= '9') {
-      if (++digits > 2) return 0;
+      if (++digits > 2) return kUnreadableTime;
       parts[count] = parts[count] * 10 + (c - '0');
     } else {
-      return 0;
+      return kUnreadableTime;
     }
   }
-  if (digits == 0 || count < 1) return 0;
-  return platform::TimeValue(parts[0], parts[1], parts[2]);
+  if (digits == 0 || count < 1) return kUnreadableTime;
+  const std::int32_t value = platform::TimeValue(parts[0], parts[1], parts[2]);
+  return value == 0 ? kUnreadableTime : value;
+}
+
+// A file name without folders: no separator, not "." or "..".
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\") == std::string_view::npos;
 }
 
 
@@ -184,7 +194,10 @@ void UpdateServiceClient::ProcessaResposta(std::string page) {
       const std::string local_file = platform::JoinPath(TempFolder(), name + ".tmp");
       const std::string file_name = platform::FileName(local_file);
       const std::string address = settings_.base_address + kResponsePath + file_name;
-      if (BaixaUrl(address, local_file) && platform::ReadFile(local_file, &page).ok()) {
+      // The name comes from the network: one that climbs out of the temp
+      // folder or names a folder is never written.
+      if (IsPlainName(name) && BaixaUrl(address, local_file) &&
+          platform::ReadFile(local_file, &page).ok()) {
         (void)util_.ExcluiArquivo(local_file);
         Log(t::kLogDownloadRespostaOk);
       } else {
@@ -246,6 +259,8 @@ void UpdateServiceClient::ReadServers(const std::string& page) {
     m.hora_inicial = ReadTime(ElementoXml(block, "horainicial"));
     m.hora_final = ReadTime(ElementoXml(block, "horafinal"));
     if (text::Apara(m.link).empty()) continue;
+    // A window that cannot be read is no window to use the server in.
+    if (m.hora_inicial == kUnreadableTime || m.hora_final == kUnreadableTime) continue;
     // A server counts only inside its daily window.
     if (m.hora_inicial > now || now > m.hora_final) continue;
     const bool maker = !domain.empty() && text::Minusculas(m.link).find(domain) != std::string::npos;

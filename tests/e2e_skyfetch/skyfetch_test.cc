@@ -135,6 +135,9 @@ TEST_F(E2eSkyfetchTest, TheServiceAnswersRefusedEndTheSessionWithTheirReason) {
       {"empty page", "", "Não foi possível conectar ao servidor de atualização."},
       {"no response, no header", "<html>proxy</html>",
        "Não foi possível conectar ao servidor de atualização."},
+      // Only the page's beginning is read: its end never comes.
+      {"5 MB answer", PaginaProvada(sistemas + std::string(5 << 20, 'x')),
+       "Não foi possível conectar ao servidor de atualização."},
   };
   InstalacaoPadrao();
   for (const Caso& caso : casos) {
@@ -151,6 +154,17 @@ TEST_F(E2eSkyfetchTest, TheServiceAnswersRefusedEndTheSessionWithTheirReason) {
     EXPECT_TRUE(consulta_falhou) << caso.nome << "\n" << saida_;
     EXPECT_THAT(saida_, HasSubstr("\n\nAtualização abortada.\n" + caso.motivo)) << caso.nome;
   }
+}
+
+TEST_F(E2eSkyfetchTest, AVersionBeyondAByteIsNoUpdate) {
+  InstalacaoPadrao();
+  // 2.262.15 cut to bytes would read 2.6.15, a newer release than 2.5.14.
+  CannedService servico(PaginaProvada(
+      "<sistema><label>merivault</label><versao>2</versao><release>262</release>"
+      "<compilacao>15</compilacao></sistema>"));
+  endereco_ = "http://127.0.0.1:" + std::to_string(servico.port());
+  EXPECT_EQ(RodaSessao(), 0) << saida_;
+  EXPECT_THAT(saida_, HasSubstr("*** NENHUM SISTEMA PRECISA SER ATUALIZADO ***"));
 }
 
 TEST_F(E2eSkyfetchTest, AServiceMessageWithEhCountsAsAnAnswer) {

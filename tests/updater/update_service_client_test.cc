@@ -1,6 +1,7 @@
 #include "updater/update_service_client.h"
 
 #include <arpa/inet.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 #include <set>
 #include <string>
 #include <vector>
@@ -213,6 +215,7 @@ TEST_F(UpdateServiceClientTest, ServersCountOnlyInsideTheirDailyWindow) {
                                 Servidor("http://sempre", "", "23:59:59") +     // no start: any time
                                 Servidor("http://sem-fim", "00:00:00", "") +    // no end: never
                                 Servidor("http://hora-ruim", "00:00:00", "25:00:00") +
+                                Servidor("http://hora-ruim-2", "25:61:00", "23:59:59") +
                                 Servidor("", "00:00:00", "23:59:59"));          // no link
   for (const Case& k : cases) {
     clock.Set(kToday, platform::TimeValue(k.h, k.m, k.s));
@@ -423,6 +426,35 @@ TEST_F(AgainstServiceTest, AnIndirectAnswerThatCannotBeFetchedIsAConnectionFailu
   EXPECT_FALSE(platform::PathExists(platform::JoinPath(glo.PastaTemp, "ABCDEFGHIJKLMNOPQRSTUVW.tmp")));
 }
 
+TEST_F(UpdateServiceClientTest, AnIndirectNameWithFoldersIsNeverWritten) {
+  // A server that answers every address with a page: whatever name the
+  // header gives, a file would come back.
+  httplib::Server server;
+  server.Get(".*", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<response><retcheck>x</retcheck></response>", "text/xml");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&server] { server.listen_after_bind(); });
+  for (int i = 0; i < 500 && !server.is_running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  settings.base_address = "http://127.0.0.1:" + std::to_string(port);
+  glo.PastaTemp = folder / "t1/t2/temp";
+  ASSERT_TRUE(platform::MakeDirectory(folder / "t1").ok());
+  ASSERT_TRUE(platform::MakeDirectory(folder / "t1/t2").ok());
+  ASSERT_TRUE(platform::MakeDirectory(glo.PastaTemp).ok());
+  for (const std::string name : {"../../fora-da-pasta-0001", "..", "a/b"}) {
+    UpdateServiceClient c = Client();
+    c.ProcessaResposta("HTTP/1.1 200 OK\r\nContent-Description: " + name + "\r\n\r\n");
+    EXPECT_FALSE(c.resultado()) << name;
+    EXPECT_EQ(util.UltimoErro(), kConnectionFailure) << name;
+  }
+  server.stop();
+  thread.join();
+  EXPECT_FALSE(platform::PathExists(folder / "t1/fora-da-pasta-0001.tmp"));
+  EXPECT_FALSE(platform::PathExists(folder / "t1/t2/..tmp"));
+}
+
 TEST_F(AgainstServiceTest, BaixaUrlRefusesWhatIsNotTheFile) {
   RealTimeForTheService();
   const std::string releases = folder / "releases";
@@ -494,6 +526,30 @@ TEST_F(UpdateServiceClientTest, ARefusedConnectionEndsTheQueryAtOnceWithTheClien
   EXPECT_THAT(util.UltimoErro(), Not(HasSubstr("Timeout")));
   EXPECT_LT(clock.paused_ms(), 60000);
   EXPECT_TRUE(c.QVERSAO().empty());
+}
+
+TEST_F(UpdateServiceClientTest, AServiceThatNeverAnswersEndsAtTheQueryLimit) {
+  // The connection is taken (the listening socket's backlog) and nothing
+  // ever comes back.
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(::listen(s, 4), 0);
+  ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  settings.base_address = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  ui.set_on_yield([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    clock.Advance(1000);
+  });
+  UpdateServiceClient c = Client();
+  EXPECT_FALSE(c.ConsultaVersaoSistemas("Merivault", "2.5.14"));
+  EXPECT_EQ(util.UltimoErro(), "Timeout");
+  EXPECT_GE(clock.paused_ms(), UpdateServiceClient::kQueryLimitMs);
+  EXPECT_LT(clock.paused_ms(), UpdateServiceClient::kQueryLimitMs + 5000);
+  ::close(s);
 }
 
 }  // namespace
