@@ -865,4 +865,26 @@ StatusOr<std::uint64_t> FreeSpace(std::string_view path) {
   return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
 }
 
+Status TryExclusiveOpen(std::string_view path) {
+  const std::string resolved = ResolvePath(path);
+  const int fd = ::open(resolved.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return Status::FromErrno(errno);
+  Status result;
+  if (::fcntl(fd, F_SETLEASE, F_WRLCK) != 0) {
+    const int err = errno;
+    // EAGAIN: another process has it open. Where leases are not offered
+    // (some network file systems) the open for writing is all we can test.
+    if (err == EAGAIN || err == EBUSY) {
+      result = Status(kSharingViolation,
+                      "O arquivo já está sendo usado por outro processo.");
+    } else if (err != EINVAL && err != ENOLCK) {
+      result = Status::FromErrno(err);
+    }
+  } else {
+    (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
+  }
+  ::close(fd);
+  return result;
+}
+
 }  // namespace platform

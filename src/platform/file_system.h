@@ -98,6 +98,12 @@ Status RemoveFile(std::string_view path, FileSystem& fs = DefaultFileSystem());
 // Makes a file writable by its owner (the "clear read-only attribute" of the
 // Windows machines).
 Status ClearReadOnly(std::string_view path);
+// Whether the file could be opened for reading and writing with every other
+// access denied, as a program file must be before it is replaced: a write
+// lease, which the kernel grants only when no other process has the file
+// open. kSharingViolation when one has; the open's own error otherwise. The
+// file is closed again at once.
+Status TryExclusiveOpen(std::string_view path);
 // Marks a file read-only (for tests and for files that must not be changed).
 Status SetReadOnly(std::string_view path);
 

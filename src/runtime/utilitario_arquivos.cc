@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kEsperasComando = 30;
 constexpr double kPausaComando = 1.0;
-constexpr double kPausaPrograma = 0.1;  // how often a waited program is looked at
+constexpr double kPausaPrograma = 0.02;  // how often a waited program is looked at
 constexpr std::size_t kTamanhoSaida = 1999;
 constexpr int kTentativasCopia = 15;
 constexpr double kPausaCopia = 0.5;

@@ -592,5 +592,34 @@ TEST(WorkFileTest, TheProcessIsReadFromTheNamesOfWorkFilesOnly) {
   for (const auto& caso : casos) EXPECT_EQ(WorkFileProcess(caso.nome), caso.pid) << caso.nome;
 }
 
+TEST(ExclusiveOpenTest, RefusedWhileAnotherProcessHoldsTheFileOpen) {
+  TempFolder tmp;
+  const std::string file = tmp / "Programa.EXE";
+  ASSERT_TRUE(WriteFile(file, "program").ok());
+  EXPECT_TRUE(TryExclusiveOpen(tmp / "programa.exe").ok());
+
+  // Another process keeps the file open until told to end.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    ::pause();
+    ::_exit(fd >= 0 ? 0 : 1);
+  }
+  Status held;
+  for (int i = 0; i < 200; ++i) {
+    held = TryExclusiveOpen(file);
+    if (!held.ok()) break;
+    ::usleep(10000);
+  }
+  EXPECT_EQ(held.code(), kSharingViolation) << held.ToString();
+  ::kill(child, SIGTERM);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(TryExclusiveOpen(file).ok());
+
+  EXPECT_EQ(TryExclusiveOpen(tmp / "falta.exe").code(), kFileNotFound);
+}
+
 }  // namespace
 }  // namespace platform
