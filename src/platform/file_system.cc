@@ -325,6 +325,18 @@ Status ClearReadOnly(std::string_view path) {
   return Status::Ok();
 }
 
+Status SetExecutable(std::string_view path) {
+  if (HasNul(path)) return InvalidName();
+  const std::string r = ResolvePath(path);
+  struct stat st;
+  if (::stat(r.c_str(), &st) != 0) return ErrorFor(errno, r);
+  const mode_t mode = st.st_mode & 07777;
+  // Execute where there is read: owner, group, others.
+  const mode_t executavel = mode | ((mode & 0444) >> 2);
+  if (executavel != mode && ::chmod(r.c_str(), executavel) != 0) return ErrorFor(errno, r);
+  return Status::Ok();
+}
+
 Status SetReadOnly(std::string_view path) {
   if (HasNul(path)) return InvalidName();
   const std::string r = ResolvePath(path);

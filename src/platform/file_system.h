@@ -106,6 +106,9 @@ Status ClearReadOnly(std::string_view path);
 Status TryExclusiveOpen(std::string_view path);
 // Marks a file read-only (for tests and for files that must not be changed).
 Status SetReadOnly(std::string_view path);
+// Lets the file be run by whoever may read it (a program that arrived as
+// plain bytes, not through an archive that recorded its mode).
+Status SetExecutable(std::string_view path);
 
 // Copies the bytes and the modification time of a regular file. With
 // overwrite false an existing destination is an error (kFileExists).

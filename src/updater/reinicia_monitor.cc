@@ -46,7 +46,7 @@ void ReiniciaMonitor(const ParametrosSkyfetch& parametros, const runtime::Globai
   const std::string monitor = glo.Componente(textos::kMonitorExe);
   if (monitor.empty()) return;
   (void)util.ExecutaPrograma(
-      monitor, "pc=" + platform::QuoteArgument(parametros.pasta_configuracao), false, nullptr);
+      monitor, "pc=\"" + parametros.pasta_configuracao + "\"", false, nullptr);
 }
 
 }  // namespace updater

@@ -55,7 +55,7 @@ void SessaoSkyfetch::RegistraAtualizacao() {
     AdicionaStatus(textos::kRegistrandoData, true);
     (void)c_.util.ExecutaPrograma(
         quorvist,
-        std::string("po=") + platform::QuoteArgument(c_.parametros.pasta_original) +
+        std::string("po=\"") + c_.parametros.pasta_original + "\"" +
             textos::kRegistraAutoupdate,
         false, nullptr);
     AdicionaStatus(kOk, false);

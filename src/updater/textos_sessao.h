@@ -69,6 +69,29 @@ inline constexpr const char* kAtualizacaoAbortada = "Atualização abortada.";
 inline constexpr const char* kFalhou = "*** Falhou ***";
 inline constexpr const char* kRegistrandoData = "Registrando data da última atualização...";
 
+// Installing.
+inline constexpr const char* kTentandoAcessoExclusivo =
+    "Tentando acesso exclusivo à todos os arquivos locais que serão atualizados...";
+inline constexpr const char* kTestando = "Testando ";
+inline constexpr const char* kErro = "Erro: ";
+inline constexpr const char* kConferindoComponentes = "Conferindo componentes...";
+inline constexpr const char* kAtualizandoSistemas = "Atualizando os sistemas...";
+inline constexpr const char* kConferindo = "Conferindo ";
+inline constexpr const char* kCopiando = "Copiando ";
+inline constexpr const char* kNaoExiste = " não existe";
+// Where an installing pass keeps the files it replaces, under the update folder.
+inline constexpr const char* kSubstituidos = "substituidos";
+inline constexpr const char* kLogRestaurados =
+    "*** A atualização não terminou: arquivos anteriores devolvidos à pasta do sistema: ";
+inline constexpr const char* kLogFalhasRestauracao = ", não devolvidos: ";
+inline constexpr const char* kLogNaoRestaurado = "*** Não foi possível devolver ";
+
+// Replacing Skyfetch itself.
+inline constexpr const char* kRotuloSkyfetch = "skyfetch";
+inline constexpr const char* kSkyfetchZip = "skyfetch.zip";
+inline constexpr const char* kMascaraLsp = "lsp*.dll";
+inline constexpr const char* kMascaraZlib = "zlib*.dll";
+
 // Parameters Skyfetch writes for other programs.
 inline constexpr const char* kRegistraAutoupdate = " registra_autoupdate=1";
 
