@@ -50,8 +50,10 @@ Downloader::Downloader(runtime::Utilitario& util, platform::Clock& clock)
     : util_(util), clock_(clock) {}
 
 std::string Downloader::PartialFile(std::string_view address, std::string_view file) {
-  const std::string name =
-      "~" + platform::Md5Hex(text::Apara(address)).substr(0, kPartialNameDigits) + ".part";
+  // The computer's name keeps two computers that fetch one address into a
+  // shared folder at the same time out of each other's partial file.
+  const std::string key = platform::ComputerName() + "|" + std::string(text::Apara(address));
+  const std::string name = "~" + platform::Md5Hex(key).substr(0, kPartialNameDigits) + ".part";
   return platform::JoinPath(platform::ParentFolder(file), name);
 }
 

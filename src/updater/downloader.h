@@ -37,8 +37,9 @@ class Downloader {
   bool BaixaUrl(std::string_view address, std::string_view file);
 
   // The partial file of a download of address into file (a path already
-  // expanded): beside it, named after the address alone, so that every
-  // attempt at one address finds what the previous one received.
+  // expanded): beside it, named after the address and this computer only,
+  // so that every attempt at one address finds what the previous one
+  // received, whatever file it is meant for.
   static std::string PartialFile(std::string_view address, std::string_view file);
 
  private:

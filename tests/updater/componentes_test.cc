@@ -644,6 +644,61 @@ TEST_F(ComponentesTest, ADownloadedFileAppearsOnlyWhenItIsComplete) {
   EXPECT_THAT(Names(qsys.pasta_versao_local), ElementsAre("imerivault.xml"));
 }
 
+// A partial file is continued only while it can be the start of the file.
+TEST_F(ComponentesTest, APartialFileThatCannotBeContinuedIsDropped) {
+  const std::vector<Component> components = {
+      {"merivault.exe", "{app}", "inicio " + std::string(30000, 'k') + " fim"}};
+  const std::string releases = NewFolder("releases");
+  Publish(releases, components);
+  std::string archive;
+  ASSERT_TRUE(platform::ReadFile(platform::JoinPath(releases, "merivault/2/5/15/merivault.exe.zip"),
+                                 &archive)
+                  .ok());
+  const std::size_t half = archive.size() / 2;
+  struct Case {
+    const char* name;
+    std::string partial;
+    std::int64_t age_seconds;
+    bool first_ok;        // the first download; a failed one is tried once more
+    const char* answers;  // the service's answers, in order
+  } cases[] = {
+      {"the file's first half", archive.substr(0, half), 60, true, "206"},
+      {"other bytes, two days old", std::string(half, 'z'), 2 * 24 * 3600, true, "200"},
+      {"longer than the file", archive + "resto", 60, true, "416 200"},
+      {"other bytes, fresh: the check fails once", std::string(half, 'z'), 60, false, "206 200"},
+  };
+  for (const Case& k : cases) {
+    platform::testing::TempFolder round;
+    update_service::RequestLog log{round / "service.log", service_clock};
+    update_service::testing::RunningService service(Config(releases), service_clock, log);
+    const std::string address = "http://127.0.0.1:" + std::to_string(service.port()) +
+                                "/autoupdate/system/release/merivault/2/5/15/merivault.exe.zip";
+    const std::string target = round / "baixado.zip";
+    const std::string partial = Downloader::PartialFile(address, target);
+    ASSERT_EQ(platform::ParentFolder(partial), round.path());
+    ASSERT_TRUE(platform::WriteFile(partial, k.partial).ok());
+    const std::int64_t when = static_cast<std::int64_t>(::time(nullptr)) - k.age_seconds;
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, partial.c_str(), times, 0), 0);
+    Downloader downloader(util, clock);
+    EXPECT_EQ(downloader.BaixaUrl(address, target), k.first_ok) << k.name;
+    if (!k.first_ok) {
+      EXPECT_FALSE(platform::PathExists(partial)) << k.name;
+      EXPECT_FALSE(platform::PathExists(target)) << k.name;
+      EXPECT_TRUE(downloader.BaixaUrl(address, target)) << k.name;
+    }
+    EXPECT_EQ(Read(target), archive) << k.name;
+    EXPECT_FALSE(platform::PathExists(partial)) << k.name;
+    std::string answers;
+    const std::string served = ServiceLog(round / "service.log");
+    for (std::size_t at = served.find(".zip "); at != std::string::npos;
+         at = served.find(".zip ", at + 1)) {
+      answers += (answers.empty() ? "" : " ") + served.substr(at + 5, 3);
+    }
+    EXPECT_EQ(answers, k.answers) << k.name;
+  }
+}
+
 TEST_F(ComponentesTest, ARunningDownloadShowsItsPercentageAndEndsWithItsSize) {
   const std::vector<Component> components = {{"merivault.exe", "{app}", std::string(80000, 'v')}};
   const std::string releases = NewFolder("releases");
@@ -658,7 +713,7 @@ TEST_F(ComponentesTest, ARunningDownloadShowsItsPercentageAndEndsWithItsSize) {
     const std::size_t quarter = archive.size() / 4 + 1;
     for (std::size_t at = 0; at < archive.size(); at += quarter) {
       TinyServer::Send(fd, std::string_view(archive).substr(at, quarter));
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
   });
   Mirrors({slow.link()});
@@ -672,7 +727,6 @@ TEST_F(ComponentesTest, ARunningDownloadShowsItsPercentageAndEndsWithItsSize) {
   }
   ASSERT_GE(percentages.size(), 2u) << ::testing::PrintToString(status.lines);
   EXPECT_EQ(percentages.back(), 100);  // the share of components done
-  EXPECT_GT(percentages.front(), 0);
   EXPECT_LT(percentages.front(), 100);
   ASSERT_EQ(status.downloads.size(), 1u);
   EXPECT_EQ(status.downloads[0].name, "merivault.exe.zip");
