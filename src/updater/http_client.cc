@@ -1,9 +1,13 @@
 #include "updater/http_client.h"
 
 #include <curl/curl.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
+#include "text/case.h"
 #include "text/clip.h"
 #include "updater/textos_atualizacao.h"
 
@@ -46,17 +50,59 @@ std::size_t HttpTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
   const std::string_view line(data, bytes);
   if (line.rfind("HTTP/", 0) == 0 && line.find(" 100 ") != std::string_view::npos) return bytes;
   t->Keep(data, bytes);
+  if (t->output_ == nullptr) return bytes;
+  if (line.rfind("HTTP/", 0) == 0) {
+    t->range_start_ = -1;
+    t->write_body_ = false;
+  } else if (text::Minusculas(line.substr(0, 14)) == "content-range:") {
+    // "Content-Range: bytes 500-999/1000"
+    const std::size_t digits = line.find_first_of("0123456789");
+    if (digits != std::string_view::npos) {
+      t->range_start_ = std::strtoll(std::string(line.substr(digits)).c_str(), nullptr, 10);
+    }
+  } else if ((line == "\r\n" || line == "\n") && !t->HeadersDone()) {
+    return 0;  // ends the transfer
+  }
   return bytes;
+}
+
+bool HttpTransfer::HeadersDone() {
+  long code = 0;
+  curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_RESPONSE_CODE, &code);
+  // A redirect's or an error's body is not the file.
+  write_body_ = code >= 200 && code < 300;
+  if (!write_body_) return true;
+  curl_off_t length = -1;
+  curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  std::int64_t keep = 0;
+  if (code == 206 && resume_from_ > 0) {
+    if (range_start_ != resume_from_) {
+      range_mismatch_ = true;
+      return false;
+    }
+    keep = resume_from_;
+  }
+  // The whole file again (the server ignored the range): it starts over.
+  resumed_ = keep > 0;
+  file_size_ = length >= 0 ? keep + static_cast<std::int64_t>(length) : -1;
+  if (std::fflush(output_) != 0 || ::ftruncate(::fileno(output_), keep) != 0 ||
+      std::fseek(output_, keep, SEEK_SET) != 0) {
+    output_failed_ = true;
+    return false;
+  }
+  return true;
 }
 
 std::size_t HttpTransfer::OnData(char* data, std::size_t size, std::size_t count, void* self) {
   auto* t = static_cast<HttpTransfer*>(self);
   const std::size_t bytes = size * count;
   if (t->output_ != nullptr) {
+    if (!t->write_body_) return bytes;
     if (std::fwrite(data, 1, bytes, t->output_) != bytes) {
       t->output_failed_ = true;
       return 0;  // ends the transfer
     }
+    t->body_bytes_ += static_cast<std::int64_t>(bytes);
     return bytes;
   }
   t->Keep(data, bytes);
@@ -72,9 +118,19 @@ bool HttpTransfer::Start(const HttpRequest& request) {
   finished_ = failed_ = output_failed_ = false;
   keep_limit_ = request.keep_limit;
   body_ = request.body;
+  resume_from_ = request.output_file.empty() ? 0 : std::max<std::int64_t>(request.resume_from, 0);
+  range_start_ = -1;
+  write_body_ = resumed_ = range_mismatch_ = false;
+  body_bytes_ = 0;
+  file_size_ = -1;
 
   if (!request.output_file.empty()) {
-    output_ = std::fopen(request.output_file.c_str(), "wb");
+    // Opened without truncating: the answer's headers decide what stays.
+    output_ = std::fopen(request.output_file.c_str(), resume_from_ > 0 ? "r+b" : "wb");
+    if (output_ == nullptr && resume_from_ > 0) {
+      resume_from_ = 0;
+      output_ = std::fopen(request.output_file.c_str(), "wb");
+    }
     if (output_ == nullptr) {
       error_text_ = textos::kNaoCriouArquivo + request.output_file;
       finished_ = failed_ = true;
@@ -109,6 +165,16 @@ bool HttpTransfer::Start(const HttpRequest& request) {
   if (request.inactivity_s > 0) {
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.inactivity_s));
+  }
+  if (output_ != nullptr) {
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    // A plain range rather than libcurl's resume option, which fails a
+    // transfer whose server answers with the whole file.
+    if (resume_from_ > 0) {
+      range_ = std::to_string(resume_from_) + "-";
+      curl_easy_setopt(easy, CURLOPT_RANGE, range_.c_str());
+    }
   }
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);

@@ -18,8 +18,13 @@ struct HttpRequest {
   std::int64_t connect_timeout_ms = 0;  // 0: libcurl's default
   std::int64_t inactivity_s = 0;        // ends a transfer that stalls this long; 0: never
   // Received bytes go to this file (created, replaced) instead of the
-  // received text; only the body is written there.
+  // received text; only the body of a successful answer is written there
+  // (redirects are followed for it).
   std::string output_file;
+  // With an output file: its first bytes are there already, ask only for
+  // the rest (a range request). A server that answers with the whole file
+  // instead has it written from the start.
+  std::int64_t resume_from = 0;
   // The received text keeps the status line, the headers and the body, up
   // to this many bytes.
   std::size_t keep_limit = 5000;
@@ -47,11 +52,24 @@ class HttpTransfer {
   // Status line, headers and body as received (up to the request's limit).
   const std::string& received() const { return received_; }
   long status_code() const { return status_code_; }
+  // Bytes of the body received by this transfer.
+  std::int64_t body_bytes() const { return body_bytes_; }
+  // The size of the whole file being fetched into the output file, once the
+  // headers have told it (the part asked for plus what was there); -1 when
+  // unknown.
+  std::int64_t file_size() const { return file_size_; }
+  // The output file holds the part it had and what came after it.
+  bool resumed() const { return resumed_; }
+  // A range answer that does not continue where the file ends.
+  bool range_mismatch() const { return range_mismatch_; }
 
  private:
   static std::size_t OnData(char* data, std::size_t size, std::size_t count, void* self);
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
   void Keep(const char* data, std::size_t size);
+  // The headers of an answer have all arrived: decides what its body does
+  // to the output file. False ends the transfer.
+  bool HeadersDone();
   void Finish(int code);
   void Release();
 
@@ -60,6 +78,14 @@ class HttpTransfer {
   void* header_list_ = nullptr;
   std::FILE* output_ = nullptr;
   bool output_failed_ = false;
+  std::int64_t resume_from_ = 0;
+  std::string range_;              // libcurl reads the range from here
+  std::int64_t range_start_ = -1;  // from the answer's Content-Range
+  bool write_body_ = false;        // the current answer's body goes to the file
+  std::int64_t body_bytes_ = 0;
+  std::int64_t file_size_ = -1;
+  bool resumed_ = false;
+  bool range_mismatch_ = false;
   std::size_t keep_limit_ = 0;
   std::string body_;  // libcurl reads the posted body from here
   std::string received_;

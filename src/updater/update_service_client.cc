@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
@@ -10,6 +9,7 @@
 #include "text/case.h"
 #include "text/clip.h"
 #include "text/fields.h"
+#include "updater/downloader.h"
 #include "updater/elemento_xml.h"
 #include "updater/textos_atualizacao.h"
 #include "updater/verificacao.h"
@@ -30,9 +30,6 @@ constexpr std::size_t kIndirectNameLength = 23;
 // How long one step of a wait gives the network and the event loop.
 constexpr int kNetworkWaitMs = 5;
 constexpr double kLoopPause = 0.01;
-// Smallest file a download may give.
-constexpr std::uint64_t kMinimumDownload = 10;
-constexpr std::size_t kHtmlProbe = 100;
 // Field sizes of the lists.
 constexpr std::size_t kLabelSize = 30;
 constexpr std::size_t kLinkSize = 400;
@@ -305,38 +302,7 @@ void UpdateServiceClient::ReadLocalAnswer(std::string_view local, std::string_vi
 }
 
 bool UpdateServiceClient::BaixaUrl(std::string_view address, std::string_view file) {
-  const std::string url(text::Apara(address));
-  const std::string target = util_.ExpandePastas(file);
-  const std::string extension = text::Minusculas(platform::Extension(target));
-  HttpRequest request;
-  request.url = url;
-  request.output_file = target;
-  request.connect_timeout_ms = kConnectTimeoutMs;
-  request.inactivity_s = kInactivitySeconds;
-  HttpTransfer transfer;
-  bool started = transfer.Start(request);
-  while (started && !transfer.Poll(kNetworkWaitMs)) util_.Espera(kLoopPause);
-  // An HTTP error answers with its own page, not with the file.
-  if (!started || transfer.failed() || transfer.status_code() >= 400) {
-    (void)util_.ExcluiArquivo(target);
-    return false;
-  }
-  platform::FileInfo info;
-  if (!platform::GetFileInfo(target, &info).ok() || info.size < kMinimumDownload) {
-    (void)util_.ExcluiArquivo(target);
-    return false;
-  }
-  if (extension == "html" || extension == "htm" || extension == "php") return true;
-  // An error page that came back instead of the file.
-  std::string start(kHtmlProbe, '\0');
-  std::ifstream in(target, std::ios::binary);
-  in.read(start.data(), static_cast<std::streamsize>(start.size()));
-  start.resize(static_cast<std::size_t>(in.gcount()));
-  if (start.find("<html") != std::string::npos) {
-    (void)util_.ExcluiArquivo(target);
-    return false;
-  }
-  return true;
+  return Downloader(util_, clock_).BaixaUrl(address, file);
 }
 
 }  // namespace updater

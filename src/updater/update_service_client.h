@@ -16,6 +16,7 @@
 #include "runtime/globais.h"
 #include "runtime/utilitario.h"
 #include "updater/http_client.h"
+#include "updater/session_status.h"
 
 namespace updater {
 
@@ -49,19 +50,6 @@ struct ServiceSettings {
 // value on its own. A trailing "/" of the address is dropped.
 ServiceSettings ReadServiceSettings(const std::string& system_folder);
 
-// Where the session shows its progress (the Autoupdate window's status
-// list); it decides itself whether a hidden run shows anything.
-class SessionStatus {
- public:
-  virtual ~SessionStatus() = default;
-  // A status text: a new line, or the status column of the last line.
-  virtual void AdicionaStatus(const std::string& text, bool new_line) = 0;
-  // The line under the list.
-  virtual void MostraStatus(const std::string& text) = 0;
-  // The failing step's line gets "*** Falhou ***" and nothing more is installed.
-  virtual void MarcaFalha() = 0;
-};
-
 class UpdateServiceClient {
  public:
   // Tunables of the exchange.
@@ -94,9 +82,7 @@ class UpdateServiceClient {
   // (local + "/i" + sul + ".xml"): one entry for sul; none when the file is missing.
   void ReadLocalAnswer(std::string_view local, std::string_view sul);
 
-  // Downloads address into file, replacing it; false (and no file) when
-  // nothing usable came: a failed transfer, an HTTP error, fewer than 10
-  // bytes, or an error page where a file was expected.
+  // Downloader::BaixaUrl, without progress shown.
   bool BaixaUrl(std::string_view address, std::string_view file);
 
   const std::vector<Qversao>& QVERSAO() const { return qversao_; }

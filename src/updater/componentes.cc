@@ -1,0 +1,372 @@
+#include "updater/componentes.h"
+
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/ini_file.h"
+#include "platform/path.h"
+#include "platform/system_info.h"
+#include "text/case.h"
+#include "text/clip.h"
+#include "text/fields.h"
+#include "updater/elemento_xml.h"
+#include "updater/textos_componentes.h"
+
+namespace updater {
+
+namespace {
+
+namespace t = textos_componentes;
+
+constexpr const char* kApp = "{app}";
+constexpr const char* kReleasePath = "/autoupdate/system/release/";
+constexpr std::int64_t kSecondsPerDay = 24 * 60 * 60;
+constexpr int kTempLow = 1000;
+constexpr int kTempHigh = 9999;
+constexpr std::size_t kNameSize = 200;
+constexpr std::size_t kVersionSize = 40;
+constexpr std::size_t kDigestChunk = 64 * 1024;
+constexpr const char* kControlSection = "Download";
+constexpr const char* kControlKey = "Versao";
+constexpr const char* kControlDefault = "xx";
+
+// The UTC second of the file's last write; false when it does not exist.
+bool ModifiedUtc(std::string_view path, std::int64_t* seconds) {
+  platform::FileInfo info;
+  if (!platform::GetFileInfo(path, &info).ok()) return false;
+  *seconds = info.modified_utc;
+  return true;
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+// A file name that stays a file name: no folder levels, no "..".
+bool PlainFileName(std::string_view name) {
+  return name.find_first_of("/\\") == std::string_view::npos && name != "." && name != "..";
+}
+
+// A base address without the "/" its end may carry, so that the release
+// path does not double it.
+std::string Base(std::string_view link) {
+  std::string base(text::Clip(link));
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base;
+}
+
+std::string Percent(int count, std::size_t total) {
+  return std::to_string(static_cast<long long>(count) * 100 / static_cast<long long>(total)) + "%";
+}
+
+std::string Padded(int n) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%03d", n);
+  return buffer;
+}
+
+}  // namespace
+
+std::int64_t TamanhoArquivo(std::string_view path) {
+  std::string file(path);
+  if (file.find_first_of("*?") != std::string::npos) {
+    std::vector<platform::DirEntry> matches;
+    const std::string folder = platform::ParentFolder(file);
+    if (!platform::ListDirectory(folder.empty() ? platform::CurrentDirectory() : folder,
+                                 platform::FileName(file), platform::ListWhat::kFilesOnly, &matches)
+             .ok() ||
+        matches.empty()) {
+      return 0;
+    }
+    file = platform::JoinPath(folder, matches.front().name);
+  }
+  platform::FileInfo info;
+  if (!platform::GetFileInfo(file, &info).ok() || info.is_directory) return 0;
+  return static_cast<std::int64_t>(info.size);
+}
+
+std::int32_t DataArquivo(std::string_view path) {
+  std::int64_t seconds = 0;
+  if (!ModifiedUtc(path, &seconds)) return 0;
+  return static_cast<std::int32_t>(platform::DayNumber(1970, 1, 1) +
+                                   FloorDiv(seconds, kSecondsPerDay));
+}
+
+std::int32_t HoraArquivo(std::string_view path) {
+  std::int64_t seconds = 0;
+  if (!ModifiedUtc(path, &seconds)) return 0;
+  const std::int64_t of_day = seconds - FloorDiv(seconds, kSecondsPerDay) * kSecondsPerDay;
+  return static_cast<std::int32_t>(of_day * 100 + 1);
+}
+
+std::string FileSha256(std::string_view path) {
+  std::ifstream in(platform::ResolvePath(path), std::ios::binary);
+  if (!in) return "";
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                   &EVP_MD_CTX_free);
+  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return "";
+  std::vector<char> buffer(kDigestChunk);
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    if (in.gcount() > 0 &&
+        EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(in.gcount())) != 1) {
+      return "";
+    }
+  }
+  if (in.bad()) return "";
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return "";
+  static const char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 0xf];
+  }
+  return hex;
+}
+
+std::string DestinationFolder(std::string_view destdir, std::string_view root) {
+  const std::string dir(text::Apara(destdir));
+  if (dir.find(kApp) == std::string::npos) return "";
+  // A list must not place a component above the system's root.
+  std::size_t start = 0;
+  while (start <= dir.size()) {
+    std::size_t end = dir.find_first_of("/\\", start);
+    if (end == std::string::npos) end = dir.size();
+    if (text::Apara(std::string_view(dir).substr(start, end - start)) == "..") return "";
+    start = end + 1;
+  }
+  std::string folder = text::Substitui(dir, "\\", "/");
+  folder = text::Substitui(folder, kApp, text::Clip(root));
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+Componentes::Componentes(const ParametrosSkyfetch& parametros, runtime::Utilitario& util,
+                         platform::Clock& clock, UpdateServiceClient& client,
+                         ZipExtractor& extractor, SessionStatus& status)
+    : parametros_(parametros),
+      util_(util),
+      client_(client),
+      extractor_(extractor),
+      status_(status),
+      downloader_(util, clock) {
+  downloader_.set_status(&status_);
+}
+
+bool Componentes::BaixaUrl(std::string_view address, std::string_view file) {
+  return downloader_.BaixaUrl(address, file);
+}
+
+std::string Componentes::ReleaseFolder(const Qmirror& mirror, const Qsys& qsys) const {
+  return Base(mirror.link) + kReleasePath + std::string(text::Clip(qsys.label)) + "/" +
+         std::to_string(qsys.versao_www) + "/" + std::to_string(qsys.release_www) + "/" +
+         std::to_string(qsys.compilacao_www);
+}
+
+void Componentes::ObtemListaComponentes(Qsys& qsys) {
+  // 1.
+  qsys.xml_info_local =
+      platform::JoinPath(text::Clip(qsys.pasta_versao_local), text::Clip(qsys.xml_info));
+  // 2. A list already staged.
+  if (util_.ExisteArquivo(qsys.xml_info_local) &&
+      TamanhoArquivo(qsys.xml_info_local) >= kMinimumList) {
+    LeListaComponentes(qsys);
+    return;
+  }
+  // 3. The servers in order.
+  qfile_.clear();
+  (void)util_.ExcluiArquivo(qsys.xml_info_local);
+  for (const Qmirror& mirror : client_.QMIRROR()) {
+    qsys.xml_info_remoto = ReleaseFolder(mirror, qsys) + "/" + std::string(text::Clip(qsys.xml_info));
+    status_.MostraStatus(t::kConsultandoComponentes + std::string(text::Clip(qsys.label)) +
+                         t::kReticencias);
+    if (BaixaUrl(qsys.xml_info_remoto, qsys.xml_info_local) &&
+        TamanhoArquivo(qsys.xml_info_local) > kMinimumList) {
+      LeListaComponentes(qsys);
+      if (!qfile_.empty()) return;
+    }
+    (void)util_.ExcluiArquivo(qsys.xml_info_local);
+  }
+}
+
+void Componentes::LeListaComponentes(const Qsys& qsys) {
+  // 1.
+  qfile_.clear();
+  std::string raw;
+  if (!platform::ReadFile(util_.ExpandePastas(qsys.xml_info_local), &raw).ok()) return;
+  const std::string contents = platform::TextAsUtf8(raw);
+  // 2.
+  if (contents.find("<autoupdate>") == std::string::npos ||
+      contents.find("</autoupdate>") == std::string::npos) {
+    return;
+  }
+  // 3.
+  const std::string staging(text::Clip(qsys.pasta_versao_local));
+  for (const std::string& whole : XmlBlocks(contents, "file")) {
+    const std::string_view block = text::Corta(whole, kBlockLimit);
+    Qfile f;
+    f.name = std::string(text::Corta(ElementoXml(block, "name"), kNameSize));
+    f.destdir = std::string(text::Corta(ElementoXml(block, "destdir"), kNameSize));
+    f.version = std::string(text::Corta(ElementoXml(block, "version"), kVersionSize));
+    f.date = static_cast<std::int32_t>(NumeroXml(ElementoXml(block, "date")));
+    f.time = static_cast<std::int32_t>(NumeroXml(ElementoXml(block, "time")));
+    f.size = NumeroXml(ElementoXml(block, "size"));
+    f.sha256 = text::Minusculas(text::Apara(ElementoXml(block, "sha256")));
+    const std::string name(text::Clip(f.name));
+    if (text::Apara(name).empty() || text::Apara(f.destdir).empty() || !PlainFileName(name)) {
+      continue;
+    }
+    const std::string folder = DestinationFolder(f.destdir, staging);
+    if (folder.empty()) continue;
+    f.full_name = platform::JoinPath(folder, name);
+    f.full_name_zip = text::Minusculas(f.full_name) + ".zip";
+    qfile_.push_back(std::move(f));
+  }
+}
+
+bool Componentes::Usable(const Qfile& f, const std::string& path) {
+  if (!util_.ExisteArquivo(path)) return false;
+  if (!f.sha256.empty()) return FileSha256(path) == f.sha256;
+  return TamanhoArquivo(path) >= f.size * 95 / 100;
+}
+
+Componentes::Extraction Componentes::Extract(const Qfile& f) {
+  if (f.sha256.empty()) {
+    if (extractor_.Descompacta(f.full_name_zip) != 1) return Extraction::kFailed;
+    (void)util_.ExcluiArquivo(f.full_name_zip);
+    return Extraction::kStaged;
+  }
+  // With a digest the file is checked before it takes the component's
+  // place: a folder of its own beside it receives the extraction.
+  const std::string check = platform::JoinPath(platform::ParentFolder(f.full_name),
+                                               "~check-" + platform::FileName(f.full_name));
+  if (util_.ExisteArquivo(check)) RemovePastaTudo(util_, check);
+  if (!util_.CriaCaminho(check)) return Extraction::kFailed;
+  Extraction result = Extraction::kFailed;
+  std::vector<platform::DirEntry> files;
+  if (extractor_.DescompactaPara(f.full_name_zip, check) == 1 &&
+      platform::ListDirectory(check, "*", platform::ListWhat::kFilesOnly, &files).ok() &&
+      files.size() == 1) {
+    const std::string extracted = platform::JoinPath(check, files.front().name);
+    if (FileSha256(extracted) != f.sha256) {
+      result = Extraction::kWrongDigest;
+    } else if (MoveArquivo(util_, extracted, f.full_name)) {
+      result = Extraction::kStaged;
+    }
+  }
+  RemovePastaTudo(util_, check);
+  if (result == Extraction::kStaged) (void)util_.ExcluiArquivo(f.full_name_zip);
+  return result;
+}
+
+bool Componentes::FromArchive(const Qfile& f, const Qsys& qsys) {
+  // An archive left by an earlier run is used first.
+  if (util_.ExisteArquivo(f.full_name_zip) && TestaZip(util_, f.full_name_zip)) {
+    const Extraction done = Extract(f);
+    if (done == Extraction::kStaged) return true;
+    if (done == Extraction::kFailed) return false;
+  }
+  (void)util_.ExcluiArquivo(f.full_name_zip);
+  // The component's folder as the list writes it; the archive's lower-case
+  // path then finds it.
+  (void)util_.CriaCaminho(platform::ParentFolder(f.full_name));
+  const std::string temp_folder = platform::JoinPath(parametros_.pasta_original, "tmp");
+  (void)util_.CriaCaminho(temp_folder);
+  const std::string name(text::Clip(f.name));
+  for (const Qmirror& mirror : client_.QMIRROR()) {
+    const std::string address = DestinationFolder(f.destdir, ReleaseFolder(mirror, qsys)) + "/" +
+                                text::Minusculas(name) + ".zip";
+    std::string temp = "tmp";
+    for (int i = 0; i < 4; ++i) {
+      temp += (i == 0 ? "" : "_") + std::to_string(platform::RandomInt(kTempLow, kTempHigh));
+    }
+    temp = platform::JoinPath(temp_folder, temp + ".zip");
+    status_.MostraStatus(t::kBaixando + name + t::kReticencias);
+    if (BaixaUrl(address, temp) && TamanhoArquivo(temp) > kMinimumArchive &&
+        TestaZip(util_, temp) && MoveArquivo(util_, temp, f.full_name_zip)) {
+      const Extraction done = Extract(f);
+      if (done == Extraction::kStaged) return true;
+      if (done == Extraction::kFailed) return false;
+      // This server's file is not the listed one: the next server's may be.
+      (void)util_.ExcluiArquivo(f.full_name_zip);
+      continue;
+    }
+    (void)util_.ExcluiArquivo(temp);
+  }
+  return false;
+}
+
+int Componentes::BaixaComponentes(const Qsys& qsys) {
+  int count = 0;
+  for (const Qfile& f : qfile_) {
+    const std::string installed =
+        platform::JoinPath(DestinationFolder(f.destdir, parametros_.pasta_original),
+                           text::Clip(f.name));
+    if (Usable(f, f.full_name)) {
+      // 1. Staged already.
+      ++count;
+    } else if (Usable(f, installed) && DataArquivo(installed) == f.date &&
+               HoraArquivo(installed) == f.time && util_.CopiaArquivo(installed, f.full_name)) {
+      // 2. The installed file is this component.
+      ++count;
+    } else if (FromArchive(f, qsys)) {
+      // 3, 4.
+      ++count;
+    }
+    // 5.
+    status_.AdicionaStatus(Percent(count, qfile_.size()), false);
+  }
+  return count;
+}
+
+bool Componentes::BaixaArquivoVersao(std::string_view name, int versao, int release,
+                                     int compilacao, std::string* target_out) {
+  const std::string file(text::Clip(name));
+  const std::string version = std::to_string(versao) + "." + std::to_string(release) + "." +
+                              std::to_string(compilacao);
+  const std::string padded = Padded(versao) + "." + Padded(release) + "." + Padded(compilacao);
+  const std::string target = platform::JoinPath(parametros_.PastaAtualizacao(), file);
+  const std::string control = target + ".ctr";
+  const std::string cache = "tmp/updates/" + file + ".inf/" + padded + "/" + file;
+  const std::string system_cache = platform::JoinPath(parametros_.pasta_original, cache);
+  const std::string config_cache = platform::JoinPath(parametros_.pasta_configuracao, cache);
+  if (target_out != nullptr) *target_out = target;
+
+  for (const Qmirror& mirror : client_.QMIRROR()) {
+    std::string address(text::Clip(mirror.link));
+    if (address.empty() || address.back() != '/') address += "/";
+    address += file;
+    // a. Fetched before, this version.
+    if (util_.ExisteArquivo(target) && util_.ExisteArquivo(control) &&
+        platform::IniRead(control, kControlSection, kControlKey, kControlDefault) == version) {
+      return true;
+    }
+    // b, c. A cache of this version.
+    if (util_.ExisteArquivo(system_cache) && util_.CopiaArquivo(system_cache, target)) return true;
+    if (util_.ExisteArquivo(config_cache) && util_.CopiaArquivo(config_cache, system_cache) &&
+        util_.CopiaArquivo(config_cache, target)) {
+      return true;
+    }
+    // d.
+    (void)util_.ExcluiArquivo(target);
+    if (BaixaUrl(address, target) && TamanhoArquivo(target) > kMinimumOwnFile) {
+      (void)util_.CopiaArquivo(target, system_cache);
+      (void)util_.CopiaArquivo(target, config_cache);
+      // Without the control file the caches still serve the next run.
+      (void)platform::IniWrite(control, kControlSection, kControlKey, version);
+      return true;
+    }
+    // e.
+    (void)util_.ExcluiArquivo(target);
+  }
+  return false;
+}
+
+}  // namespace updater

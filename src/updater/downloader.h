@@ -1,0 +1,51 @@
+// The download of one address into one file, with the checks that tell the
+// file from an error page, resumable: what an interrupted transfer received
+// stays in a partial file beside the target, named after the address, and
+// the next download of the same address asks only for the rest.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "runtime/utilitario.h"
+#include "updater/session_status.h"
+
+namespace updater {
+
+class Downloader {
+ public:
+  static constexpr std::int64_t kConnectTimeoutMs = 12000;
+  static constexpr std::int64_t kInactivitySeconds = 90;
+  // The status column shows a running download's percentage at most this often.
+  static constexpr std::int64_t kProgressEveryMs = 500;
+  // A partial file untouched this long is not continued: what the address
+  // serves may have changed since.
+  static constexpr std::int64_t kStalePartialSeconds = 24 * 60 * 60;
+
+  Downloader(runtime::Utilitario& util, platform::Clock& clock);
+
+  // Where the percentage and the finished downloads are shown; none when null.
+  void set_status(SessionStatus* status) { status_ = status; }
+
+  // Downloads address into file, replacing it, and true; false (and no file)
+  // when nothing usable came: a failed transfer, an HTTP error, fewer than
+  // 10 bytes, a zip that fails TestaZip where the file is a ".zip", or an
+  // error page where a file other than a page was expected. The file
+  // appears only once it has passed these checks.
+  bool BaixaUrl(std::string_view address, std::string_view file);
+
+  // The partial file of a download of address into file (a path already
+  // expanded): beside it, named after the address and this computer only,
+  // so that every attempt at one address finds what the previous one
+  // received, whatever file it is meant for.
+  static std::string PartialFile(std::string_view address, std::string_view file);
+
+ private:
+  runtime::Utilitario& util_;
+  platform::Clock& clock_;
+  SessionStatus* status_ = nullptr;
+};
+
+}  // namespace updater

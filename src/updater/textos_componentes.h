@@ -1,0 +1,21 @@
+// Texts of the downloads, the staging of components and the archives: status
+// lines and the last-error texts the session shows. They stay exactly as
+// written here.
+#pragma once
+
+namespace updater::textos_componentes {
+
+// Archives.
+inline constexpr const char* kArquivo = "Arquivo ";
+inline constexpr const char* kNaoExiste = " não existe.";
+inline constexpr const char* kInvalidoOuCorrompido = " inválido ou corrompido. Erro: ";
+inline constexpr const char* kFalhaAoMover = "Falha ao mover o arquivo ";
+inline constexpr const char* kPara = " para ";
+inline constexpr const char* kErroMover = ".|Erro: ";
+
+// Status lines of the downloads.
+inline constexpr const char* kConsultandoComponentes = "Consultando componentes de ";
+inline constexpr const char* kBaixando = "Baixando ";
+inline constexpr const char* kReticencias = "...";
+
+}  // namespace updater::textos_componentes
