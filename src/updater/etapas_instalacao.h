@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/clock.h"
 #include "runtime/globais.h"
@@ -14,11 +15,15 @@
 
 namespace updater {
 
-std::unique_ptr<EtapasInstalacao> CriaEtapasInstalacao(const ParametrosSkyfetch& parametros,
-                                                       const runtime::Globais& glo,
-                                                       runtime::Utilitario& util,
-                                                       platform::Clock& clock,
-                                                       UpdateServiceClient& servico,
-                                                       SessionStatus& status);
+// nome_exibicao is the run's system name; log the "Autoupdate" log's number.
+std::unique_ptr<EtapasInstalacao> CriaEtapasInstalacao(
+    const ParametrosSkyfetch& parametros, const runtime::Globais& glo, runtime::Utilitario& util,
+    platform::Clock& clock, UpdateServiceClient& servico, SessionStatus& status,
+    std::string nome_exibicao, int log);
+
+// The start-up's check for a newer Skyfetch, with the real downloads.
+void AtualizaSkyfetchReal(const ParametrosSkyfetch& parametros, const runtime::Globais& glo,
+                          runtime::Utilitario& util, platform::Clock& clock,
+                          UpdateServiceClient& servico, SessionStatus& status);
 
 }  // namespace updater

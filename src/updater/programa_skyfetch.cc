@@ -182,7 +182,9 @@ void ProgramaSkyfetch::Executa() {
   {
     SessaoSkyfetch sessao(ContextoSessao{
         p_, a_.glo, a_.util, a_.clock, semaforo, sistemas_, servico, progresso,
-        [this, &servico](SessionStatus& status) { return a_.cria_etapas(p_, servico, status); },
+        [this, &servico](SessionStatus& status) {
+          return a_.cria_etapas(p_, servico, status, sistemas_.nome_exibicao(), log_);
+        },
         [this] {
           if (a_.reinicia_monitor) a_.reinicia_monitor(p_);
         }});

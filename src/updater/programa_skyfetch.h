@@ -44,7 +44,8 @@ struct AmbienteSkyfetch {
   // The fetching and installing steps of a session, showing their work
   // through its status.
   std::function<std::unique_ptr<EtapasInstalacao>(const ParametrosSkyfetch&, UpdateServiceClient&,
-                                                  SessionStatus&)>
+                                                  SessionStatus&, const std::string& nome_exibicao,
+                                                  int log)>
       cria_etapas;
   // Starts the monitor again as it ran before the installation closed it.
   std::function<void(const ParametrosSkyfetch&)> reinicia_monitor;

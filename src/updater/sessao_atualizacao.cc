@@ -215,7 +215,11 @@ bool SessaoSkyfetch::Instala() {
   monitor_fechado_ = true;
   if (!etapas_->TestaAcessoExclusivo()) return false;
   if (!Continua()) return false;
-  switch (etapas_->InstalaSistemas(c_.sistemas.QSYS(), [this] { return Continua(); })) {
+  std::string motivo;
+  const ResultadoInstalacao resultado =
+      etapas_->InstalaSistemas(c_.sistemas.QSYS(), [this] { return Continua(); }, &motivo);
+  if (!motivo.empty()) DefineMensagem(motivo);
+  switch (resultado) {
     case ResultadoInstalacao::kInstalado:
       return true;
     case ResultadoInstalacao::kInterrompido:

@@ -47,8 +47,10 @@ class EtapasInstalacao {
   virtual bool TestaAcessoExclusivo() = 0;
   // The checking pass, then the installing pass, over the marked and staged
   // systems. continua is the session's heartbeat.
+  // *mensagem gets the reason of a failure.
   virtual ResultadoInstalacao InstalaSistemas(std::vector<Qsys>& qsys,
-                                              const std::function<bool()>& continua) = 0;
+                                              const std::function<bool()>& continua,
+                                              std::string* mensagem) = 0;
 };
 
 // What the session works with; all of it outlives the session.

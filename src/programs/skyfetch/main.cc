@@ -15,6 +15,7 @@
 #include "runtime/utilitario.h"
 #include "ui/console/autoupdate_window.h"
 #include "ui/console_ui.h"
+#include "updater/autoatualizacao.h"
 #include "updater/etapas_instalacao.h"
 #include "updater/programa_skyfetch.h"
 #include "updater/reinicia_monitor.h"
@@ -65,11 +66,17 @@ int main(int argc, char** argv) {
       executor,
       platform::ExecutablePath(),
       platform::CurrentDirectory(),
-      {},
-      {},
       [&](const updater::ParametrosSkyfetch& parametros, updater::UpdateServiceClient& servico,
           updater::SessionStatus& status) {
-        return updater::CriaEtapasInstalacao(parametros, glo, util, clock, servico, status);
+        updater::AtualizaSkyfetchReal(parametros, glo, util, clock, servico, status);
+      },
+      [&](const updater::ParametrosSkyfetch& parametros) {
+        updater::TerminaInstalacao(parametros, util, platform::ExecutablePath());
+      },
+      [&](const updater::ParametrosSkyfetch& parametros, updater::UpdateServiceClient& servico,
+          updater::SessionStatus& status, const std::string& nome_exibicao, int log) {
+        return updater::CriaEtapasInstalacao(parametros, glo, util, clock, servico, status,
+                                             nome_exibicao, log);
       },
       [&](const updater::ParametrosSkyfetch& parametros) {
         updater::ReiniciaMonitor(parametros, glo, util, servicos);

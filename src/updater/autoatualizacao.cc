@@ -1,0 +1,128 @@
+#include "updater/autoatualizacao.h"
+
+#include <cstdio>
+
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "platform/process.h"
+#include "updater/arquivos_zip.h"
+#include "updater/textos_atualizacao.h"
+#include "updater/textos_sessao.h"
+
+namespace updater {
+
+namespace {
+
+constexpr int kTentativasSubstituir = 100;
+constexpr int kTentativasCopiar = 100;
+
+std::string Digito(bool valor) { return valor ? "1" : "0"; }
+std::string Aspas(const std::string& texto) { return "\"" + texto + "\""; }
+
+}  // namespace
+
+std::string VersaoComparavel(int versao, int release, int compilacao) {
+  char texto[16];
+  std::snprintf(texto, sizeof texto, "%03d.%03d.%03d", versao % 1000, release % 1000,
+                compilacao % 1000);
+  return texto;
+}
+
+void AtualizaSkyfetch(const ParametrosSkyfetch& parametros, runtime::Utilitario& util,
+                      UpdateServiceClient& servico, Componentes& componentes,
+                      ZipExtractor& extrator, SessionStatus& status) {
+  if (!parametros.local.empty()) return;
+  const std::string propria =
+      std::to_string(textos::kVersao) + "." + std::to_string(textos::kRelease) + "." +
+      std::to_string(textos::kCompilacao);
+  if (!servico.ConsultaVersaoSistemas(textos::kRotuloSkyfetch, propria)) return;
+  const Qversao* oferta = nullptr;
+  for (const Qversao& v : servico.QVERSAO()) {
+    if (v.label == textos::kRotuloSkyfetch) oferta = &v;
+  }
+  if (oferta == nullptr) return;
+  if (VersaoComparavel(textos::kVersao, textos::kRelease, textos::kCompilacao) >=
+      VersaoComparavel(oferta->versao, oferta->release, oferta->compilacao)) {
+    return;
+  }
+  if (!servico.VerificaServidores(status, false)) return;
+
+  const std::string pasta = parametros.PastaAtualizacao();
+  std::string baixado;
+  if (componentes.BaixaArquivoVersao(textos::kSkyfetchZip, oferta->versao, oferta->release,
+                                     oferta->compilacao, &baixado) &&
+      extrator.Descompacta(platform::JoinPath(pasta, textos::kSkyfetchZip)) >= 1) {
+    (void)util.ExcluiArquivo(platform::JoinPath(pasta, textos::kSkyfetchZip));
+  } else {
+    if (!componentes.BaixaArquivoVersao(textos::kSkyfetchExe, oferta->versao, oferta->release,
+                                        oferta->compilacao, &baixado)) {
+      return;
+    }
+    // Fetched as plain bytes: nothing recorded that it is a program.
+    (void)platform::SetExecutable(baixado);
+    (void)util.CopiaArquivos(platform::JoinPath(parametros.pasta_original, textos::kMascaraLsp),
+                             pasta);
+    (void)util.CopiaArquivos(platform::JoinPath(parametros.pasta_original, textos::kMascaraZlib),
+                             pasta);
+  }
+  (void)util.ExecutaPrograma(
+      platform::JoinPath(pasta, textos::kSkyfetchExe),
+      "terminar_instalacao=1 manual=" + Digito(parametros.manual) + " display=" +
+          std::string(1, parametros.display) + " po=" +
+          Aspas(parametros.pasta_original) +
+          " pc=" + Aspas(parametros.pasta_configuracao),
+      false, nullptr);
+  util.Encerra(0, "");
+}
+
+void TerminaInstalacao(const ParametrosSkyfetch& parametros, runtime::Utilitario& util,
+                       const std::string& executavel) {
+  const std::string pasta = parametros.PastaAtualizacao();
+  std::vector<platform::DirEntry> bibliotecas;
+  (void)platform::ListDirectory(pasta, textos::kMascaraLs, platform::ListWhat::kFilesOnly,
+                                &bibliotecas);
+  if (bibliotecas.empty()) {
+    (void)util.CopiaArquivos(platform::JoinPath(parametros.pasta_original, textos::kMascaraLs),
+                             pasta);
+  }
+  const std::string zlib_sistema = platform::JoinPath(parametros.pasta_original, textos::kZlibDll);
+  const std::string zlib_copia = platform::JoinPath(pasta, textos::kZlibDll);
+  if (util.ExisteArquivo(zlib_sistema) && !util.ExisteArquivo(zlib_copia)) {
+    (void)util.CopiaArquivo(zlib_sistema, pasta);
+  } else if (!util.ExisteArquivo(zlib_sistema) && util.ExisteArquivo(zlib_copia)) {
+    (void)util.CopiaArquivo(zlib_copia, parametros.pasta_original);
+  }
+
+  const std::string alvo = platform::JoinPath(parametros.pasta_original, textos::kSkyfetchExe);
+  std::string mensagem;
+  for (int vez = 1; vez <= kTentativasSubstituir; ++vez) {
+    if (util.ExisteArquivo(alvo)) {
+      const platform::Status excluido = platform::RemoveFile(alvo);
+      if (!excluido.ok()) {
+        mensagem = excluido.text() + " (" + std::to_string(excluido.code()) + ")";
+      }
+    }
+    if (util.ExisteArquivo(alvo)) {
+      util.Espera(1);
+      continue;
+    }
+    for (int tentativa = 1; tentativa <= kTentativasCopiar; ++tentativa) {
+      if (util.CopiaArquivo(executavel, alvo)) {
+        (void)util.ExecutaPrograma(
+            alvo,
+            "pc=" + Aspas(parametros.pasta_configuracao) +
+                " po=" + Aspas(parametros.pasta_original) +
+                " manual=" + Digito(parametros.manual) + " DISPLAY=" +
+                std::string(1, parametros.display),
+            false, nullptr);
+        util.Encerra(0, "");
+      }
+      mensagem = util.UltimoErro();
+      util.Espera(1);
+    }
+  }
+  if (parametros.display == '1') util.ErroFatal(mensagem, 1);
+  util.Encerra(1, "");
+}
+
+}  // namespace updater
