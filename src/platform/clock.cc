@@ -81,6 +81,21 @@ std::int32_t TimeValue(int hours, int minutes, int seconds, int hundredths) {
   return ((hours * 60 + minutes) * 60 + seconds) * 100 + hundredths + 1;
 }
 
+DayAndTime UtcDayAndTime(std::int64_t unix_seconds) {
+  constexpr std::int64_t kSecondsPerDay = 24 * 60 * 60;
+  // Floor division, so that a moment before 1970 falls on its own day.
+  std::int64_t days = unix_seconds / kSecondsPerDay;
+  std::int64_t second_of_day = unix_seconds % kSecondsPerDay;
+  if (second_of_day < 0) {
+    second_of_day += kSecondsPerDay;
+    --days;
+  }
+  const std::int64_t day_number = days - kEpochOffset;
+  if (day_number < DayNumber(1801, 1, 1) || day_number > DayNumber(9999, 12, 31)) return {};
+  return {static_cast<std::int32_t>(day_number),
+          static_cast<std::int32_t>(second_of_day * 100 + 1)};
+}
+
 std::string FormatDateIso(std::int32_t day_number) {
   if (day_number < 1) return "";
   const CivilDate d = CivilFromDayNumber(day_number);

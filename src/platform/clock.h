@@ -22,6 +22,15 @@ CivilDate CivilFromDayNumber(std::int32_t day_number);
 // Time value of a clock time; 0 when out of range.
 std::int32_t TimeValue(int hours, int minutes, int seconds, int hundredths = 0);
 
+// The UTC date and time of a moment given as seconds since 1970-01-01 UTC,
+// as files are compared across computers: a day number and a time value of
+// whole seconds. Moments before 1801 give {0, 0}.
+struct DayAndTime {
+  std::int32_t day = 0;   // day number
+  std::int32_t time = 0;  // time value
+};
+DayAndTime UtcDayAndTime(std::int64_t unix_seconds);
+
 // Text forms used in file names and messages.
 std::string FormatDateIso(std::int32_t day_number);     // yyyy-mm-dd
 std::string FormatDateBr(std::int32_t day_number);      // dd/mm/yyyy

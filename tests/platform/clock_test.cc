@@ -68,6 +68,27 @@ TEST(TimeValueTest, HundredthsSinceMidnightPlusOne) {
   }
 }
 
+TEST(UtcDayAndTimeTest, DateAndWholeSecondsInUtc) {
+  struct Case {
+    std::int64_t unix_seconds;
+    std::int32_t day;
+    std::int32_t time;
+  } cases[] = {
+      {0, DayNumber(1970, 1, 1), 1},
+      {1796996707, 82528, TimeValue(13, 45, 7)},  // 2026-12-11 13:45:07 UTC
+      {-1, DayNumber(1969, 12, 31), TimeValue(23, 59, 59)},
+      {-5333126400, 4, 1},                          // 1801-01-01 00:00:00
+      {253402300799, 2994626, TimeValue(23, 59, 59)},  // 9999-12-31 23:59:59
+      {-5333126401, 0, 0},                          // before the family's dates
+      {253402300800, 0, 0},                         // after them
+  };
+  for (const Case& c : cases) {
+    const DayAndTime got = UtcDayAndTime(c.unix_seconds);
+    EXPECT_EQ(got.day, c.day) << c.unix_seconds;
+    EXPECT_EQ(got.time, c.time) << c.unix_seconds;
+  }
+}
+
 TEST(FormatTest, DatesAndTimesInTheirTextForms) {
   const std::int32_t day = DayNumber(2026, 3, 7);
   EXPECT_EQ(FormatDateIso(day), "2026-03-07");

@@ -1,0 +1,299 @@
+#include "publisher/publisher.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <map>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "platform/system_info.h"
+#include "publisher/archive.h"
+#include "publisher/names.h"
+#include "publisher/textos.h"
+#include "text/case.h"
+#include "update_service/releases.h"
+
+namespace publisher {
+
+namespace {
+
+using platform::JoinPath;
+using platform::Status;
+using platform::StatusOr;
+
+constexpr std::size_t kDestDirLimit = 200;  // a destdir's field in Skyfetch
+// Skyfetch keeps a component's size in a 32-bit signed number.
+constexpr std::uint64_t kSizeLimit = std::numeric_limits<std::int32_t>::max();
+// Written by Skyfetch beside the list in its download folder.
+constexpr const char* kDownloadFlag = "download.flg";
+
+// A file of the source, as found by the scan.
+struct SourceFile {
+  std::string path;    // relative, "/" between names
+  std::string folder;  // relative folder; "" for the root
+  std::string name;
+  std::string full;    // where it is
+  mode_t mode = 0;
+  std::uint64_t size = 0;
+  struct timespec modified = {};
+};
+
+Status Invalid(const std::string& text) { return Status(platform::kInvalidParameter, text); }
+
+std::string RelativeJoin(const std::string& folder, const std::string& name) {
+  return folder.empty() ? name : folder + "/" + name;
+}
+
+// Every file under folder, depth first in the listing's order. Symbolic
+// links to files are taken as the files they name; anything else that is
+// not a plain file or folder is refused.
+Status Scan(const std::string& root, const std::string& relative, std::vector<SourceFile>* files) {
+  const std::string folder = relative.empty() ? root : JoinPath(root, relative);
+  std::vector<platform::DirEntry> entries;
+  Status listed = platform::ListDirectory(folder, "*", platform::ListWhat::kFilesAndFolders, &entries);
+  if (!listed.ok()) return Status(listed.code(), textos::kOrigemIlegivel + folder + ": " + listed.text());
+  for (const platform::DirEntry& e : entries) {
+    const std::string path = RelativeJoin(relative, e.name);
+    if (!PublishableName(e.name)) return Invalid(textos::kNomeInvalido + path);
+    const std::string full = JoinPath(folder, e.name);
+    struct stat link_info;
+    struct stat info;
+    if (::lstat(full.c_str(), &link_info) != 0 || ::stat(full.c_str(), &info) != 0) {
+      return Invalid(textos::kNaoEArquivo + path);
+    }
+    if (S_ISDIR(info.st_mode) && !S_ISLNK(link_info.st_mode)) {
+      if (DestDir(path).size() > kDestDirLimit) return Invalid(textos::kPastaLonga + path);
+      Status scanned = Scan(root, path, files);
+      if (!scanned.ok()) return scanned;
+      continue;
+    }
+    // A linked folder could lead back into the source; a device or a pipe
+    // has no contents to publish.
+    if (!S_ISREG(info.st_mode)) return Invalid(textos::kNaoEArquivo + path);
+    if (static_cast<std::uint64_t>(info.st_size) > kSizeLimit) {
+      return Status(platform::kFileTooLarge, textos::kMuitoGrande + path);
+    }
+    if (platform::UtcDayAndTime(info.st_mtim.tv_sec).day == 0) {
+      return Invalid(textos::kDataForaDoIntervalo + path);
+    }
+    files->push_back(SourceFile{path, relative, e.name, full, info.st_mode,
+                                static_cast<std::uint64_t>(info.st_size), info.st_mtim});
+  }
+  return Status::Ok();
+}
+
+// Refuses names that would fall on one place without regard to letter case:
+// in the version folder (the list and the archives) or in Skyfetch's
+// download folder, where each component, its archive beside it while it is
+// fetched, the list and the download flag lie together and which lives on
+// Windows file systems.
+Status CheckPlaces(const std::vector<SourceFile>& files, const std::string& list_name) {
+  for (int download_folder = 0; download_folder < 2; ++download_folder) {
+    // lower-case place -> (what lies there, whether it is a folder)
+    std::map<std::string, std::pair<std::string, bool>> places;
+    auto take = [&](const std::string& place, const std::string& what, bool folder) -> Status {
+      const auto [it, added] = places.emplace(text::Minusculas(place), std::pair{what, folder});
+      // One folder is named by many paths; two spellings of it would be
+      // two folders on the server and one on Windows.
+      if (added || (folder && it->second.second && it->second.first == what)) return Status::Ok();
+      return Invalid(textos::kNomesColidem + it->second.first + textos::kE + what);
+    };
+    Status s = take(list_name, list_name, false);
+    if (s.ok() && download_folder) s = take(kDownloadFlag, kDownloadFlag, false);
+    for (const SourceFile& f : files) {
+      for (std::size_t slash = f.path.find('/'); s.ok() && slash != std::string::npos;
+           slash = f.path.find('/', slash + 1)) {
+        s = take(f.path.substr(0, slash), f.path.substr(0, slash), true);
+      }
+      if (s.ok() && download_folder) s = take(f.path, f.path, false);
+      if (s.ok()) s = take(RelativeJoin(f.folder, text::Minusculas(f.name) + ".zip"), f.path, false);
+      if (!s.ok()) return s;
+    }
+    if (!s.ok()) return s;
+  }
+  return Status::Ok();
+}
+
+// Makes folder unless it is there; *made tells whether this call made it.
+Status EnsureFolder(const std::string& folder, bool* made = nullptr) {
+  if (made) *made = false;
+  if (platform::IsDirectory(folder)) return Status::Ok();
+  Status s = platform::MakeDirectory(folder);
+  if (!s.ok()) return Status(s.code(), textos::kPastaNaoCriada + folder + ": " + s.text());
+  if (made) *made = true;
+  return Status::Ok();
+}
+
+// Removes a folder and everything in it, as far as it can: only for the
+// work folder of a publication that failed.
+void RemoveTree(const std::string& folder) {
+  std::vector<platform::DirEntry> entries;
+  (void)platform::ListDirectory(folder, "*", platform::ListWhat::kFilesAndFolders, &entries);
+  for (const platform::DirEntry& e : entries) {
+    const std::string path = JoinPath(folder, e.name);
+    if (e.is_directory) {
+      RemoveTree(path);
+    } else {
+      (void)platform::RemoveFile(path);
+    }
+  }
+  (void)platform::RemoveDirectory(folder);
+}
+
+// A new empty folder beside the version folder, named as a work file of
+// this process: the service counts only folders named by plain numbers, so
+// it never offers it.
+StatusOr<std::string> MakeWorkFolder(const std::string& parent, const std::string& final_name) {
+  Status made;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    char random[16];
+    std::snprintf(random, sizeof random, "%08x", static_cast<unsigned>(platform::RandomInt(0, 0x7fffffff)));
+    const std::string work = JoinPath(parent, platform::WorkFilePrefix(final_name) + random + ".tmp");
+    made = platform::MakeDirectory(work);
+    if (made.ok()) return work;
+    if (made.code() != platform::kAlreadyExists) break;
+  }
+  return Status(made.code(), textos::kPastaNaoCriada + parent + ": " + made.text());
+}
+
+// Reads a scanned file whole and makes sure it is still the file the scan
+// saw, so that its size, date and digest describe the bytes archived.
+StatusOr<std::string> ReadUnchanged(const SourceFile& f) {
+  std::string bytes;
+  Status read = platform::ReadFile(f.full, &bytes);
+  if (!read.ok()) return Status(read.code(), textos::kArquivoIlegivel + f.path + ": " + read.text());
+  struct stat after;
+  if (::stat(f.full.c_str(), &after) != 0 || static_cast<std::uint64_t>(after.st_size) != f.size ||
+      bytes.size() != f.size || after.st_mtim.tv_sec != f.modified.tv_sec ||
+      after.st_mtim.tv_nsec != f.modified.tv_nsec) {
+    return Status(platform::kInvalidData, textos::kMudou + f.path);
+  }
+  return bytes;
+}
+
+// Writes every archive and the list into the work folder.
+Status Fill(const std::string& work, const std::vector<SourceFile>& files, const std::string& version,
+            const std::string& list_name, const ComponentCallback& on_component,
+            std::vector<PublishedComponent>* published) {
+  std::vector<ComponentEntry> entries;
+  for (const SourceFile& f : files) {
+    StatusOr<std::string> bytes = ReadUnchanged(f);
+    if (!bytes.ok()) return bytes.status();
+    const platform::DayAndTime modified = platform::UtcDayAndTime(f.modified.tv_sec);
+    PublishedComponent component;
+    component.source_path = f.path;
+    component.entry.name = f.name;
+    component.entry.destdir = DestDir(f.folder);
+    component.entry.version = version;
+    component.entry.date = modified.day;
+    component.entry.time = modified.time;
+    component.entry.size = f.size;
+    component.entry.sha256 = platform::Sha256Hex(bytes.value());
+    component.archive_path = ArchivePath(component.entry);
+    // The archive's folders, one level at a time.
+    for (std::size_t slash = component.archive_path.find('/'); slash != std::string::npos;
+         slash = component.archive_path.find('/', slash + 1)) {
+      Status s = EnsureFolder(JoinPath(work, component.archive_path.substr(0, slash)));
+      if (!s.ok()) return s;
+    }
+    const std::string zip = JoinPath(work, component.archive_path);
+    Status s = WriteComponentArchive(zip, {f.name, bytes.value(), f.mode, f.modified.tv_sec});
+    if (s.ok()) s = VerifyComponentArchive(zip, f.name, bytes.value());
+    if (!s.ok()) return s;
+    entries.push_back(component.entry);
+    published->push_back(component);
+    if (on_component) on_component(published->back());
+  }
+  const std::string list = JoinPath(work, list_name);
+  Status s = platform::WriteFile(list, ComponentListXml(version, entries));
+  if (!s.ok()) return Status(s.code(), textos::kListaNaoGravada + list + ": " + s.text());
+  return Status::Ok();
+}
+
+}  // namespace
+
+std::string ListName(const PublishRequest& request) {
+  return request.list_name.empty() ? update_service::ComponentListName(request.label)
+                                   : request.list_name;
+}
+
+bool ServiceCountsList(const PublishRequest& request) {
+  return ListName(request) == update_service::ComponentListName(request.label);
+}
+
+StatusOr<PublishedRelease> Publish(const PublishRequest& request, const ComponentCallback& on_component) {
+  // 1. The request.
+  if (Status s = CheckLabel(request.label); !s.ok()) return s;
+  StatusOr<Version> version = ParseVersion(request.version);
+  if (!version.ok()) return version.status();
+  const std::string list_name = ListName(request);
+  if (!PublishableName(list_name)) return Invalid(textos::kListaInvalida + list_name);
+  if (!platform::IsDirectory(request.source_folder)) {
+    return Status(platform::kPathNotFound, textos::kOrigemNaoExiste + request.source_folder);
+  }
+  if (!platform::IsDirectory(request.releases_folder)) {
+    return Status(platform::kPathNotFound, textos::kReleasesNaoExiste + request.releases_folder);
+  }
+
+  // 2. The source, whole, before anything is written.
+  std::vector<SourceFile> files;
+  if (Status s = Scan(request.source_folder, "", &files); !s.ok()) return s;
+  if (files.empty()) return Invalid(textos::kOrigemVazia + request.source_folder);
+  if (Status s = CheckPlaces(files, list_name); !s.ok()) return s;
+
+  // 3. The version folder must not exist, whatever it holds.
+  const Version& v = version.value();
+  const std::string label_folder = JoinPath(request.releases_folder, request.label);
+  const std::string versao_folder = JoinPath(label_folder, std::to_string(v.versao));
+  const std::string release_folder = JoinPath(versao_folder, std::to_string(v.release));
+  const std::string build_name = std::to_string(v.compilacao);
+  PublishedRelease release;
+  release.folder = JoinPath(release_folder, build_name);
+  release.list_file = JoinPath(release.folder, list_name);
+  const std::string already = textos::kJaPublicada + request.label + " " + v.Text() + textos::kEm +
+                              release.folder;
+  if (platform::PathExists(release.folder)) return Status(platform::kAlreadyExists, already);
+
+  // 4. The work folder beside it; the folders made on the way are removed
+  //    again when nothing comes of it.
+  std::vector<std::string> made_folders;
+  for (const std::string& folder : {label_folder, versao_folder, release_folder}) {
+    bool made = false;
+    Status s = EnsureFolder(folder, &made);
+    if (made) made_folders.insert(made_folders.begin(), folder);
+    if (!s.ok()) {
+      for (const std::string& m : made_folders) (void)platform::RemoveDirectory(m);
+      return s;
+    }
+  }
+  // libzip takes paths as they are: resolve the letter case here once.
+  StatusOr<std::string> work = MakeWorkFolder(platform::ResolvePath(release_folder), build_name);
+  Status s = work.ok() ? Status::Ok() : work.status();
+
+  // 5. The archives and the list, then the whole folder into its place.
+  if (s.ok()) {
+    s = Fill(work.value(), files, v.Text(), list_name, on_component, &release.components);
+  }
+  if (s.ok()) {
+    s = platform::RenameFile(work.value(), release.folder);
+    // Another publisher got there first.
+    if (s.code() == platform::kAlreadyExists) {
+      s = Status(platform::kAlreadyExists, already);
+    } else if (!s.ok()) {
+      s = Status(s.code(), textos::kNaoPublicada + release.folder + ": " + s.text());
+    }
+  }
+  if (!s.ok()) {
+    if (work.ok()) RemoveTree(work.value());
+    for (const std::string& m : made_folders) (void)platform::RemoveDirectory(m);
+    return s;
+  }
+  return release;
+}
+
+}  // namespace publisher
