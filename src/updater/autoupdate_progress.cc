@@ -1,5 +1,7 @@
 #include "updater/autoupdate_progress.h"
 
+#include <cstdio>
+
 #include "text/clip.h"
 
 namespace updater {
@@ -81,6 +83,33 @@ void AutoupdateProgress::MostraStatus(std::string_view text) {
   if (!display_ || closed_) return;
   screen_.status_atual = std::string(text::Clip(text));
   Redraw();
+}
+
+std::string TextoDownload(const std::string& nome, std::int64_t tamanho, std::int64_t recebidos,
+                          std::int64_t ms) {
+  const auto decimal = [](double valor) {
+    char texto[32];
+    std::snprintf(texto, sizeof texto, "%.1f", valor);
+    std::string s = texto;
+    for (char& c : s) {
+      if (c == '.') c = ',';
+    }
+    return s;
+  };
+  const double segundos = static_cast<double>(ms < 1 ? 1 : ms) / 1000.0;
+  std::string linha = "  " + nome + ": " + decimal(static_cast<double>(tamanho) / 1024.0) +
+                      " kB em " + decimal(segundos) + " s (" +
+                      decimal(static_cast<double>(recebidos) / 1024.0 / segundos) + " kB/s)";
+  if (recebidos < tamanho) linha += ", continuado";
+  return linha;
+}
+
+void AutoupdateProgress::MostraDownload(const std::string& nome, std::int64_t tamanho,
+                                        std::int64_t recebidos, std::int64_t ms) {
+  if (!display_ || closed_ || !opened_) return;
+  // The status line it belongs to goes first.
+  Redraw();
+  view_.ShowDetail(TextoDownload(nome, tamanho, recebidos, ms));
 }
 
 void AutoupdateProgress::EndSession(bool local_mode) {

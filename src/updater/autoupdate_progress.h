@@ -26,6 +26,11 @@ inline constexpr std::int64_t kAutoupdateCloseAfterMs = 180'000;
 // dots, anything else is only clipped.
 std::string TextoPreparado(std::string_view text);
 
+// A finished download as a terminal shows it: "  name: 292,0 kB em 0,1 s
+// (2920,0 kB/s)", with ", continuado" when part of it came earlier.
+std::string TextoDownload(const std::string& nome, std::int64_t tamanho, std::int64_t recebidos,
+                          std::int64_t ms);
+
 // The window's title: the title detection set (display name + " - " +
 // "Autoupdate"), or "Autoupdate" when it set none, then " " + version.
 std::string TituloAutoupdate(std::string_view detected_title, std::string_view version);
@@ -62,6 +67,9 @@ class AutoupdateProgress final : private AutoupdateWindowEvents {
   void AdicionaStatus(std::string_view text, bool new_line);
   // The current-activity line becomes clip(text).
   void MostraStatus(std::string_view text);
+  // A finished download: its name, size and speed, where the view has room.
+  void MostraDownload(const std::string& nome, std::int64_t tamanho, std::int64_t recebidos,
+                      std::int64_t ms);
 
   // The session has ended: a displayed run without a local staging folder
   // keeps the window open for three minutes (the user may close it

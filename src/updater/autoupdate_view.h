@@ -84,6 +84,9 @@ class AutoupdateView {
   // backend that has printed everything already (a terminal) says no, and
   // the run then ends without waiting.
   virtual bool StaysOpenAfterSession() const { return true; }
+  // A line about finished work that the status list has no room for (a
+  // download's size and speed). A window leaves it out; a terminal prints it.
+  virtual void ShowDetail(const std::string& line) { (void)line; }
   virtual void Close() = 0;
 };
 

@@ -36,6 +36,10 @@ void SessaoSkyfetch::MostraStatus(const std::string& text) {
   c_.progresso.MostraStatus(text);
 }
 
+void SessaoSkyfetch::OnDownloaded(const DownloadReport& report) {
+  c_.progresso.MostraDownload(report.name, report.size, report.transferred, report.elapsed_ms);
+}
+
 void SessaoSkyfetch::MarcaFalha() {
   AdicionaStatus(textos::kFalhou, false);
   c_.sistemas.QSYS().clear();
@@ -65,6 +69,9 @@ void SessaoSkyfetch::RegistraAtualizacao() {
 
 void SessaoSkyfetch::SessaoAtualizacao() {
   finalizado_ = false;
+  // The monitor writes its state anew when it closes for this session.
+  (void)c_.util.ExcluiArquivo(
+      platform::JoinPath(c_.parametros.pasta_original, textos::kEstadoMonitor));
   AdicionaStatus(std::string(textos::kAtualizacaoIniciada) +
                      platform::FormatDateBr(c_.clock.Today()) + textos::kAs +
                      platform::FormatTimeColons(c_.clock.Now()),

@@ -86,6 +86,7 @@ class SessaoSkyfetch final : public SessionStatus {
   void MostraStatus(const std::string& text) override;
   // "*** Falhou ***" on the last line, and nothing more is installed.
   void MarcaFalha() override;
+  void OnDownloaded(const DownloadReport& report) override;
 
   // Quorvist records the date of the last update; the session is finished.
   void RegistraAtualizacao();

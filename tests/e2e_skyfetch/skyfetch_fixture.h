@@ -113,6 +113,29 @@ class E2eSkyfetchTest : public ::testing::Test {
     CriaArquivo(JoinPath(pasta, "i" + label + ".xml"), "<autoupdate></autoupdate>");
   }
 
+  // A release of a system built as a folder of files and published with
+  // the project's publisher; its exit code.
+  int PublicaPasta(const std::string& origem, const std::string& label, const std::string& versao) {
+    platform::StartOptions opcoes;
+    opcoes.hidden = true;
+    int codigo = -1;
+    const platform::Status s = platform::RunProcess(
+        SKYFETCH_PUBLISH_PROGRAMA,
+        platform::JoinCommandLine({"--source", origem, "--releases", releases_, "--label", label,
+                                   "--version", versao}),
+        opcoes, &codigo);
+    EXPECT_TRUE(s.ok()) << s.ToString();
+    return codigo;
+  }
+
+  // A download mirror: a second service over the same releases folder. The
+  // version query's service then announces it.
+  std::string IniciaEspelho() {
+    espelho_ = std::make_unique<update_service::testing::RunningService>(
+        Config(), service_clock_, espelho_log_);
+    return "http://127.0.0.1:" + std::to_string(espelho_->port());
+  }
+
   update_service::ServiceConfig Config() {
     update_service::ServiceConfig config;
     config.releases_folder = releases_;
@@ -173,6 +196,8 @@ class E2eSkyfetchTest : public ::testing::Test {
   platform::testing::TempFolder tmp_;
   platform::SystemClock service_clock_;
   update_service::RequestLog service_log_;
+  update_service::RequestLog espelho_log_{tmp_ / "espelho.log", service_clock_};
+  std::unique_ptr<update_service::testing::RunningService> espelho_;
   std::unique_ptr<update_service::testing::RunningService> servico_;
   std::string endereco_ = "http://127.0.0.1:9";
   std::string sistema_;

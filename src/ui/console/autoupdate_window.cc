@@ -57,6 +57,10 @@ void ConsoleAutoupdateView::Show(const updater::AutoupdateScreen& screen) {
   if (!screen.qstat.empty()) PrintUpTo(screen.qstat.size() - 1);
 }
 
+void ConsoleAutoupdateView::ShowDetail(const std::string& line) {
+  if (open_ && visible_) ui_.ShowStatus(line);
+}
+
 void ConsoleAutoupdateView::Close() {
   if (!open_) return;
   open_ = false;

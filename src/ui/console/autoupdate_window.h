@@ -25,6 +25,7 @@ class ConsoleAutoupdateView final : public updater::AutoupdateView {
   void Show(const updater::AutoupdateScreen& screen) override;
   int LineHeight() const override { return 1; }
   bool StaysOpenAfterSession() const override { return false; }
+  void ShowDetail(const std::string& line) override;
   void Close() override;
 
  private:
