@@ -16,6 +16,8 @@ mkdir -p "$ROOT/Sistema" "$ROOT/ProgramData/Sistema" "$ROOT/Base"
 cp build/src/programs/tabwarden/tabwarden "$ROOT/Sistema/tabwarden.exe"
 cp build/src/programs/tabwarden/tabwarden "$ROOT/ProgramData/Sistema/tabwarden.exe"
 # Without a display the program runs on the console and ends after its checks.
+# Skyfetch shows its window on the display there was, if any.
+SKYFETCH_DISPLAY="${DISPLAY:-}"
 unset DISPLAY WAYLAND_DISPLAY
 
 echo "== First start: the installation is set up in $ROOT/Base"
@@ -81,6 +83,51 @@ set -e
 echo "== Its log:"
 cat "$ROOT"/ProgramData/Sistema/tmp/log-sistema_*.log
 
+echo "== Skyfetch: Merivault 2.5.14 is installed; the maker publishes 2.5.15"
+cat > "$ROOT/Sistema/merivault.exe" <<'PROGRAMA'
+#!/bin/sh
+# Merivault 2.5.14 (a stand-in): answers versao=1 with its version file.
+case "$*" in *versao=1*)
+  printf '<versao>2</versao>\r\n<release>5</release>\r\n<compilacao>14</compilacao>\r\n' > versao.xml ;;
+esac
+PROGRAMA
+printf '#!/bin/sh\n# the monitor (a stand-in)\n' > "$ROOT/Sistema/merimon.exe"
+chmod +x "$ROOT/Sistema/merivault.exe" "$ROOT/Sistema/merimon.exe"
+echo "biblioteca 2.5.14" > "$ROOT/Sistema/merivault.dll"
+mkdir -p "$ROOT/Sistema/ajuda"
+echo "manual da 2.5.14" > "$ROOT/Sistema/ajuda/manual.chm"
+RELEASE="$ROOT/Release-2.5.15"
+mkdir -p "$RELEASE/ajuda"
+sed 's/2\.5\.14/2.5.15/; s/<compilacao>14</<compilacao>15</' "$ROOT/Sistema/merivault.exe" > "$RELEASE/merivault.exe"
+chmod +x "$RELEASE/merivault.exe"
+echo "biblioteca 2.5.15, com as novas notas técnicas" > "$RELEASE/merivault.dll"
+echo "manual da 2.5.15" > "$RELEASE/ajuda/manual.chm"
+mkdir -p "$ROOT/releases"
+build/tools/publisher/skyfetch-publish --source "$RELEASE" --releases "$ROOT/releases" \
+  --label merivault --version 2.5.15
+echo "== The update service on a free loopback port, serving the release as its own mirror"
+PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+build/tools/update_service/skyfetch-service --releases "$ROOT/releases" --port "$PORT" \
+  --mirror "http://127.0.0.1:$PORT" --log "$ROOT/service.log" &
+SERVICE_PID=$!
+trap 'kill "$SERVICE_PID" 2>/dev/null || true' EXIT
+for i in $(seq 50); do
+  curl -s -o /dev/null "http://127.0.0.1:$PORT/" && break
+  sleep 0.1
+done
+echo "== Skyfetch's session (the window when a display is there, else these lines):"
+mkdir -p "$ROOT/Sistema/tmp/update"
+cp build/src/programs/skyfetch/skyfetch "$ROOT/Sistema/tmp/update/skyfetch.exe"
+SKYFETCH_SERVICO="http://127.0.0.1:$PORT" DISPLAY="$SKYFETCH_DISPLAY" \
+  "$ROOT/Sistema/tmp/update/skyfetch.exe" po="$ROOT/Sistema" pc="$ROOT/Base" manual=1
+echo "== The installed files are the release's:"
+for F in merivault.exe merivault.dll ajuda/manual.chm; do
+  if cmp -s "$RELEASE/$F" "$ROOT/Sistema/$F"; then echo "   $F: 2.5.15"; else echo "   $F: NOT UPDATED"; exit 1; fi
+done
+(cd "$ROOT/Sistema" && ./merivault.exe versao=1 && grep -o '<compilacao>[0-9]*' versao.xml)
+echo "== The requests the service answered:"
+cat "$ROOT/service.log"
+
 echo "== Table maintenance, unattended (automatico=1), as an office schedules it at night:"
 echo "   two months of documents made by tpsfix, and one NFe.tps with a damaged page."
 cp "$TPSFIX" "$ROOT/Sistema/tpsfix.exe"
@@ -104,3 +151,7 @@ echo "== Its lines in the run's log:"
 grep -A3 -F -- "--- $NFE" "$ROOT"/Base/tmp/log-reindexar_*.log
 echo "== The day of the automatic run, in Dados/Process.tps:"
 cat "$DADOS/Process.tps"
+echo "== Stopping the update service"
+kill "$SERVICE_PID"
+wait "$SERVICE_PID" 2>/dev/null || true
+trap - EXIT
