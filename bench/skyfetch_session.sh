@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 BUILD="$(cd "${1:-build}" && pwd)"
 RUNS="${BENCH_RUNS:-10}"
 DIR="$(mktemp -d /tmp/skyfetch-bench-XXXXXX)"
-trap 'kill "$SERVICE_PID" 2>/dev/null || true; rm -rf "$DIR"' EXIT
+trap 'kill "$SERVICE_PID" 2>/dev/null && wait "$SERVICE_PID" 2>/dev/null; rm -rf "$DIR"' EXIT
 
 # A Merivault 2.5.14 that answers "versao=1", beside Quorvist; 2.5.14 is
 # also the latest release on the service.

@@ -25,7 +25,6 @@ namespace t = textos_componentes;
 
 constexpr const char* kApp = "{app}";
 constexpr const char* kReleasePath = "/autoupdate/system/release/";
-constexpr std::int64_t kSecondsPerDay = 24 * 60 * 60;
 constexpr int kTempLow = 1000;
 constexpr int kTempHigh = 9999;
 constexpr std::size_t kNameSize = 200;
@@ -41,10 +40,6 @@ bool ModifiedUtc(std::string_view path, std::int64_t* seconds) {
   if (!platform::GetFileInfo(path, &info).ok()) return false;
   *seconds = info.modified_utc;
   return true;
-}
-
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
 // A file name that stays a file name: no folder levels, no "..".
@@ -93,15 +88,13 @@ std::int64_t TamanhoArquivo(std::string_view path) {
 std::int32_t DataArquivo(std::string_view path) {
   std::int64_t seconds = 0;
   if (!ModifiedUtc(path, &seconds)) return 0;
-  return static_cast<std::int32_t>(platform::DayNumber(1970, 1, 1) +
-                                   FloorDiv(seconds, kSecondsPerDay));
+  return platform::UtcDayAndTime(seconds).day;
 }
 
 std::int32_t HoraArquivo(std::string_view path) {
   std::int64_t seconds = 0;
   if (!ModifiedUtc(path, &seconds)) return 0;
-  const std::int64_t of_day = seconds - FloorDiv(seconds, kSecondsPerDay) * kSecondsPerDay;
-  return static_cast<std::int32_t>(of_day * 100 + 1);
+  return platform::UtcDayAndTime(seconds).time;
 }
 
 std::string FileSha256(std::string_view path) {
