@@ -40,6 +40,9 @@ class Utilitario {
   // Waits seconds, yielding to the event loop; with a file, returns one
   // second after that file appears.
   void Espera(double seconds, std::string_view arquivo = {});
+  // Serves the event loop once, without pausing: for a loop whose own wait
+  // is elsewhere (a transfer waiting on its socket).
+  void Yield() { ui_.Yield(); }
   // "Indeterminado", "Inválido", "Removível", "Fixo", "Rede", "CD-ROM", "Ram".
   std::string TipoUnidade(std::string_view path);
   std::string NormalizaPasta(std::string_view path);

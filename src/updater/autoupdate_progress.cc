@@ -87,9 +87,9 @@ void AutoupdateProgress::MostraStatus(std::string_view text) {
 
 std::string TextoDownload(const std::string& nome, std::int64_t tamanho, std::int64_t recebidos,
                           std::int64_t ms) {
-  const auto decimal = [](double valor) {
+  const auto decimal = [](double valor, int casas = 1) {
     char texto[32];
-    std::snprintf(texto, sizeof texto, "%.1f", valor);
+    std::snprintf(texto, sizeof texto, "%.*f", casas, valor);
     std::string s = texto;
     for (char& c : s) {
       if (c == '.') c = ',';
@@ -98,7 +98,7 @@ std::string TextoDownload(const std::string& nome, std::int64_t tamanho, std::in
   };
   const double segundos = static_cast<double>(ms < 1 ? 1 : ms) / 1000.0;
   std::string linha = "  " + nome + ": " + decimal(static_cast<double>(tamanho) / 1024.0) +
-                      " kB em " + decimal(segundos) + " s (" +
+                       " kB em " + decimal(segundos, 2) + " s (" +
                       decimal(static_cast<double>(recebidos) / 1024.0 / segundos) + " kB/s)";
   if (recebidos < tamanho) linha += ", continuado";
   return linha;

@@ -26,7 +26,7 @@ inline constexpr std::int64_t kAutoupdateCloseAfterMs = 180'000;
 // dots, anything else is only clipped.
 std::string TextoPreparado(std::string_view text);
 
-// A finished download as a terminal shows it: "  name: 292,0 kB em 0,1 s
+// A finished download as a terminal shows it: "  name: 292,0 kB em 0,10 s
 // (2920,0 kB/s)", with ", continuado" when part of it came earlier.
 std::string TextoDownload(const std::string& nome, std::int64_t tamanho, std::int64_t recebidos,
                           std::int64_t ms);

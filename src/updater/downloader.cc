@@ -90,6 +90,7 @@ bool Downloader::BaixaUrl(std::string_view address, std::string_view file) {
     const bool started = transfer.Start(request);
     std::int64_t shown_at = clock_.MonotonicMs();
     std::int64_t shown = -1;
+    std::int64_t received = 0;
     while (started && !transfer.Poll(kNetworkWaitMs)) {
       if (status_ != nullptr && clock_.MonotonicMs() - shown_at >= kProgressEveryMs) {
         shown_at = clock_.MonotonicMs();
@@ -101,7 +102,14 @@ bool Downloader::BaixaUrl(std::string_view address, std::string_view file) {
           shown = percent;
         }
       }
-      util_.Espera(kLoopPause);
+      // While bytes come, the socket is the wait: the window is served and
+      // the transfer goes on at once. An idle transfer pauses as waits do.
+      if (transfer.body_bytes() != received) {
+        received = transfer.body_bytes();
+        util_.Yield();
+      } else {
+        util_.Espera(kLoopPause);
+      }
     }
     // What a broken transfer received stays for the next attempt, unless
     // the answer did not continue the partial file.

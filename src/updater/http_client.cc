@@ -14,6 +14,12 @@
 namespace updater {
 
 namespace {
+constexpr std::size_t kWriteBuffer = 1 << 20;
+// libcurl's largest receive buffer: fewer, larger writes on a fast link.
+constexpr long kReceiveBuffer = 512 * 1024;
+}  // namespace
+
+namespace {
 
 void GlobalInit() {
   static std::once_flag once;
@@ -136,6 +142,8 @@ bool HttpTransfer::Start(const HttpRequest& request) {
       finished_ = failed_ = true;
       return false;
     }
+    // Large writes: a release is hundreds of megabytes.
+    std::setvbuf(output_, nullptr, _IOFBF, kWriteBuffer);
   }
   CURL* easy = curl_easy_init();
   CURLM* multi = curl_multi_init();
@@ -179,6 +187,7 @@ bool HttpTransfer::Start(const HttpRequest& request) {
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnData);
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
   curl_multi_add_handle(multi, easy);
   return true;

@@ -282,11 +282,11 @@ namespace {
 
 TEST(TextoDownloadTest, SizeTimeAndSpeedAsATerminalShowsThem) {
   EXPECT_EQ(TextoDownload("manual.chm.zip", 307200, 307200, 150),
-            "  manual.chm.zip: 300,0 kB em 0,1 s (2000,0 kB/s)");
+            "  manual.chm.zip: 300,0 kB em 0,15 s (2000,0 kB/s)");
   // Resumed: only what this transfer brought counts for the speed.
-  EXPECT_EQ(TextoDownload("a.zip", 2048, 1024, 1000), "  a.zip: 2,0 kB em 1,0 s (1,0 kB/s), continuado");
+  EXPECT_EQ(TextoDownload("a.zip", 2048, 1024, 1000), "  a.zip: 2,0 kB em 1,00 s (1,0 kB/s), continuado");
   // A transfer faster than the clock still gets a speed.
-  EXPECT_EQ(TextoDownload("b.zip", 1024, 1024, 0), "  b.zip: 1,0 kB em 0,0 s (1000,0 kB/s)");
+  EXPECT_EQ(TextoDownload("b.zip", 1024, 1024, 0), "  b.zip: 1,0 kB em 0,00 s (1000,0 kB/s)");
 }
 
 }  // namespace
