@@ -1,5 +1,6 @@
 // Whole updates: a release published with the project's publisher, fetched
 // from a download mirror into the staging folder and installed.
+#include <signal.h>
 #include <sys/stat.h>
 
 
@@ -143,6 +144,37 @@ TEST_F(AtualizacaoTest, AMissingStagedComponentStopsBeforeAnythingIsCopied) {
   EXPECT_THAT(saida_, HasSubstr("\n\nAtualização abortada."));
   EXPECT_FALSE(platform::PathExists(JoinPath(Estagio(), "download.flg")));
   EXPECT_EQ(LeArquivo(JoinPath(sistema_, "merivault.dll")), "biblioteca 2.5.14");
+}
+
+TEST_F(AtualizacaoTest, AProgramFileHeldOpenStopsTheInstallationAfterTenAttempts) {
+  Prepara();
+  // Another process keeps the library open through the whole run, as a
+  // Merivault still running on this computer would.
+  const std::string biblioteca = JoinPath(sistema_, "merivault.dll");
+  platform::StartOptions opcoes;
+  opcoes.hidden = true;
+  int pid = 0;
+  ASSERT_TRUE(platform::StartProcess("/bin/sh",
+                                     platform::JoinCommandLine(
+                                         {"-c", "exec 3<\"$0\"; exec sleep 120", biblioteca}),
+                                     opcoes, &pid)
+                  .ok());
+
+  EXPECT_EQ(RodaSessao(), 0) << saida_;
+  ::kill(pid, SIGTERM);
+  int codigo = 0;
+  for (int i = 0; i < 500 && !platform::ChildExitCode(pid, &codigo); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+
+  EXPECT_THAT(saida_, HasSubstr("Tentando acesso exclusivo"));
+  EXPECT_THAT(saida_, HasSubstr(" 10/10"));
+  EXPECT_THAT(saida_, HasSubstr("       Erro: MERIVAULT.DLL - "));
+  EXPECT_THAT(saida_, HasSubstr("\n\nAtualização abortada."));
+  // Nothing was copied; the staging folder is complete for the next run.
+  EXPECT_EQ(LeArquivo(biblioteca), "biblioteca 2.5.14");
+  EXPECT_EQ(LeArquivo(JoinPath(sistema_, "ajuda/manual.chm")), "manual antigo");
+  EXPECT_TRUE(platform::PathExists(JoinPath(Estagio(), "download.flg")));
 }
 
 }  // namespace
