@@ -83,6 +83,21 @@ SESSION2_MS=$(ms_since "$T")
 tail -1 "$DIR/session2.txt"
 ZIPS_AGAIN=$(tail -n +"$((LINES_BEFORE + 1))" "$DIR/service.log" | grep -c '\.zip' || true)
 
+# Extraction on its own: the staging folder holds only the archives and the
+# list (as a download leaves them), and a local-mode run, which asks no
+# server, extracts, checks and installs them.
+STAGE="$DIR/Sistema/tmp/update/merivault/2/5/15"
+rm -rf "$STAGE"
+mkdir -p "$STAGE"
+cp -r "$DIR/releases/merivault/2/5/15/." "$STAGE/"
+sed 's/<compilacao>15</<compilacao>14</' "$DIR/merivault-novo" > "$DIR/Sistema/merivault.exe"
+sync
+T=$(date +%s%N)
+"$DIR/Sistema/tmp/update/skyfetch.exe" po="$DIR/Sistema" local="$STAGE" sul=merivault \
+  > "$DIR/session3.txt" 2>&1
+SESSION3_MS=$(ms_since "$T")
+tail -1 "$DIR/session3.txt"
+
 PEAK=$(grep 'Maximum resident' "$DIR/time1.txt" | awk '{print $NF}')
 echo "release: $((BYTES / 1048576)) MiB in $(echo "$ZIPS" | wc -l) archives"
 echo "curl, the archives one after the other: $CURL_MS ms"
@@ -93,4 +108,7 @@ echo "first session, all of it (query, downloads, extraction, checks, install): 
 awk -v a="$CURL_MS" -v u="$UNZIP_MS" -v p="$COPY_MS" -v s="$SESSION1_MS" \
   'BEGIN { printf "session / (curl + unzip + cp): %.2fx the time\n", s / (a + u + p) }'
 echo "second session, everything staged: $SESSION2_MS ms, archives fetched: $ZIPS_AGAIN"
+echo "local session from the archives (extraction with its checks, install): $SESSION3_MS ms"
+awk -v u="$UNZIP_MS" -v p="$COPY_MS" -v s="$SESSION3_MS" \
+  'BEGIN { printf "extraction and install, (unzip + cp) / Skyfetch: %.2fx (goal: at least 0.9x)\n", (u + p) / s }'
 echo "peak memory of the first session: $((PEAK / 1024)) MiB"

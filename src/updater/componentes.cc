@@ -260,12 +260,11 @@ Componentes::Extraction Componentes::Extract(const Qfile& f) {
 }
 
 bool Componentes::FromArchive(const Qfile& f, const Qsys& qsys) {
-  // An archive left by an earlier run is used first.
-  if (util_.ExisteArquivo(f.full_name_zip) && TestaZip(util_, f.full_name_zip)) {
-    const Extraction done = Extract(f);
-    if (done == Extraction::kStaged) return true;
-    if (done == Extraction::kFailed) return false;
-  }
+  // An archive left by an earlier run is used first. The extraction checks
+  // every entry through its CRC as it writes it, so a zip test before it
+  // would only read the archive once more; an archive that does not extract
+  // is fetched again, as one that fails the test would be.
+  if (util_.ExisteArquivo(f.full_name_zip) && Extract(f) == Extraction::kStaged) return true;
   (void)util_.ExcluiArquivo(f.full_name_zip);
   // The component's folder as the list writes it; the archive's lower-case
   // path then finds it.
@@ -282,8 +281,9 @@ bool Componentes::FromArchive(const Qfile& f, const Qsys& qsys) {
     }
     temp = platform::JoinPath(temp_folder, temp + ".zip");
     status_.MostraStatus(t::kBaixando + name + t::kReticencias);
+    // The download of a ".zip" has passed the zip test already.
     if (BaixaUrl(address, temp) && TamanhoArquivo(temp) > kMinimumArchive &&
-        TestaZip(util_, temp) && MoveArquivo(util_, temp, f.full_name_zip)) {
+        MoveArquivo(util_, temp, f.full_name_zip)) {
       const Extraction done = Extract(f);
       if (done == Extraction::kStaged) return true;
       if (done == Extraction::kFailed) return false;
