@@ -182,7 +182,13 @@ void UpdateServiceClient::ProcessaResposta(std::string page) {
       const std::string local_file = platform::JoinPath(TempFolder(), name + ".tmp");
       const std::string file_name = platform::FileName(local_file);
       const std::string address = settings_.base_address + kResponsePath + file_name;
-      if (BaixaUrl(address, local_file) && platform::ReadFile(local_file, &page).ok()) {
+      // The name comes from the network: a separator would put the download
+      // (and the deletion of a failed one) outside the temp folder, a NUL
+      // would cut the ".tmp" off. Such a name is not fetched.
+      const bool plain_name = platform::LastSeparator(name) == std::string::npos &&
+                              name.find('\0') == std::string::npos;
+      if (plain_name && BaixaUrl(address, local_file) &&
+          platform::ReadFile(local_file, &page).ok()) {
         (void)util_.ExcluiArquivo(local_file);
         Log(t::kLogDownloadRespostaOk);
       } else {
