@@ -4,6 +4,8 @@
 set -e
 PACKAGES="build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
 libssl-dev qt6-base-dev sqlcipher libcurl4-openssl-dev libzip-dev 7zip libcpp-httplib-dev"
+# The fuzz targets: clang and its runtime, which holds libFuzzer (libclang_rt.fuzzer).
+PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev"
 # npm fetches the SQLite amalgamation; machines that have Node.js already keep theirs.
 command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
 missing=""
