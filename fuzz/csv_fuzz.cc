@@ -1,6 +1,7 @@
 // The CSV reader that tpsfix imports with, and the reading of each field's
 // text into a record as the import does it: any text under the usual limits
-// and under small ones (so that the limits stop it), records written back
+// and under small ones (so that the limits stop it), from memory and from a
+// file as the import opens it (both read the same), records written back
 // with LinhaCsv reading the same, and field texts that were accepted once
 // reading back unchanged.
 #include <sstream>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "platform/file_system.h"
+#include "support/temp_folder.h"
 #include "tables/csv.h"
 #include "tables/declaration.h"
 #include "tables/field_text.h"
@@ -52,10 +55,9 @@ tables::TableDecl EveryType() {
   return decl;
 }
 
-// Every record of text; fails the run when the reader does not come to an end.
-std::vector<std::vector<std::string>> ReadAll(const std::string& text, tables::LimitesCsv limits,
-                                             std::string* error) {
-  std::istringstream in(text);
+// Every record of in; fails the run when the reader does not come to an end.
+std::vector<std::vector<std::string>> ReadAll(std::istream& in, std::size_t size,
+                                             tables::LimitesCsv limits, std::string* error) {
   tables::LeitorCsv reader(in, limits);
   std::vector<std::vector<std::string>> records;
   std::vector<std::string> fields;
@@ -66,10 +68,16 @@ std::vector<std::vector<std::string>> ReadAll(const std::string& text, tables::L
     last_line = reader.linha();
     records.push_back(fields);
     // Each record takes at least one byte.
-    FUZZ_CHECK(records.size() <= text.size());
+    FUZZ_CHECK(records.size() <= size);
   }
   *error = reader.erro();
   return records;
+}
+
+std::vector<std::vector<std::string>> ReadAll(const std::string& text, tables::LimitesCsv limits,
+                                             std::string* error) {
+  std::istringstream in(text);
+  return ReadAll(in, text.size(), limits, error);
 }
 
 }  // namespace
@@ -80,6 +88,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string error;
   const auto records = ReadAll(text, tables::LimitesCsv{}, &error);
+  {
+    static platform::testing::TempFolder folder;
+    const std::string path = folder / "import.csv";
+    FUZZ_CHECK(platform::WriteFile(path, text).ok());
+    tables::ArquivoCsv file;
+    std::string open_error;
+    FUZZ_CHECK(file.Abre(path, tables::LimitesCsv{}, &open_error));
+    std::string file_error;
+    FUZZ_CHECK(ReadAll(file, size, tables::LimitesCsv{}, &file_error) == records);
+    FUZZ_CHECK(file_error == error);
+  }
   // Small limits: a record or a text over them ends the reading with an error.
   tables::LimitesCsv small;
   small.bytes_por_registro = 64;

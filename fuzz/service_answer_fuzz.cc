@@ -3,6 +3,8 @@
 // indirect answer. The service's address is a closed loopback port, so an
 // indirect answer's download fails at once and never leaves the machine; the
 // clock is a fake one, so no wait of the client costs real time.
+#include <stdlib.h>
+
 #include <string>
 #include <vector>
 
@@ -23,6 +25,12 @@ const std::int32_t kNow = platform::TimeValue(10, 0, 0);
 
 struct Harness {
   Harness() {
+    // libcurl takes a proxy from the environment: none here, so that the
+    // download goes to the closed port and nowhere else.
+    for (const char* variable : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) {
+      ::unsetenv(variable);
+    }
+    ::setenv("no_proxy", "*", 1);
     glo.PastaTemp = temp.path();
     settings.base_address = "http://127.0.0.1:9";
     settings.maker_domain = "corvane.com.br";
