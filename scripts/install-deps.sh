@@ -6,6 +6,8 @@ PACKAGES="build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
 libssl-dev qt6-base-dev sqlcipher libcurl4-openssl-dev libzip-dev 7zip libcpp-httplib-dev"
 # The demo and the benchmarks find a free port and wait for the service with these.
 PACKAGES="$PACKAGES python3 curl unzip"
+# The fuzz targets: clang and its runtime, which holds libFuzzer (libclang_rt.fuzzer).
+PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev"
 # npm fetches the SQLite amalgamation; machines that have Node.js already keep theirs.
 command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
 missing=""

@@ -315,8 +315,13 @@ Status UpdateFile(FileSystem& fs, std::string_view path, bool create, Edit edit)
   return Status(kLockViolation, "The file kept changing while it was being written");
 }
 
+// A line that another line will follow must end with a line feed: the last
+// line may have no break at all, or a CR alone (a file cut between CR and LF),
+// which would glue the next line onto it.
 void EnsureEnding(std::vector<Line>& lines, size_t index) {
-  if (index < lines.size() && lines[index].ending.empty()) lines[index].ending = "\r\n";
+  if (index < lines.size() && (lines[index].ending.empty() || lines[index].ending.back() != '\n')) {
+    lines[index].ending = "\r\n";
+  }
 }
 
 // Sets [section] key = value in lines, names and value already cleaned;

@@ -191,9 +191,12 @@ void UpdateServiceClient::ProcessaResposta(std::string page) {
       const std::string local_file = platform::JoinPath(TempFolder(), name + ".tmp");
       const std::string file_name = platform::FileName(local_file);
       const std::string address = settings_.base_address + kResponsePath + file_name;
-      // The name comes from the network: one that climbs out of the temp
-      // folder or names a folder is never written.
-      if (IsPlainName(name) && BaixaUrl(address, local_file) &&
+      // The name comes from the network: a separator would put the download
+      // (and the deletion of a failed one) outside the temp folder, "." or
+      // ".." name a folder, a NUL would cut the ".tmp" off. Such a name is
+      // not fetched.
+      if (IsPlainName(name) && name.find('\0') == std::string::npos &&
+          BaixaUrl(address, local_file) &&
           platform::ReadFile(local_file, &page).ok()) {
         (void)util_.ExcluiArquivo(local_file);
         Log(t::kLogDownloadRespostaOk);

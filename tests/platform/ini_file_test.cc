@@ -121,6 +121,27 @@ TEST_F(IniFileTest, WritesKeepOtherLinesByteForByte) {
   EXPECT_EQ(IniRead(file, "Empresa", "Cidade"), "São Paulo");
 }
 
+// A file cut between the CR and the LF of its last line: what is added after
+// that line starts a line of its own, instead of being glued onto it (which
+// changed the last key's value and lost the new key).
+TEST_F(IniFileTest, AKeyAddedAfterALastLineEndedByCrAloneIsALineOfItsOwn) {
+  struct Case {
+    const char* name;
+    const char* section;  // where the new key goes
+  } cases[] = {
+      {"the same section", "A"},
+      {"a new section", "B"},
+  };
+  for (const Case& k : cases) {
+    Write("[A]\r\nx=1\r\ny=2\r");
+    ASSERT_TRUE(IniWrite(file, k.section, "novo", "n").ok()) << k.name;
+    EXPECT_EQ(IniRead(file, "A", "y"), "2") << k.name << ": " << Contents();
+    EXPECT_EQ(IniRead(file, k.section, "novo"), "n") << k.name << ": " << Contents();
+    const std::string kept = "[A]\r\nx=1\r\ny=2\r\n";
+    EXPECT_EQ(Contents().substr(0, kept.size()), kept) << k.name;
+  }
+}
+
 TEST_F(IniFileTest, WritesThroughSymbolicLink) {
   Write("[S]\r\nk=v\r\n");
   const std::string link = tmp / "link.tps";

@@ -201,6 +201,42 @@ TEST_F(UpdateServiceClientTest, AnEmptyPageOrOneWithoutAnswerIsAConnectionFailur
   }
 }
 
+// The indirect answer's name comes from the network: it may only name a file
+// in the temp folder. A failed download deletes its target, so a name that
+// climbs out of the folder would delete a file elsewhere (and a good one
+// would write there); a NUL would cut the ".tmp" off the file's name.
+TEST_F(UpdateServiceClientTest, AnIndirectNameThatIsNoPlainFileNameIsNotFetched) {
+  const std::string outside = folder / "fora";
+  ASSERT_TRUE(platform::MakeDirectory(outside).ok());
+  struct Case {
+    const char* name;
+    std::string header_name;  // 23 characters
+    std::string outside_file;  // a file that must survive; "" for none
+  } cases[] = {
+      {"slashes", "../fora/xxxxxxxxxxxxxxx", "xxxxxxxxxxxxxxx.tmp"},
+      {"NUL", std::string("abc\0efghijklmnopqrstuvw", 23), ""},
+  };
+  for (const Case& k : cases) {
+    ASSERT_EQ(k.header_name.size(), 23u) << k.name;
+    const std::string victim = platform::JoinPath(outside, k.outside_file);
+    if (!k.outside_file.empty()) {
+      ASSERT_TRUE(platform::WriteFile(victim, "guardado").ok());
+    }
+    UpdateServiceClient c = Client();
+    c.ProcessaResposta("HTTP/1.1 200 OK\r\nContent-Description: " + k.header_name + "\r\n");
+    EXPECT_FALSE(c.resultado()) << k.name;
+    EXPECT_EQ(util.UltimoErro(), kConnectionFailure) << k.name;
+    if (!k.outside_file.empty()) {
+      EXPECT_TRUE(platform::PathExists(victim)) << k.name;
+    }
+    std::vector<platform::DirEntry> left;
+    ASSERT_TRUE(platform::ListDirectory(glo.PastaTemp, "*", platform::ListWhat::kFilesAndFolders,
+                                        &left)
+                    .ok());
+    EXPECT_TRUE(left.empty()) << k.name << ": " << left.front().name;
+  }
+}
+
 TEST_F(UpdateServiceClientTest, ServersCountOnlyInsideTheirDailyWindow) {
   struct Case {
     int h, m, s;
