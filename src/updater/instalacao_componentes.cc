@@ -251,6 +251,9 @@ void InstalacaoComponentes::Restaura() {
                            (falhas > 0 ? textos::kLogFalhasRestauracao + std::to_string(falhas)
                                        : std::string()),
                        log_);
+  // All old again: the copies would only fill the disk session after session.
+  // A file that could not be put back keeps its copy, the only one left.
+  if (falhas == 0 && !pasta_guardados_.empty()) RemovePastaTudo(util_, pasta_guardados_);
   substituidos_.clear();
 }
 

@@ -106,11 +106,12 @@ class HeldOpen {
   pid_t child_ = -1;
 };
 
-// A full disk for the copies of one file: once that file has been opened for
-// reading, the next file opened for writing refuses every write.
+// A full disk for the copies of some files: once a file whose path begins
+// with one of the given ones has been opened for reading, the next file
+// opened for writing refuses every write.
 class DiskFullFor final : public platform::FileSystem {
  public:
-  void set_source(std::string path) { source_ = std::move(path); }
+  void add_source(std::string path) { sources_.push_back(std::move(path)); }
   int refused() const { return refused_; }
 
   int Open(const std::string& path, int flags, mode_t mode, platform::UniqueFd* fd) override {
@@ -118,7 +119,9 @@ class DiskFullFor final : public platform::FileSystem {
     if (err != 0) return err;
     if (fd->get() == full_fd_) full_fd_ = -1;  // a number used again
     if ((flags & O_ACCMODE) == O_RDONLY) {
-      reading_source_ = !source_.empty() && path == source_;
+      reading_source_ = std::any_of(sources_.begin(), sources_.end(), [&](const std::string& s) {
+        return path.rfind(s, 0) == 0;
+      });
     } else if (reading_source_) {
       full_fd_ = fd->get();
       reading_source_ = false;
@@ -150,7 +153,7 @@ class DiskFullFor final : public platform::FileSystem {
 
  private:
   platform::FileSystem& real_ = platform::DefaultFileSystem();
-  std::string source_;
+  std::vector<std::string> sources_;
   bool reading_source_ = false;
   int full_fd_ = -1;
   int refused_ = 0;
@@ -443,7 +446,7 @@ TEST_F(InstalacaoTest, AFailedCopyPutsTheOldReleaseBack) {
                                                   {"b.dll", "{app}", "b novo"},
                                                   {"c.dat", "{app}", "c novo"}})};
   const auto antes = Conteudo(parametros.pasta_original);
-  fs.set_source(Staged(qsys[0], {"c.dat", "{app}", ""}));
+  fs.add_source(Staged(qsys[0], {"c.dat", "{app}", ""}));
   std::string mensagem;
 
   EXPECT_EQ(Instalacao().InstalaSistemas(qsys, sempre, &mensagem), ResultadoInstalacao::kFalhou);
@@ -456,6 +459,35 @@ TEST_F(InstalacaoTest, AFailedCopyPutsTheOldReleaseBack) {
   EXPECT_EQ(info.modified_utc, 1796913015);
   EXPECT_THAT(LogText(), HasSubstr(textos::kLogRestaurados));
   EXPECT_THAT(LogText(), Not(HasSubstr(textos::kLogFalhasRestauracao)));
+  // Everything is back: the kept copies would only fill the disk run after run.
+  EXPECT_THAT(Conteudo(platform::JoinPath(parametros.PastaAtualizacao(), textos::kSubstituidos)),
+              IsEmpty());
+}
+
+TEST_F(InstalacaoTest, FilesThatCannotBePutBackKeepTheirCopies) {
+  Escreve(Sistema("a.exe"), "a velho");
+  Escreve(Sistema("c.dat"), "c velho");
+  std::vector<Qsys> qsys = {Prepara("merivault", {{"a.exe", "{app}", "a novo"},
+                                                  {"b.dll", "{app}", "b novo"},
+                                                  {"c.dat", "{app}", "c novo"}})};
+  const std::string guardados =
+      platform::JoinPath(parametros.PastaAtualizacao(), textos::kSubstituidos);
+  // The disk is full for c.dat's copy and for every copy back.
+  fs.add_source(Staged(qsys[0], {"c.dat", "{app}", ""}));
+  fs.add_source(guardados);
+  std::string mensagem;
+
+  EXPECT_EQ(Instalacao().InstalaSistemas(qsys, sempre, &mensagem), ResultadoInstalacao::kFalhou);
+  // The added b.dll is gone; a.exe stays new, and its old bytes stay kept.
+  EXPECT_EQ(Conteudo(parametros.pasta_original),
+            (std::map<std::string, std::string>{{"a.exe", "a novo"}, {"c.dat", "c velho"}}));
+  std::vector<std::string> mantidos;
+  for (const auto& [nome, dados] : Conteudo(guardados)) mantidos.push_back(dados);
+  EXPECT_THAT(mantidos, testing::UnorderedElementsAre("a velho", "c velho"));
+  const std::string log = LogText();
+  EXPECT_THAT(log, HasSubstr(std::string(textos::kLogRestaurados) + "1" +
+                             textos::kLogFalhasRestauracao + "2"));
+  EXPECT_THAT(log, HasSubstr(std::string(textos::kLogNaoRestaurado) + Sistema("a.exe")));
 }
 
 TEST_F(InstalacaoTest, AnInterruptedInstallPutsTheOldReleaseBack) {
