@@ -78,12 +78,17 @@ TEST(TestaArquivoExclusivoTest, ProgramFilesOnlyAndVeltrixSparedInQuorvist) {
   }
 }
 
-// Another process keeps a file open until the object goes.
+// Another process keeps a file open, or runs it as its program, until the
+// object goes.
 class HeldOpen {
  public:
-  explicit HeldOpen(const std::string& path) {
+  explicit HeldOpen(const std::string& path, bool running = false) {
     child_ = ::fork();
     if (child_ == 0) {
+      if (running) {
+        ::execl(path.c_str(), "programa", "60", static_cast<char*>(nullptr));
+        ::_exit(1);
+      }
       const int fd = ::open(path.c_str(), O_RDONLY);
       ::pause();
       ::_exit(fd >= 0 ? 0 : 1);
@@ -300,22 +305,29 @@ TEST_F(InstalacaoTest, AFileHeldByAnotherProcessBlocksAfterTenAttempts) {
     const char* nome;
     const char* sistema;
     bool livre;
+    bool rodando = false;  // the file is another process's running program
   } cases[] = {
       {"MANUAL.PDF", "Merivault", false},
       {"veltrixservico.exe", "Merivault", false},
+      {"merimon.exe", "Merivault", false, true},
       // Veltrix's service keeps its files open during a Quorvist update.
       {"veltrixservico.exe", "Quorvist", true},
+      {"veltrixservico.exe", "Quorvist", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.nome) + " / " + c.sistema);
     platform::testing::TempFolder round;
     parametros.pasta_original = round.path();
-    Escreve(Sistema("programa.exe"), std::string(100, 'p'));
-    Escreve(Sistema(c.nome), std::string(10, 'v'));
+    Escreve(Sistema("programa.exe"), std::string(1000000, 'p'));
+    if (c.rodando) {
+      ASSERT_TRUE(platform::CopyFile("/bin/sleep", Sistema(c.nome), false).ok());
+    } else {
+      Escreve(Sistema(c.nome), std::string(10, 'v'));
+    }
     status.lines.clear();
     const std::int64_t antes = clock.paused_ms();
 
-    HeldOpen held(Sistema(c.nome));
+    HeldOpen held(Sistema(c.nome), c.rodando);
     const platform::Status recusa = platform::TryExclusiveOpen(Sistema(c.nome));
     const bool livre = Instalacao(c.sistema).TestaAcessoExclusivo();
 
@@ -329,11 +341,13 @@ TEST_F(InstalacaoTest, AFileHeldByAnotherProcessBlocksAfterTenAttempts) {
     }
     for (int i = 2; i <= 10; ++i) esperadas.push_back("=" + std::to_string(i) + "/10");
     EXPECT_THAT(Linhas("="), ElementsAreArray(esperadas));
-    ASSERT_EQ(recusa.code(), platform::kSharingViolation);
+    if (!c.rodando) {
+      ASSERT_EQ(recusa.code(), platform::kSharingViolation);
+    }
     EXPECT_THAT(Linhas("+"),
                 ElementsAre(std::string("+") + textos::kTentandoAcessoExclusivo,
                             "+       Erro: " + text::Maiusculas(c.nome) + " - " +
-                                recusa.text() + " (32)"));
+                                recusa.text() + " (" + std::to_string(recusa.code()) + ")"));
     // The error line comes in the tenth attempt, after its column.
     EXPECT_EQ(status.lines.back().substr(0, 14), "+       Erro: ");
     // Nine pauses of 3 s between the ten attempts.
