@@ -458,6 +458,7 @@ TEST_F(InstalacaoTest, AFailedCopyPutsTheOldReleaseBack) {
   MudaData(Sistema("a.exe"), 1796913015);
   std::vector<Qsys> qsys = {Prepara("merivault", {{"a.exe", "{app}", "a novo"},
                                                   {"b.dll", "{app}", "b novo"},
+                                                  {"n.dll", "{app}\\novos\\sub", "n novo"},
                                                   {"c.dat", "{app}", "c novo"}})};
   const auto antes = Conteudo(parametros.pasta_original);
   fs.add_source(Staged(qsys[0], {"c.dat", "{app}", ""}));
@@ -466,8 +467,10 @@ TEST_F(InstalacaoTest, AFailedCopyPutsTheOldReleaseBack) {
   EXPECT_EQ(Instalacao().InstalaSistemas(qsys, sempre, &mensagem), ResultadoInstalacao::kFalhou);
   EXPECT_GT(fs.refused(), 0);
   EXPECT_THAT(mensagem, HasSubstr("c.dat"));
-  // All old: the replaced a.exe is back, the added b.dll gone.
+  // All old: the replaced a.exe is back, the added b.dll gone, and the
+  // folders made for n.dll too.
   EXPECT_EQ(Conteudo(parametros.pasta_original), antes);
+  EXPECT_FALSE(platform::PathExists(Sistema("novos")));
   platform::FileInfo info;
   ASSERT_TRUE(platform::GetFileInfo(Sistema("a.exe"), &info).ok());
   EXPECT_EQ(info.modified_utc, 1796913015);
