@@ -885,11 +885,13 @@ Status TryExclusiveOpen(std::string_view path) {
   if (::fcntl(fd, F_SETLEASE, F_WRLCK) != 0) {
     const int err = errno;
     // EAGAIN: another process has it open. Where leases are not offered
-    // (some network file systems) the open for writing is all we can test.
+    // (some network file systems), or not to us (a file of another owner in
+    // a shared installation: only the owner may take one), the open for
+    // writing is all we can test.
     if (err == EAGAIN || err == EBUSY) {
       result = Status(kSharingViolation,
                       "O arquivo já está sendo usado por outro processo.");
-    } else if (err != EINVAL && err != ENOLCK) {
+    } else if (err != EINVAL && err != ENOLCK && err != EACCES) {
       result = Status::FromErrno(err);
     }
   } else {

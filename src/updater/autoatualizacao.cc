@@ -48,6 +48,7 @@ void AtualizaSkyfetch(const ParametrosSkyfetch& parametros, runtime::Utilitario&
   if (!servico.VerificaServidores(status, false)) return;
 
   const std::string pasta = parametros.PastaAtualizacao();
+  const std::string programa = platform::JoinPath(pasta, textos::kSkyfetchExe);
   std::string baixado;
   if (componentes.BaixaArquivoVersao(textos::kSkyfetchZip, oferta->versao, oferta->release,
                                      oferta->compilacao, &baixado) &&
@@ -58,20 +59,22 @@ void AtualizaSkyfetch(const ParametrosSkyfetch& parametros, runtime::Utilitario&
                                         oferta->compilacao, &baixado)) {
       return;
     }
-    // Fetched as plain bytes: nothing recorded that it is a program.
-    (void)platform::SetExecutable(baixado);
     (void)util.CopiaArquivos(platform::JoinPath(parametros.pasta_original, textos::kMascaraLsp),
                              pasta);
     (void)util.CopiaArquivos(platform::JoinPath(parametros.pasta_original, textos::kMascaraZlib),
                              pasta);
   }
-  (void)util.ExecutaPrograma(
-      platform::JoinPath(pasta, textos::kSkyfetchExe),
+  // Neither plain bytes nor an archive made on Windows record that the file
+  // is a program; one that cannot be started is as good as one not fetched.
+  if (!platform::SetExecutable(programa).ok()) return;
+  const platform::Status iniciado = util.ExecutaPrograma(
+      programa,
       "terminar_instalacao=1 manual=" + Digito(parametros.manual) + " display=" +
           std::string(1, parametros.display) + " po=" +
           Aspas(parametros.pasta_original) +
           " pc=" + Aspas(parametros.pasta_configuracao),
       false, nullptr);
+  if (!iniciado.ok()) return;
   util.Encerra(0, "");
 }
 

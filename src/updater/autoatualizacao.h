@@ -21,7 +21,7 @@ std::string VersaoComparavel(int versao, int release, int compilacao);
 // The service offers a newer Skyfetch: it is fetched (its zip, else the bare
 // executable) into the update folder and started to finish the replacement,
 // and this process ends. Returns when there is none, in local mode, or when
-// it could not be fetched: the old Skyfetch goes on.
+// it could not be fetched or started: the old Skyfetch goes on.
 void AtualizaSkyfetch(const ParametrosSkyfetch& parametros, runtime::Utilitario& util,
                       UpdateServiceClient& servico, Componentes& componentes,
                       ZipExtractor& extrator, SessionStatus& status);

@@ -221,14 +221,20 @@ bool InstalacaoComponentes::Guarda(const std::string& destino) {
     if (s.destino == destino) return true;
   }
   if (!util_.ExisteArquivo(destino)) {
-    substituidos_.push_back({destino, ""});
+    std::vector<std::string> criadas;
+    for (std::string pasta = platform::ParentFolder(destino);
+         !pasta.empty() && !util_.ExisteArquivo(pasta) && platform::ParentFolder(pasta) != pasta;
+         pasta = platform::ParentFolder(pasta)) {
+      criadas.push_back(pasta);
+    }
+    substituidos_.push_back({destino, "", std::move(criadas)});
     return true;
   }
   const std::string guardado = platform::JoinPath(
       PastaGuardados(), std::to_string(substituidos_.size() + 1) + "_" +
                             platform::FileName(destino));
   if (!util_.CriaCaminho(PastaGuardados()) || !util_.CopiaArquivo(destino, guardado)) return false;
-  substituidos_.push_back({destino, guardado});
+  substituidos_.push_back({destino, guardado, {}});
   return true;
 }
 
@@ -241,6 +247,8 @@ void InstalacaoComponentes::Restaura() {
                                          : util_.CopiaArquivo(it->guardado, it->destino);
     if (ok) {
       ++restaurados;
+      // Only what the pass made goes, and a folder only when nothing else is in it.
+      for (const std::string& pasta : it->pastas_criadas) (void)platform::RemoveDirectory(pasta);
     } else {
       ++falhas;
       (void)util_.GravaLog(textos::kLogNaoRestaurado + it->destino + ": " + util_.UltimoErro(),
@@ -251,6 +259,9 @@ void InstalacaoComponentes::Restaura() {
                            (falhas > 0 ? textos::kLogFalhasRestauracao + std::to_string(falhas)
                                        : std::string()),
                        log_);
+  // All old again: the copies would only fill the disk session after session.
+  // A file that could not be put back keeps its copy, the only one left.
+  if (falhas == 0 && !pasta_guardados_.empty()) RemovePastaTudo(util_, pasta_guardados_);
   substituidos_.clear();
 }
 

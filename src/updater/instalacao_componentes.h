@@ -57,6 +57,7 @@ class InstalacaoComponentes {
   struct Substituido {
     std::string destino;
     std::string guardado;
+    std::vector<std::string> pastas_criadas;  // folders its copy creates, the deepest first
   };
 
   // One pass over the systems; kInstalado when its last sweep had no error.

@@ -621,5 +621,29 @@ TEST(ExclusiveOpenTest, RefusedWhileAnotherProcessHoldsTheFileOpen) {
   EXPECT_EQ(TryExclusiveOpen(tmp / "falta.exe").code(), kFileNotFound);
 }
 
+// A program file of a shared installation belongs to whoever installed it;
+// another user who may write it must be able to replace it as well.
+TEST(ExclusiveOpenTest, AFileOfAnotherOwnerThatMayBeWrittenIsFree) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs to start a process as another user";
+  TempFolder tmp;
+  ASSERT_EQ(::chmod(tmp.path().c_str(), 0777), 0);
+  const std::string file = tmp / "programa.exe";
+  ASSERT_TRUE(WriteFile(file, "program").ok());
+  ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // nobody: not the owner, no privilege to take leases on others' files.
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    const Status status = TryExclusiveOpen(file);
+    ::_exit(status.ok() ? 0 : status.code() == kSharingViolation ? 3 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not become another user, 1: refused";
+}
+
 }  // namespace
 }  // namespace platform

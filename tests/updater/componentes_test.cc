@@ -670,8 +670,9 @@ TEST_F(ComponentesTest, APartialFileThatCannotBeContinuedIsDropped) {
   for (const Case& k : cases) {
     platform::testing::TempFolder round;
     update_service::RequestLog log{round / "service.log", service_clock};
-    update_service::testing::RunningService service(Config(releases), service_clock, log);
-    const std::string address = "http://127.0.0.1:" + std::to_string(service.port()) +
+    std::optional<update_service::testing::RunningService> service;
+    service.emplace(Config(releases), service_clock, log);
+    const std::string address = "http://127.0.0.1:" + std::to_string(service->port()) +
                                 "/autoupdate/system/release/merivault/2/5/15/merivault.exe.zip";
     const std::string target = round / "baixado.zip";
     const std::string partial = Downloader::PartialFile(address, target);
@@ -689,6 +690,7 @@ TEST_F(ComponentesTest, APartialFileThatCannotBeContinuedIsDropped) {
     }
     EXPECT_EQ(Read(target), archive) << k.name;
     EXPECT_FALSE(platform::PathExists(partial)) << k.name;
+    service.reset();  // it writes each line after the answer has gone out
     std::string answers;
     const std::string served = ServiceLog(round / "service.log");
     for (std::size_t at = served.find(".zip "); at != std::string::npos;
