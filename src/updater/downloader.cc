@@ -63,7 +63,9 @@ bool Downloader::BaixaUrl(std::string_view address, std::string_view file) {
   const std::string extension = text::Minusculas(platform::Extension(target));
   const std::string partial = PartialFile(url, target);
   auto fail = [&](bool keep_partial) {
-    if (!keep_partial) (void)util_.ExcluiArquivo(partial);
+    // An empty partial file (no connection, nothing received) holds nothing
+    // to go on from: it would only be left lying in the folder.
+    if (!keep_partial || SizeOf(partial) <= 0) (void)util_.ExcluiArquivo(partial);
     (void)util_.ExcluiArquivo(target);
     return false;
   };

@@ -237,6 +237,19 @@ TEST_F(UpdateServiceClientTest, AnIndirectNameThatIsNoPlainFileNameIsNotFetched)
   }
 }
 
+TEST_F(UpdateServiceClientTest, AnIndirectAnswerFromNobodyLeavesNoFileBehind) {
+  // Nobody listens: the download of the answer fails before any byte.
+  settings.base_address = "http://127.0.0.1:9";
+  UpdateServiceClient c = Client();
+  c.ProcessaResposta("HTTP/1.1 200 OK\r\nContent-Description: 0825284b1e9a07cb06e4d45\r\n\r\n");
+  EXPECT_FALSE(c.resultado());
+  std::vector<platform::DirEntry> left;
+  ASSERT_TRUE(platform::ListDirectory(glo.PastaTemp, "*", platform::ListWhat::kFilesAndFolders,
+                                      &left)
+                  .ok());
+  EXPECT_TRUE(left.empty()) << left.front().name;
+}
+
 TEST_F(UpdateServiceClientTest, ServersCountOnlyInsideTheirDailyWindow) {
   struct Case {
     int h, m, s;
