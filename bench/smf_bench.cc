@@ -16,6 +16,7 @@
 #include "coordination/smf.h"
 #include "runtime/utilitario.h"
 #include "support/scripted_ui.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ class Instalacao {
   platform::FakeClock clock{platform::DayNumber(2026, 12, 11), platform::TimeValue(10, 0, 0)};
   ui::ScriptedUi ui{clock};
   runtime::Globais glo;
-  runtime::Utilitario util{glo, clock, ui};
+  platform::testing::TestEnv machine{clock};
+  runtime::Utilitario util{glo, machine, ui};
 };
 
 void BM_AtualizaSemGravacao(benchmark::State& state) {

@@ -378,7 +378,7 @@ void BM_Salvage_Ours(benchmark::State& state) {
     options.destination = {Path("ours-salvaged.tps"), password};
     options.example = {example, password};
     options.find_declaration = dictionary::ProcuraRotulo;
-    result = tables::Salvage(options);
+    result = tables::Salvage(options, platform::DefaultFileSystem());
     if (!result.ok()) {
       const std::string error = "salvage failed (" +
                                 std::to_string(static_cast<int>(result.failure)) + "): " +
@@ -395,7 +395,7 @@ void BM_Salvage_Ours(benchmark::State& state) {
 
 // Copies a file and flips bytes in the middle of one page.
 void Damage(benchmark::State& state, const std::string& from, const std::string& to) {
-  (void)platform::CopyFile(from, to, true);
+  (void)platform::CopyFile(from, to, true, platform::DefaultFileSystem());
   FILE* file = std::fopen(to.c_str(), "r+b");
   if (file == nullptr) return state.SkipWithError("cannot damage the copy");
   std::fseek(file, static_cast<long>(S().damaged_page * kPageSize + 300), SEEK_SET);

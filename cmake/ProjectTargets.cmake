@@ -1,17 +1,19 @@
-# project_library(<name> [DEPS <targets>...])
+# project_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
 # A static library of every .cc file in the calling folder (not its subfolders).
+# DEPS are the libraries its public headers include; PRIVATE_DEPS those only
+# its sources use (still linked into whatever links it, not visible to it).
 # A folder without sources yet gives an interface library, so that dependants link.
 function(project_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SRC_DIR})
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SRC_DIR})
-    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
   endif()
 endfunction()
 

@@ -13,6 +13,7 @@
 #include "support/temp_folder.h"
 #include "text/clip.h"
 #include "updater/parametros_skyfetch.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ struct Harness {
   platform::FakeClock clock{82528, 0};
   ui::ScriptedUi ui{clock};
   runtime::Globais glo;
-  runtime::Utilitario util{glo, clock, ui};
+  platform::testing::TestEnv machine{clock};
+  runtime::Utilitario util{glo, machine, ui};
 };
 
 void CheckReader(const std::vector<std::string>& arguments, Harness& harness) {

@@ -7,7 +7,7 @@
 
 #include "fuzz_input.h"
 #include "text/clip.h"
-#include "updater/elemento_xml.h"
+#include "protocol/elemento_xml.h"
 
 namespace {
 
@@ -16,12 +16,12 @@ const char* const kTags[] = {"response", "retcheck", "answer", "answercheck", "e
                              "compilacao", "enderecohttp", "horainicial", "appversion"};
 
 void CheckTag(const std::string& text, const std::string& tag) {
-  const std::string element = updater::ElementoXml(text, tag);
+  const std::string element = protocol::ElementoXml(text, tag);
   FUZZ_CHECK(text.find(element) != std::string::npos);
-  const long number = updater::NumeroXml(element);
+  const long number = protocol::NumeroXml(element);
   FUZZ_CHECK(number >= 0 && number <= 999999999);
 
-  const std::vector<std::string> blocks = updater::XmlBlocks(text, tag);
+  const std::vector<std::string> blocks = protocol::XmlBlocks(text, tag);
   const std::size_t tags_size = 2 * tag.size() + 5;
   std::size_t covered = 0;
   for (const std::string& block : blocks) {

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::vector<std::string> sections = platform::IniSections(path);
   const std::string section = sections.empty() ? "Fuzz" : sections.back();
-  if (readable && platform::IniWrite(path, section, "ChaveFuzz", "valor gravado").ok()) {
+  if (readable && platform::IniWrite(path, section, "ChaveFuzz", "valor gravado", platform::DefaultFileSystem()).ok()) {
     FUZZ_CHECK(platform::IniRead(path, section, "ChaveFuzz") == "valor gravado");
     const auto after = ReadAll(path);
     for (const auto& [name, value] : before) {

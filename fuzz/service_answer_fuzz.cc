@@ -17,6 +17,7 @@
 #include "text/case.h"
 #include "text/clip.h"
 #include "updater/update_service_client.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ struct Harness {
   platform::FakeClock clock{kToday, kNow};
   ui::ScriptedUi ui{clock};
   runtime::Globais glo;
-  runtime::Utilitario util{glo, clock, ui};
+  platform::testing::TestEnv machine{clock};
+  runtime::Utilitario util{glo, machine, ui};
   updater::ServiceSettings settings;
 };
 

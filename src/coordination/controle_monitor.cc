@@ -5,7 +5,7 @@
 #include "platform/path.h"
 #include "text/case.h"
 #include "coordination/monitor_textos.h"
-#include "runtime/textos_utilitario.h"
+#include "runtime/utilitario_textos.h"
 #include "text/clip.h"
 
 namespace coordination {

@@ -38,12 +38,12 @@ bool SinalizaMonitor(const runtime::Globais& glo, runtime::Utilitario& util, std
   const std::string secao(t::kSecao);
   bool escrito = platform::IniWriteKeys(temporario, {{secao, t::kChaveComputador, glo.NomeComputador},
                                                      {secao, t::kChaveUsuario, glo.NomeUsuario},
-                                                     {secao, t::kChaveManual, "0"}})
+                                                     {secao, t::kChaveManual, "0"}}, util.env().files)
                      .ok();
   // Half a signal is worse than none: only a complete file is copied.
   if (escrito) escrito = util.CopiaArquivo(temporario, CaminhoSinal(glo, arquivo));
   // A leftover is no signal: the monitor looks only at the signal's own name.
-  (void)platform::RemoveFile(temporario);
+  (void)platform::RemoveFile(temporario, util.env().files);
   return escrito;
 }
 

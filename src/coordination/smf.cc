@@ -114,7 +114,7 @@ void Smf::DescricaoSemaforo(std::string_view descricao) {
   if (registrado_ && !arquivo_crash_.empty()) {
     // The marker only tells a later start what was running; a description
     // it could not take is no reason to stop the process.
-    (void)platform::IniWrite(arquivo_crash_, t::kSecaoCrash, t::kCrashDescricao, descricao_);
+    (void)platform::IniWrite(arquivo_crash_, t::kSecaoCrash, t::kCrashDescricao, descricao_, util_.env().files);
   }
 }
 
@@ -196,7 +196,7 @@ bool Smf::Inicializa() {
           (void)SinalizaMonitor(glo_, util_, monitor_textos::kSinalInativo);
           (void)platform::IniWrite(CaminhoSinal(glo, monitor_textos::kSinalInativo),
                                    monitor_textos::kSecao, monitor_textos::kChaveMotivo,
-                                   t::kExecutando + descricao_);
+                                   t::kExecutando + descricao_, util_.env().files);
         }
         break;
       }
@@ -325,10 +325,10 @@ void Smf::SolicitaParada(std::string_view motivo, std::string_view nome) {
   // and an INI write would show an empty file first.
   const platform::Status gravado =
       platform::PathExists(arquivo)
-          ? platform::IniWrite(arquivo, t::kSecaoParada, t::kChaveMotivo, motivo)
+          ? platform::IniWrite(arquivo, t::kSecaoParada, t::kChaveMotivo, motivo, util_.env().files)
           : platform::WriteFileAtomic(arquivo, "[" + std::string(t::kSecaoParada) + "]\r\n" +
                                                    t::kChaveMotivo + "=" + std::string(motivo) +
-                                                   "\r\n");
+                                                   "\r\n", util_.env().files);
   // The process will not stop: its caller finds why in Erro().
   if (!gravado.ok()) DefineErro(std::string(t::kParadaNaoPedida) + arquivo + ": " + gravado.ToString());
 }
@@ -353,7 +353,7 @@ void Smf::GravaCrash() {
                 {secao, t::kCrashPasta, pasta_},
                 {secao, t::kCrashTimeOut, std::to_string(timeout_)},
                 {secao, t::kCrashPodeInterromper, pode_interromper_ ? "1" : "0"},
-                {secao, t::kCrashEsperaAbrir, espera_abrir_ ? "1" : "0"}});
+                {secao, t::kCrashEsperaAbrir, espera_abrir_ ? "1" : "0"}}, util_.env().files);
 }
 
 void Smf::RemoveArquivo(const std::string& caminho) {

@@ -1,4 +1,4 @@
-// The wait step of the semaphore: about three seconds in the wait window,
+// The wait step of the process semaphore: about three seconds in the wait window,
 // counted by its 1-second timer, unless the user stops waiting.
 #include "coordination/smf.h"
 

@@ -1,9 +1,6 @@
-// The process table steps of the semaphore: opening (and remaking a damaged
+// The process table steps of the process semaphore: opening (and remaking a damaged
 // table), cleaning abandoned rows, deciding whether a process may start,
 // stopping the processes that allow it, adding the own row.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -29,12 +26,6 @@ constexpr std::int64_t kEsperaInterrupcaoMs = 10 * 1000;
 constexpr double kPassoInterrupcao = 0.1;
 constexpr const char* kCrLf = "\r\n";
 
-// Identity of the file at path; 0 when there is none.
-std::uint64_t Inode(const std::string& path) {
-  struct stat info = {};
-  return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_ino) : 0;
-}
-
 std::string ErroConsulta(const tables::TableError& erro) {
   return t::kErro + erro.text + " (" + std::to_string(erro.number) + t::kConsultarFim;
 }
@@ -53,7 +44,7 @@ bool Smf::AbreTabela() {
   for (int tentativa = 1; tentativa <= kTentativasAbrir; ++tentativa) {
     // Windows computers may have made it as "ArqSmf.Tps".
     const std::string caminho = platform::ResolvePath(caminho_tabela_);
-    const std::uint64_t inode = Inode(caminho);
+    const std::uint64_t inode = platform::FileIdentity(caminho);
     tabela_.Point(declaracao, caminho);
     if (tabela_.Open(tables::OpenMode::kShared)) break;
     switch (tabela_.error().number) {
@@ -82,7 +73,7 @@ bool Smf::TabelaOcupada() const {
   // Refused although this process may read and write the file: another open
   // holds it in a conflicting mode, or holds the engine's lock.
   const std::string caminho = platform::ResolvePath(caminho_tabela_);
-  return ::access(caminho.c_str(), R_OK | W_OK) == 0;
+  return platform::MayReadAndWrite(caminho);
 }
 
 // Nothing was written since the last commit: a close that fails loses nothing.
@@ -101,10 +92,11 @@ void Smf::CriaTabela(const std::string& caminho) {
 // process may have remade the table in the meantime.
 void Smf::DescartaTabela(const std::string& caminho, std::uint64_t inode_falhou) {
   FechaTabela();
-  if (inode_falhou == 0 || Inode(caminho) != inode_falhou) return;
-  if (::unlink(caminho.c_str()) == 0 || errno == ENOENT) {
+  if (inode_falhou == 0 || platform::FileIdentity(caminho) != inode_falhou) return;
+  const platform::Status removida = platform::RemoveFile(caminho, util_.env().files);
+  if (removida.ok() || removida.code() == platform::kFileNotFound) {
     // The journal of a damaged file must not be played into the new one.
-    (void)::unlink((caminho + "-journal").c_str());
+    (void)platform::RemoveFile(caminho + "-journal", util_.env().files);
   }
 }
 

@@ -1,7 +1,8 @@
-// The process table: one row per running background process of the family,
-// with its heartbeat. The semaphore class opens it for the length of one
-// operation at a time, under the folder its caller gives (by default the data
-// folder), so the location here is only that default.
+// ARQSMF, the process semaphore's process table: one row per running
+// background process of the family, with its heartbeat. The semaphore class
+// opens it for the length of one operation at a time, under the folder its
+// caller gives (by default the data folder), so the location here is only
+// that default.
 
 #include "dictionary/campos.h"
 #include "dictionary/declaracoes.h"

@@ -178,11 +178,11 @@ void ControleVersao::RegistraVersao() {
   RelataFalha(arquivo, platform::IniWriteKeys(
                            arquivo, {{secao, t::kChaveVersao, executando},
                                      {secao, t::kChaveDataVersao,
-                                      std::to_string(glo_.DataCompilacao)}}));
+                                      std::to_string(glo_.DataCompilacao)}}, util_.env().files));
   // Older releases kept the version in the installation settings file.
   const std::string config_i = platform::JoinPath(glo_.PastaDados, t::kArquivoConfigI);
-  RelataFalha(config_i, platform::IniDeleteSection(config_i, t::kSecaoVersaoAntiga));
-  RelataFalha(config_i, platform::IniDeleteSection(config_i, t::kSecaoDataVersaoAntiga));
+  RelataFalha(config_i, platform::IniDeleteSection(config_i, t::kSecaoVersaoAntiga, util_.env().files));
+  RelataFalha(config_i, platform::IniDeleteSection(config_i, t::kSecaoDataVersaoAntiga, util_.env().files));
 }
 
 void ControleVersao::VerificaVersao(bool parametro_versao) {
@@ -233,7 +233,7 @@ void ControleVersao::ProcuraReleaseBaixada(const std::string& executavel,
   const std::int32_t hoje = clock_.Today();
   if (LeNumero(arquivo, computador, t::kUltimaBusca) >= hoje - kDiasEntreBuscas) return;
   RelataFalha(arquivo,
-              platform::IniWrite(arquivo, computador, t::kUltimaBusca, std::to_string(hoje)));
+              platform::IniWrite(arquivo, computador, t::kUltimaBusca, std::to_string(hoje), util_.env().files));
 
   // version / release / build; a build is there once its download is complete.
   std::string pasta = platform::JoinPath(
@@ -260,7 +260,7 @@ void ControleVersao::ProcuraReleaseBaixada(const std::string& executavel,
   }
   // The updater starts this program again, as it was started, once it is done.
   RelataFalha(arquivo, platform::IniWriteKeys(arquivo, {{computador, t::kRun, executavel},
-                                                        {computador, t::kParm, glo_.Parametros}}));
+                                                        {computador, t::kParm, glo_.Parametros}}, util_.env().files));
   lancador_.Executa(t::kSkyfetch, std::string(t::kManual) + " " + t::kLocal + "\"" + pasta +
                                       "\" " + t::kSul + rotulo);
   util_.Encerra(0, "");
@@ -277,7 +277,7 @@ void ControleVersao::Registra(const std::string& secao, const NumeroVersao& exec
                             {secao, t::kCompilacaoAtual, std::to_string(executando.Compilacao)},
                             {secao, t::kVersaoAnterior, Peca(glo_.VersaoAnterior, 1)},
                             {secao, t::kReleaseAnterior, Peca(glo_.VersaoAnterior, 2)},
-                            {secao, t::kCompilacaoAnterior, Peca(glo_.VersaoAnterior, 3)}}));
+                            {secao, t::kCompilacaoAnterior, Peca(glo_.VersaoAnterior, 3)}}, util_.env().files));
 }
 
 void ControleVersao::RelataFalha(const std::string& arquivo, const platform::Status& status) {
@@ -292,7 +292,7 @@ void ControleVersao::Desatualizado(const NumeroVersao& executando,
                                    const NumeroVersao& registrada) {
   // Windows of this kind open elsewhere close when they see the flag.
   const std::string bandeira = ArquivoFechar();
-  RelataFalha(bandeira, platform::IniWrite(bandeira, t::kSecaoFechar, t::kChaveFechar, "1"));
+  RelataFalha(bandeira, platform::IniWrite(bandeira, t::kSecaoFechar, t::kChaveFechar, "1", util_.env().files));
   if (SemDialogo()) instalacao_.ParadaFatal(t::kPrecisaAtualizar);
 
   std::string segundo = text::Substitui(t::kDesatualizado2, t::kMarcaVersao,
@@ -337,7 +337,7 @@ void ControleVersao::Desatualizado(const NumeroVersao& executando,
 
 void ControleVersao::RemoveBandeira(const std::string& bandeira) {
   // Gone already (another window took it) is what removing wants.
-  const platform::Status status = platform::RemoveFile(bandeira);
+  const platform::Status status = platform::RemoveFile(bandeira, util_.env().files);
   if (status.code() != platform::kFileNotFound) RelataFalha(bandeira, status);
 }
 

@@ -68,7 +68,7 @@ bool Conversoes::Feita(int numero) {
 
 bool Conversoes::MarcaFeita(int numero) {
   const platform::Status escrita = platform::IniWrite(
-      ArquivoControle(), t::kSecao, Chave(numero), std::to_string(clock_.Today()));
+      ArquivoControle(), t::kSecao, Chave(numero), std::to_string(clock_.Today()), util_.env().files);
   if (escrita.ok()) return true;
   return Informa(t::kConversao + std::to_string(numero) + ": " + t::kRegistrar +
                  ArquivoControle() + t::kErro + escrita.ToString());
@@ -90,7 +90,7 @@ bool Conversoes::ControleGravavel(int numero) {
   // conversion meanwhile.
   const std::string valor = platform::IniRead(ArquivoControle(), t::kSecao, Chave(numero), "0");
   const platform::Status escrita =
-      platform::IniWrite(ArquivoControle(), t::kSecao, Chave(numero), valor);
+      platform::IniWrite(ArquivoControle(), t::kSecao, Chave(numero), valor, util_.env().files);
   if (escrita.ok()) return true;
   return Informa(t::kConversao + std::to_string(numero) + t::kNaoRealizada + t::kRegistrar +
                  ArquivoControle() + t::kErro + escrita.ToString() + t::kPendente);
@@ -130,7 +130,7 @@ bool Conversoes::TransportaAnteriores() {
     // Writing 0 would only turn a conversion made since back into a pending one.
     if (dia <= 0 || Feita(anterior.numero)) continue;
     const platform::Status escrita = platform::IniWrite(
-        ArquivoControle(), t::kSecao, Chave(anterior.numero), std::to_string(dia));
+        ArquivoControle(), t::kSecao, Chave(anterior.numero), std::to_string(dia), util_.env().files);
     if (!escrita.ok()) {
       ok = Informa(t::kConversao + std::to_string(anterior.numero) + ": " + t::kRegistrar +
                    ArquivoControle() + t::kErro + escrita.ToString());

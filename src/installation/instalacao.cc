@@ -305,7 +305,7 @@ void Instalacao::GravaAviso() {
       {"Check", "Code", util_.Md5(std::to_string(platform::RandomInt(1, 99999999)))});
   // One edit: the notice exists whole or not at all, and a start that could
   // not write it tries again next time.
-  (void)platform::IniWriteKeys(arquivo, linhas);
+  (void)platform::IniWriteKeys(arquivo, linhas, util_.env().files);
 }
 
 void Instalacao::VerificaArquivosIni() {
@@ -366,7 +366,7 @@ bool Instalacao::VerificacaoDiaria() {
   // Not recorded, the daily check only runs again at the next start.
   const std::string secao(kSecaoPastas);
   (void)platform::IniWriteKeys(
-      arquivo_local, {{secao, std::string(kChaveUltimaVerificacao), hoje}, {secao, sistema, versao}});
+      arquivo_local, {{secao, std::string(kChaveUltimaVerificacao), hoje}, {secao, sistema, versao}}, util_.env().files);
   return true;
 }
 
@@ -482,7 +482,7 @@ void Instalacao::DefineIdInstalacao() {
     if (id.empty()) id = NormalizaId(platform::IniRead(ArquivoConfigLocal(), kSecaoLocal, kChaveUid));
     if (id.empty()) id = NovoIdInstalacao();
     if (id.empty()) continue;
-    (void)platform::IniWrite(arquivo_global, kSecaoGlobal, kChaveUid, id);
+    (void)platform::IniWrite(arquivo_global, kSecaoGlobal, kChaveUid, id, util_.env().files);
     // The stored one is the installation's.
     const std::string guardado =
         NormalizaId(platform::IniRead(arquivo_global, kSecaoGlobal, kChaveUid));

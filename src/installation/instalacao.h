@@ -111,9 +111,8 @@ class Instalacao {
   // --- Table file names of a period -------------------------------------
   // Fills Globais::ArquivosTabelas for the period given (year, month "7" or
   // "07"), else the period of chave_atual (the access key of the current
-  // document), else today's; creates the month folder, removes stray and
-  // obsolete files and makes the configuration folder the current
-  // directory. Ends the program when the configuration folder is blank.
+  // document), else today's; creates the month folder and removes stray and
+  // obsolete files. Ends the program when the configuration folder is blank.
   void DefineArquivosTabelas(std::string_view ano = {}, std::string_view mes = {},
                              std::string_view chave_atual = {});
   // Year folder and month folder of a period under the data folder.

@@ -79,8 +79,7 @@ class ManutencaoTabela {
   // the example file, the file of removed records, the deletions and the
   // renames (tests make them fail).
   ManutencaoTabela(const runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock,
-                   Programas& programas,
-                   platform::FileSystem& fs = platform::DefaultFileSystem());
+                   Programas& programas, platform::FileSystem& fs);
 
   // Treats the table file at caminho.
   ResultadoTabela Executa(const std::string& caminho, TipoManutencao tipo);

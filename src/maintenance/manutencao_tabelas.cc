@@ -222,7 +222,7 @@ bool ManutencaoTabelas::IniciaExecucao() {
 
   (void)coordination::SinalizaMonitor(glo_, util_, kSinalInativo);
   (void)platform::IniWrite(coordination::CaminhoSinal(glo_, kSinalInativo), kSecaoMonitor,
-                           kChaveMotivo, kMotivo);
+                           kChaveMotivo, kMotivo, util_.env().files);
 
   executando_ = true;
   contador_ = 0;
@@ -380,9 +380,9 @@ void ManutencaoTabelas::ConcluiExecucao() {
   smf_->Finaliza();
   if (automatico_ != 0 && screen_.errors.empty()) {
     (void)platform::IniWrite(platform::JoinPath(PastaDados(), kArquivoProcessos), kSecaoData,
-                             kChaveAutoReindex, std::to_string(clock_.Today()));
+                             kChaveAutoReindex, std::to_string(clock_.Today()), util_.env().files);
   }
-  (void)platform::RemoveFile(coordination::CaminhoSinal(glo_, kSinalInativo));
+  (void)platform::RemoveFile(coordination::CaminhoSinal(glo_, kSinalInativo), util_.env().files);
 
   RunSummary resumo;
   resumo.tables = static_cast<int>(itens_.size());

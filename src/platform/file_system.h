@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,36 @@ class FileSystem {
 // The operating system's file system, as the programs use it.
 FileSystem& DefaultFileSystem();
 
+// What stands at a path, as far as the callers of FileSystem care.
+enum class FileKind { kRegular, kDirectory, kOther };
+// Stat through fs (following a link): 0 with *kind, or the errno value.
+[[nodiscard]] int StatKind(FileSystem& fs, const std::string& path, FileKind* kind);
+
+// Gives a finished work file its final name. With replace it is renamed over
+// whatever has the name. Without, it is linked to the name, which fails with
+// EEXIST while a file has it (a rename would replace a file made meanwhile);
+// on a file system without hard links it is renamed when the name is free,
+// which in a narrow window could still replace a file made meanwhile. A work
+// name left by a link is removed (one that cannot be is only a second name of
+// the file, swept later as a stale work file). Returns 0 or the errno value.
+[[nodiscard]] int PublishWorkFile(FileSystem& fs, const std::string& work, const std::string& file,
+                                  bool replace);
+// Writes a folder's entries to the disk, so that a new name survives a power
+// loss as the contents do. 0 also for a folder that cannot be opened or
+// synced that way (no read permission, a file system that does not sync
+// folders); the errno value of a real failure otherwise.
+[[nodiscard]] int SyncFolder(FileSystem& fs, const std::string& folder);
+
+// Creates (or empties) a file and opens it for writing through fs, with the
+// given permission bits less the process's umask: 0 or the errno value.
+[[nodiscard]] int OpenForWriting(FileSystem& fs, const std::string& path,
+                                 std::uint32_t permissions, UniqueFd* fd);
+// Flushes a file opened through stdio and cuts it to size bytes (the read
+// and write position is left where it was): true when both worked.
+bool TruncateStream(std::FILE* file, std::uint64_t size);
+// Sets the permission bits of an open file: 0 or the errno value.
+[[nodiscard]] int SetPermissions(int fd, std::uint32_t permissions);
+
 // Writes all of data to fd, one write after another; a write that makes no
 // progress is a full disk.
 Status WriteAll(FileSystem& fs, int fd, std::string_view data);
@@ -84,6 +115,14 @@ bool IsRegularFile(std::string_view path);
 // True when both paths name one file: the same after resolving letter case,
 // or one file reached through a link (symbolic or hard).
 bool SameFile(std::string_view a, std::string_view b);
+// An identity of the file at path (following a link) that another file
+// given the same name does not share; 0 when nothing is there.
+std::uint64_t FileIdentity(std::string_view path);
+// Whether this process may both read and write the file at path.
+bool MayReadAndWrite(std::string_view path);
+// A folder itself, not a symbolic link to one (a link goes as a link when a
+// tree is removed: what it points to is not ours).
+bool IsDirectoryNotLink(std::string_view path);
 // Whether something other than a folder stands at path or at one of the
 // folders on its way: nothing can be created there, however long one waits.
 bool FileInTheWay(std::string_view path);
@@ -94,7 +133,7 @@ Status MakeDirectory(std::string_view path);
 // Removes an empty folder (kDirNotEmpty otherwise, kDirectoryInvalid for a file).
 Status RemoveDirectory(std::string_view path);
 // Removes a file (not a folder: kAccessDenied); a read-only file is refused.
-Status RemoveFile(std::string_view path, FileSystem& fs = DefaultFileSystem());
+Status RemoveFile(std::string_view path, FileSystem& fs);
 // Makes a file writable by its owner (the "clear read-only attribute" of the
 // Windows machines).
 Status ClearReadOnly(std::string_view path);
@@ -117,12 +156,13 @@ Status SetExecutable(std::string_view path);
 // that must never leave half a file copy to a temporary name and rename.
 // Copying a file onto itself is refused (kSharingViolation).
 Status CopyFile(std::string_view source, std::string_view destination, bool overwrite,
-                FileSystem& fs = DefaultFileSystem());
+                FileSystem& fs);
+// Makes a file exactly size bytes long: cut, or lengthened with zero bytes.
+Status ResizeFile(std::string_view path, std::uint64_t size);
 // Renames a file or folder, replacing an existing destination file atomically
 // (not a folder: kAlreadyExists). A rename that changes only the letter case
 // takes the caller's case. Files move across file systems by copy and remove.
-Status RenameFile(std::string_view source, std::string_view destination,
-                  FileSystem& fs = DefaultFileSystem());
+Status RenameFile(std::string_view source, std::string_view destination, FileSystem& fs);
 
 Status ReadFile(std::string_view path, std::string* contents);
 // Writes the whole file in place (created or truncated).
@@ -130,17 +170,22 @@ Status WriteFile(std::string_view path, std::string_view contents);
 // Writes the whole file through a temporary file in the same folder that is
 // flushed and renamed over the path, so readers see the old or the new file.
 // The file keeps its permissions; a symbolic link is written where it points.
-Status WriteFileAtomic(std::string_view path, std::string_view contents,
-                       FileSystem& fs = DefaultFileSystem());
+Status WriteFileAtomic(std::string_view path, std::string_view contents, FileSystem& fs);
 // Appends to a file, creating it when missing.
 Status AppendFile(std::string_view path, std::string_view contents);
 
 struct FileInfo {
   bool is_directory = false;
+  bool is_regular = false;         // a plain file (not a folder, device or pipe)
+  bool is_link = false;            // the path itself is a symbolic link; the rest is its target's
   bool read_only = false;          // the owner may not write it
+  std::uint32_t permissions = 0;   // the Unix permission bits (07777)
   std::uint64_t size = 0;          // bytes
   std::int64_t modified_utc = 0;   // seconds since 1970-01-01 UTC
+  std::int64_t modified_nanoseconds = 0;  // within that second
 };
+// What stands at path, following a symbolic link (one whose target is
+// missing is an error).
 Status GetFileInfo(std::string_view path, FileInfo* info);
 
 // True when name matches a Windows-style mask: "*" any run of characters,

@@ -392,8 +392,9 @@ Status IniWriteKeys(std::string_view path, const std::vector<IniKeyValue>& keys,
   });
 }
 
-Status IniDeleteKey(std::string_view path, std::string_view section, std::string_view key) {
-  return UpdateFile(DefaultFileSystem(), path, false, [&](std::vector<Line>& lines) {
+Status IniDeleteKey(std::string_view path, std::string_view section, std::string_view key,
+                    FileSystem& fs) {
+  return UpdateFile(fs, path, false, [&](std::vector<Line>& lines) {
     size_t header, end, index;
     std::string value;
     if (!FindSection(lines, section, &header, &end)) return false;
@@ -403,8 +404,8 @@ Status IniDeleteKey(std::string_view path, std::string_view section, std::string
   });
 }
 
-Status IniDeleteSection(std::string_view path, std::string_view section) {
-  return UpdateFile(DefaultFileSystem(), path, false, [&](std::vector<Line>& lines) {
+Status IniDeleteSection(std::string_view path, std::string_view section, FileSystem& fs) {
+  return UpdateFile(fs, path, false, [&](std::vector<Line>& lines) {
     size_t header, end;
     bool removed = false;
     while (FindSection(lines, section, &header, &end)) {

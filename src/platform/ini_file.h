@@ -42,7 +42,7 @@ std::string IniRead(std::string_view path, std::string_view section, std::string
 // changed are written back byte for byte, whatever their encoding. A file
 // that fails IniCheck is left as it is and its error returned.
 Status IniWrite(std::string_view path, std::string_view section, std::string_view key,
-                std::string_view value, FileSystem& fs = DefaultFileSystem());
+                std::string_view value, FileSystem& fs);
 // One key of IniWriteKeys.
 struct IniKeyValue {
   std::string section;  // matched without letter case, as by IniWrite
@@ -55,12 +55,13 @@ struct IniKeyValue {
 // would give. A bad name anywhere refuses the whole write with
 // kInvalidParameter; any failure leaves the file as it was.
 Status IniWriteKeys(std::string_view path, const std::vector<IniKeyValue>& keys,
-                    FileSystem& fs = DefaultFileSystem());
+                    FileSystem& fs);
 // Removes [section] key; removing what is not there succeeds.
-Status IniDeleteKey(std::string_view path, std::string_view section, std::string_view key);
+Status IniDeleteKey(std::string_view path, std::string_view section, std::string_view key,
+                    FileSystem& fs);
 // Removes [section] with all its keys, every occurrence of it; removing
 // what is not there succeeds.
-Status IniDeleteSection(std::string_view path, std::string_view section);
+Status IniDeleteSection(std::string_view path, std::string_view section, FileSystem& fs);
 // Key names of a section in file order (first occurrence of each).
 std::vector<std::string> IniKeys(std::string_view path, std::string_view section);
 // Section names in file order (first occurrence of each).

@@ -266,6 +266,8 @@ Status RunProcess(std::string_view program, std::string_view command_line,
   return Status::Ok();
 }
 
+int CurrentProcessId() { return static_cast<int>(::getpid()); }
+
 bool ProcessAlive(int pid) {
   if (pid <= 0) return false;
   {

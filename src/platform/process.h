@@ -42,6 +42,8 @@ Status StartProcess(std::string_view program, std::string_view command_line,
 Status RunProcess(std::string_view program, std::string_view command_line,
                   const StartOptions& options, int* exit_code);
 
+// The id of this process.
+int CurrentProcessId();
 // Whether a process of this pid is still running (not a zombie of ours).
 bool ProcessAlive(int pid);
 // Reaps ended child processes started with StartProcess, so none linger.

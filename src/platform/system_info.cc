@@ -1,6 +1,5 @@
 #include "platform/system_info.h"
 
-#include <openssl/evp.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -63,27 +62,6 @@ std::string ExecutablePath() {
     buffer.resize(buffer.size() * 2);
   }
 }
-
-namespace {
-
-std::string DigestHex(std::string_view bytes, const EVP_MD* kind) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, kind, nullptr) != 1) return "";
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 0xf];
-  }
-  return out;
-}
-
-}  // namespace
-
-std::string Md5Hex(std::string_view bytes) { return DigestHex(bytes, EVP_md5()); }
-
-std::string Sha256Hex(std::string_view bytes) { return DigestHex(bytes, EVP_sha256()); }
 
 int RandomInt(int low, int high) {
   if (low > high) std::swap(low, high);

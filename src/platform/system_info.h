@@ -19,11 +19,6 @@ bool DisplayAvailable();
 // after its file was replaced on disk).
 std::string ExecutablePath();
 
-// Lower-case hexadecimal MD5 digest (32 digits) of the bytes.
-std::string Md5Hex(std::string_view bytes);
-// Lower-case hexadecimal SHA-256 digest (64 digits) of the bytes.
-std::string Sha256Hex(std::string_view bytes);
-
 // A random integer in [low, high], from a generator seeded once per process.
 int RandomInt(int low, int high);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/process.h"
+#include "platform/system_info.h"
 
 namespace platform {
 
@@ -22,6 +23,14 @@ Status RunSystemctl(const std::string& arguments) {
 }
 
 }  // namespace
+
+std::string RealSystemServices::ComputerName() { return platform::ComputerName(); }
+
+std::string RealSystemServices::UserName() { return platform::UserName(); }
+
+DriveType RealSystemServices::DriveTypeOf(std::string_view path) { return GetDriveType(path); }
+
+std::string RealSystemServices::TempDirectory() { return platform::TempDirectory(); }
 
 Status RealSystemServices::StartService(std::string_view name) {
   // A name that begins with "-" would be read as an option of systemctl.

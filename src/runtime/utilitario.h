@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/env.h"
 #include "platform/file_system.h"
 #include "platform/lock_file.h"
 #include "platform/status.h"
@@ -30,9 +31,12 @@ class Utilitario {
  public:
   // The settings are read, never written: the start-up resolves them and the
   // utility follows (its logs go to the configuration folder as it stands).
-  // fs carries the copies' file calls (tests make them fail).
-  Utilitario(const Globais& glo, platform::Clock& clock, ui::Ui& ui,
-             platform::FileSystem& fs = platform::DefaultFileSystem());
+  // Every file call, wait and question to the system goes through env.
+  Utilitario(const Globais& glo, platform::Env& env, ui::Ui& ui);
+
+  // The machine this program runs on, for the modules that reach it through
+  // the utility object.
+  platform::Env& env() const { return env_; }
 
   // --- Last error, waits, drives, folders -------------------------------
   void DefineErro(std::string_view text);  // stored clipped, at most 2000 characters
@@ -122,7 +126,8 @@ class Utilitario {
   // The same with custom buttons ("Tentar|Criar Pasta|Sair"): 1..n, 0 in service mode.
   int Pergunta(std::string_view text, std::string_view caption, ui::Icon icon,
                std::string_view custom_buttons, int default_button = 0);
-  // Ends the program; never returns. Restores the start folder first.
+  // Shows message (unless blank or in service mode), then ends the program;
+  // never returns.
   [[noreturn]] void Encerra(int exit_code, std::string_view message);
   // Shows the fatal-error window (not in service mode), then Encerra.
   [[noreturn]] void ErroFatal(std::string_view message, int exit_code);
@@ -153,6 +158,7 @@ class Utilitario {
   void GaranteSubpasta(std::string_view relative);
 
   const Globais& glo_;
+  platform::Env& env_;
   platform::Clock& clock_;
   ui::Ui& ui_;
   platform::FileSystem& fs_;

@@ -8,7 +8,7 @@
 #include "platform/path.h"
 #include "platform/process.h"
 #include "platform/system_info.h"
-#include "runtime/textos_utilitario.h"
+#include "runtime/utilitario_textos.h"
 #include "runtime/utilitario.h"
 #include "text/case.h"
 #include "text/clip.h"
@@ -80,7 +80,7 @@ std::string PastaDe(const std::string& path) {
 }  // namespace
 
 std::string Utilitario::PastaTemporaria() const {
-  return glo_.PastaTemp.empty() ? platform::TempDirectory() : glo_.PastaTemp;
+  return glo_.PastaTemp.empty() ? env_.system.TempDirectory() : glo_.PastaTemp;
 }
 
 platform::Status Utilitario::ExecutaPrograma(const std::string& executavel,
@@ -119,9 +119,9 @@ bool Utilitario::ExecutaComando(std::string_view command) {
   const std::string arquivo_saida = platform::JoinPath(pasta, base + ".log");
   const std::string arquivo_resultado = platform::JoinPath(pasta, base + ".ret");
   auto apaga_arquivos = [&] {
-    (void)platform::RemoveFile(arquivo_comando);
-    (void)platform::RemoveFile(arquivo_saida);
-    (void)platform::RemoveFile(arquivo_resultado);
+    (void)platform::RemoveFile(arquivo_comando, fs_);
+    (void)platform::RemoveFile(arquivo_saida, fs_);
+    (void)platform::RemoveFile(arquivo_resultado, fs_);
   };
   apaga_arquivos();
 
@@ -292,7 +292,7 @@ bool Utilitario::ExcluiArquivo(std::string_view path) {
   if (caminho.empty()) return true;
   for (int tentativa = 1; platform::PathExists(caminho); ++tentativa) {
     (void)platform::ClearReadOnly(caminho);
-    platform::Status status = platform::RemoveFile(caminho);
+    platform::Status status = platform::RemoveFile(caminho, fs_);
     if (status.ok()) break;
     // A folder never becomes a file to delete, so waiting would not help.
     if (tentativa == kTentativasExclusao || platform::IsDirectory(caminho)) {
@@ -332,7 +332,7 @@ bool Utilitario::CriaNivelPasta(std::string_view level, std::string_view parent)
     platform::FileInfo info;
     if (platform::IsRegularFile(pai) && platform::GetFileInfo(pai, &info).ok() &&
         info.size == 0) {
-      (void)platform::RemoveFile(pai);
+      (void)platform::RemoveFile(pai, fs_);
     }
     (void)platform::MakeDirectory(pai);
     criada = platform::MakeDirectory(nivel);

@@ -1,12 +1,13 @@
-// Message boxes, the program's end, "|"-separated fields and MD5 digests.
+// Message boxes, the program's end and the MD5 digest of a text.
 // In service mode nothing is ever shown: questions count as answered with 0.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "platform/digest.h"
 #include "platform/file_system.h"
 #include "platform/system_info.h"
-#include "runtime/textos_utilitario.h"
+#include "runtime/utilitario_textos.h"
 #include "runtime/utilitario.h"
 #include "text/clip.h"
 

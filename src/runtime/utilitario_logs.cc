@@ -7,7 +7,7 @@
 #include "platform/ini_file.h"
 #include "platform/path.h"
 #include "platform/system_info.h"
-#include "runtime/textos_utilitario.h"
+#include "runtime/utilitario_textos.h"
 #include "runtime/utilitario.h"
 #include "text/case.h"
 #include "text/clip.h"
@@ -74,7 +74,7 @@ bool Utilitario::EscreveLog(const std::string& path, const std::string& records)
     const platform::Status status = platform::AppendFile(path, records);
     if (status.ok()) return true;
     // A log file that cannot be opened is given up and started again.
-    (void)platform::RemoveFile(path);
+    (void)platform::RemoveFile(path, fs_);
     // A refusal that waiting cannot change (no permission, a read-only
     // disk, no folder) gets one more attempt after the removal, at once.
     if (platform::IsLastingError(status) ||
@@ -121,13 +121,13 @@ void Utilitario::MarcaJanela(const ui::WindowInfo& window) {
        {secao, "Dimensões", std::to_string(window.width) + "x" + std::to_string(window.height)},
        {secao, "Campos", std::to_string(window.control_count)},
        {secao, "Sistema", glo_.CaminhoPrograma},
-       {secao, "Parametros", glo_.Parametros}});
+       {secao, "Parametros", glo_.Parametros}}, fs_);
 }
 
 void Utilitario::DesmarcaJanela() {
   if (marcadores_.empty()) return;
   // A marker left behind is only taken for a crash by the next start.
-  (void)platform::RemoveFile(marcadores_.back());
+  (void)platform::RemoveFile(marcadores_.back(), fs_);
   marcadores_.pop_back();
 }
 

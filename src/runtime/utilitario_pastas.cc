@@ -8,7 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
 #include "platform/path.h"
-#include "runtime/textos_utilitario.h"
+#include "runtime/utilitario_textos.h"
 #include "runtime/utilitario.h"
 #include "text/clip.h"
 #include "text/fields.h"
@@ -48,9 +48,8 @@ std::vector<std::string> Utilitario::NiveisDoCaminho(std::string_view path) {
   return std::vector<std::string>(niveis.rbegin(), niveis.rend());
 }
 
-Utilitario::Utilitario(const Globais& glo, platform::Clock& clock, ui::Ui& ui,
-                       platform::FileSystem& fs)
-    : glo_(glo), clock_(clock), ui_(ui), fs_(fs) {}
+Utilitario::Utilitario(const Globais& glo, platform::Env& env, ui::Ui& ui)
+    : glo_(glo), env_(env), clock_(env.clock), ui_(ui), fs_(env.files) {}
 
 void Utilitario::DefineErro(std::string_view text) {
   ultimo_erro_ = std::string(text::Clip(text::Corta(text, kTamanhoErro)));
@@ -82,7 +81,7 @@ std::string Utilitario::TipoUnidade(std::string_view path) {
     return textos::kUnidadeRede;
   }
   if (caminho.empty()) return textos::kUnidadeInvalido;
-  switch (platform::GetDriveType(caminho)) {
+  switch (env_.system.DriveTypeOf(caminho)) {
     case platform::DriveType::kInvalid: return textos::kUnidadeInvalido;
     case platform::DriveType::kRemovable: return textos::kUnidadeRemovivel;
     case platform::DriveType::kFixed: return textos::kUnidadeFixo;
@@ -166,15 +165,15 @@ bool Utilitario::CriaCaminho(std::string_view path) {
 namespace {
 
 // Writes the probe file, reads it back and removes it.
-platform::Status Sonda(const std::string& sonda) {
+platform::Status Sonda(const std::string& sonda, platform::FileSystem& fs) {
   platform::Status status = platform::IniWrite(sonda, textos::kSecaoTestePasta,
-                                               textos::kChaveTestePasta, textos::kValorTestePasta);
+                                               textos::kChaveTestePasta, textos::kValorTestePasta, fs);
   if (!status.ok()) return status;
   if (platform::IniRead(sonda, textos::kSecaoTestePasta, textos::kChaveTestePasta) !=
       textos::kValorTestePasta) {
     return platform::Status(platform::kGeneralFailure, textos::kSondaNaoConfere);
   }
-  (void)platform::RemoveFile(sonda);
+  (void)platform::RemoveFile(sonda, fs);
   return platform::Status::Ok();
 }
 
@@ -193,7 +192,7 @@ bool Utilitario::PastaAcessivel(std::string_view folder) {
   for (int tentativa = 1; tentativa <= kTentativasPastaAcessivel; ++tentativa) {
     // A file where the folder should be is not a reachable folder.
     if (platform::IsDirectory(pasta)) return true;
-    const platform::Status status = Sonda(sonda);
+    const platform::Status status = Sonda(sonda, fs_);
     if (status.ok()) return true;
     if (SemRemedio(status, pasta)) break;
     if (tentativa < kTentativasPastaAcessivel) Espera(kPausaPastaAcessivel);
@@ -206,7 +205,7 @@ bool Utilitario::PastaGravavel(std::string_view folder) {
   const std::string sonda = platform::JoinPath(pasta, textos::kArquivoTestePasta);
   platform::Status status(platform::kPathNotFound, "");
   for (int tentativa = 1; !pasta.empty() && tentativa <= kTentativasPastaAcessivel; ++tentativa) {
-    status = Sonda(sonda);
+    status = Sonda(sonda, fs_);
     if (status.ok()) return true;
     if (SemRemedio(status, pasta)) break;
     if (tentativa < kTentativasPastaAcessivel) Espera(kPausaPastaAcessivel);

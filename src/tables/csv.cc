@@ -1,12 +1,8 @@
 #include "tables/csv.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <streambuf>
+
+#include "platform/input_file.h"
 
 namespace tables {
 
@@ -133,44 +129,33 @@ bool LeitorCsv::Proximo(std::vector<std::string>* campos) {
   }
 }
 
-// Reads a file descriptor through a buffer; seeks (to read a file again).
+// Reads a file through a buffer; seeks (to read a file again).
 class ArquivoCsv::Leitura : public std::streambuf {
  public:
   Leitura(ArquivoCsv* dono) : dono_(dono) {}
-  ~Leitura() override { Fecha(); }
-  void Usa(int fd) {
-    Fecha();
-    fd_ = fd;
-    setg(buffer_, buffer_, buffer_);
-  }
-  void Fecha() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
+  platform::InputFile& arquivo() { return arquivo_; }
+  void Reinicia() { setg(buffer_, buffer_, buffer_); }
 
  protected:
   int_type underflow() override {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    if (fd_ < 0) return traits_type::eof();
-    ssize_t n;
-    do {
-      n = ::read(fd_, buffer_, sizeof(buffer_));
-    } while (n < 0 && errno == EINTR);
+    if (!arquivo_.is_open()) return traits_type::eof();
+    const std::int64_t n = arquivo_.Read(buffer_, sizeof(buffer_));
     if (n < 0) dono_->setstate(std::ios::badbit);
     if (n <= 0) return traits_type::eof();
     setg(buffer_, buffer_, buffer_ + n);
     return traits_type::to_int_type(*gptr());
   }
   pos_type seekoff(off_type deslocamento, std::ios::seekdir direcao, std::ios::openmode) override {
-    if (fd_ < 0) return pos_type(off_type(-1));
-    int origem = SEEK_SET;
+    if (!arquivo_.is_open()) return pos_type(off_type(-1));
+    platform::SeekFrom origem = platform::SeekFrom::kStart;
     if (direcao == std::ios::cur) {
-      origem = SEEK_CUR;
+      origem = platform::SeekFrom::kCurrent;
       deslocamento -= egptr() - gptr();  // read ahead into the buffer
     } else if (direcao == std::ios::end) {
-      origem = SEEK_END;
+      origem = platform::SeekFrom::kEnd;
     }
-    const off_t posicao = ::lseek(fd_, deslocamento, origem);
+    const std::int64_t posicao = arquivo_.Seek(deslocamento, origem);
     if (posicao < 0) return pos_type(off_type(-1));
     setg(buffer_, buffer_, buffer_);
     return pos_type(posicao);
@@ -181,7 +166,7 @@ class ArquivoCsv::Leitura : public std::streambuf {
 
  private:
   ArquivoCsv* dono_;
-  int fd_ = -1;
+  platform::InputFile arquivo_;
   char buffer_[1 << 16];
 };
 
@@ -193,32 +178,25 @@ ArquivoCsv::ArquivoCsv() : std::istream(nullptr), leitura_(std::make_unique<Leit
 ArquivoCsv::~ArquivoCsv() = default;
 
 bool ArquivoCsv::Abre(const std::string& caminho, const LimitesCsv& limites, std::string* erro) {
-  // Without waiting: opening a FIFO for reading would wait for a writer.
-  const int fd = open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    *erro = "não foi possível abrir " + caminho + ": " + std::strerror(errno);
+  platform::InputFile& arquivo = leitura_->arquivo();
+  // Opened without waiting: opening a FIFO for reading would wait for a writer.
+  const platform::Status aberto = arquivo.Open(caminho);
+  if (!aberto.ok()) {
+    *erro = "não foi possível abrir " + caminho + ": " + aberto.text();
     return false;
   }
-  struct stat info = {};
-  if (fstat(fd, &info) != 0) {
-    *erro = "não foi possível abrir " + caminho + ": " + std::strerror(errno);
-    close(fd);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
+  if (!arquivo.regular()) {
     *erro = caminho + " não é um arquivo comum (uma pasta, um FIFO ou um dispositivo não são lidos)";
-    close(fd);
+    arquivo.Close();
     return false;
   }
-  if (info.st_size > limites.bytes_no_total) {
+  if (static_cast<std::int64_t>(arquivo.size()) > limites.bytes_no_total) {
     *erro = caminho + " passa de " + std::to_string(limites.bytes_no_total) +
             " bytes (o limite de uma importação)";
-    close(fd);
+    arquivo.Close();
     return false;
   }
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  leitura_->Usa(fd);
+  leitura_->Reinicia();
   clear();
   return true;
 }

@@ -10,11 +10,11 @@
 #include "tables/csv.h"
 #include "tables/field_value.h"
 #include "text/clip.h"
+#include "text/hex.h"
 
 namespace tables {
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
 
 std::string DoisDigitos(int n) {
   char texto[8];
@@ -156,14 +156,7 @@ std::string TextoDoCampo(const Record& record, int indice) {
       return std::string(texto, fim.ptr);
     }
     case FieldType::kBlob: {
-      const std::string bytes = record.TextAt(indice);
-      std::string texto;
-      texto.reserve(bytes.size() * 2);
-      for (unsigned char c : bytes) {
-        texto += kHex[c >> 4];
-        texto += kHex[c & 0x0F];
-      }
-      return texto;
+      return text::HexLower(record.TextAt(indice));
     }
     default:
       return record.TextAt(indice);

@@ -75,7 +75,6 @@
 //     always are.
 #include "tables/salvage.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -89,7 +88,7 @@
 #include "tables/btree_page.h"
 #include "tables/field_value.h"
 #include "tables/file_label.h"
-#include "tables/file_lock.h"
+#include "platform/open_mode_lock.h"
 #include "tables/record.h"
 #include "tables/table.h"
 #include "tables/work_files.h"
@@ -118,7 +117,8 @@ bool Fail(SalvageResult* result, SalvageFailure failure, TableError error = {}) 
 }
 
 // Step 1: the declaration of the example file, or nullptr with the failure.
-const TableDecl* RecogniseExample(const SalvageOptions& options, SalvageResult* result) {
+const TableDecl* RecogniseExample(const SalvageOptions& options, platform::FileSystem& fs,
+                                  SalvageResult* result) {
   std::string label;
   TableError error;
   if (!ReadFileLabel(options.example.path, options.example.password, &label, &error)) {
@@ -132,7 +132,7 @@ const TableDecl* RecogniseExample(const SalvageOptions& options, SalvageResult* 
     return nullptr;
   }
   result->declaration = decl;
-  Table example;
+  Table example(fs);
   example.Point(*decl, options.example.path);
   example.SetPassword(decl->PasswordFor(options.example.password));
   if (!example.Open(OpenMode::kSharedReadOnly)) {
@@ -144,11 +144,12 @@ const TableDecl* RecogniseExample(const SalvageOptions& options, SalvageResult* 
 
 // A copy of the origin and its journal, removed when the salvage ends.
 struct OriginCopy {
-  explicit OriginCopy(std::string p) : path(std::move(p)) {}
+  OriginCopy(std::string p, platform::FileSystem& files) : path(std::move(p)), fs(files) {}
   ~OriginCopy() {
-    if (made) RemoveWorkFile(path);
+    if (made) RemoveWorkFile(path, fs);
   }
   std::string path;
+  platform::FileSystem& fs;
   bool made = false;
 };
 
@@ -158,7 +159,7 @@ bool OpenLengthenedCopy(const TableDecl& decl, const SalvageFile& file, OriginCo
                         Table* origin) {
   copy->made = true;
   platform::FileInfo info;
-  if (!platform::CopyFile(platform::ResolvePath(file.path), copy->path, true).ok() ||
+  if (!platform::CopyFile(platform::ResolvePath(file.path), copy->path, true, copy->fs).ok() ||
       !platform::GetFileInfo(copy->path, &info).ok() || info.size == 0 ||
       !platform::ClearReadOnly(copy->path).ok()) {
     return false;
@@ -166,7 +167,7 @@ bool OpenLengthenedCopy(const TableDecl& decl, const SalvageFile& file, OriginCo
   origin->Point(decl, copy->path);
   origin->SetPassword(decl.PasswordFor(file.password));
   for (int time = 1; time <= kLengthenings; ++time) {
-    if (truncate(copy->path.c_str(), static_cast<off_t>(info.size << time)) != 0) return false;
+    if (!platform::ResizeFile(copy->path, info.size << time).ok()) return false;
     if (origin->Open(OpenMode::kSharedReadOnly)) return true;
     if (origin->error().number != kFileSystemError) return false;
   }
@@ -190,8 +191,9 @@ bool OpenOrigin(const TableDecl& decl, const SalvageFile& file, OriginCopy* copy
     return Fail(result, SalvageFailure::kOriginDoesNotOpen, own_error);
   }
   copy->made = true;
-  platform::Status status = platform::CopyFile(platform::ResolvePath(file.path), copy->path, true);
-  if (status.ok()) status = platform::CopyFile(journal, copy->path + "-journal", true);
+  platform::Status status =
+      platform::CopyFile(platform::ResolvePath(file.path), copy->path, true, copy->fs);
+  if (status.ok()) status = platform::CopyFile(journal, copy->path + "-journal", true, copy->fs);
   // The copies of a read-only origin are read-only too; the journal is
   // played back into them.
   if (status.ok()) status = platform::ClearReadOnly(copy->path);
@@ -662,13 +664,13 @@ class PageSalvage {
 // leaves out (and counts) each record that repeats a unique key of one
 // already written; it then replaces the work file.
 bool LeaveOutRepeats(const TableDecl& decl, const std::string& password, const std::string& work,
-                     SalvageResult* result) {
+                     platform::FileSystem& fs, SalvageResult* result) {
   const std::string keyed_path = work + kKeyedSuffix;
-  RemoveWorkFile(keyed_path);
-  Table loaded;
+  RemoveWorkFile(keyed_path, fs);
+  Table loaded(fs);
   loaded.Point(decl, work);
   loaded.SetPassword(password);
-  Table keyed;
+  Table keyed(fs);
   keyed.Point(decl, keyed_path);
   keyed.SetPassword(password);
   bool ok = loaded.Open(OpenMode::kExclusive) && loaded.SetOrder() && keyed.Create(true) &&
@@ -694,22 +696,22 @@ bool LeaveOutRepeats(const TableDecl& decl, const std::string& password, const s
   loaded.Close();
   keyed.Close();
   if (ok) {
-    RemoveWorkFile(work);
-    const platform::Status renamed = platform::RenameFile(keyed_path, work);
+    RemoveWorkFile(work, fs);
+    const platform::Status renamed = platform::RenameFile(keyed_path, work, fs);
     if (renamed.ok()) return true;
     result->status = renamed;
     error = MakeError(kFileSystemError, renamed.text(), work);
   }
-  RemoveWorkFile(keyed_path);
+  RemoveWorkFile(keyed_path, fs);
   return Fail(result, SalvageFailure::kDestinationNotWritten, error);
 }
 
 // Steps 2 and 10: holds the destination's lock while the file exists, so
 // that it is replaced only when no program has it open, and nobody opens it
 // until it is. False with the failure when some program has it open.
-bool HoldDestination(const std::string& destination, FileLock* lock, SalvageResult* result) {
+bool HoldDestination(const std::string& destination, platform::OpenModeLock* lock, SalvageResult* result) {
   if (lock->held() || !platform::PathExists(destination)) return true;
-  const int error = lock->Acquire(destination, LockMode::kExclusive, /*writable=*/true);
+  const int error = lock->Acquire(destination, platform::LockMode::kExclusive, /*writable=*/true);
   if (error == 0) return true;
   if (error == EAGAIN) return Fail(result, SalvageFailure::kDestinationInUse);
   result->status = platform::Status::FromErrno(error);
@@ -731,10 +733,10 @@ void CountPages(Table* origin, const std::string& file, SalvageResult* result) {
 
 }  // namespace
 
-SalvageResult Salvage(const SalvageOptions& options) {
+SalvageResult Salvage(const SalvageOptions& options, platform::FileSystem& fs) {
   SalvageResult result;
   // 1.
-  const TableDecl* decl = RecogniseExample(options, &result);
+  const TableDecl* decl = RecogniseExample(options, fs, &result);
   if (decl == nullptr) return result;
 
   // 2.
@@ -745,29 +747,29 @@ SalvageResult Salvage(const SalvageOptions& options) {
   }
   const std::string destination_path = platform::ResolvePath(options.destination.path);
   result.destination = destination_path;
-  FileLock destination_lock;
+  platform::OpenModeLock destination_lock;
   if (!HoldDestination(destination_path, &destination_lock, &result)) return result;
-  RemoveLeftoverWorkFiles(destination_path, kNewTableSuffix);
-  RemoveLeftoverWorkFiles(destination_path, kOriginCopySuffix);
+  RemoveLeftoverWorkFiles(destination_path, kNewTableSuffix, fs);
+  RemoveLeftoverWorkFiles(destination_path, kOriginCopySuffix, fs);
 
   // 3.
-  Table origin;
-  OriginCopy copy(WorkFileName(destination_path, kOriginCopySuffix));
-  RemoveWorkFile(copy.path);
+  Table origin(fs);
+  OriginCopy copy(WorkFileName(destination_path, kOriginCopySuffix), fs);
+  RemoveWorkFile(copy.path, fs);
   if (!OpenOrigin(*decl, options.origin, &copy, &origin, &result)) return result;
   CountPages(&origin, options.origin.path, &result);
 
   // 4.
   const std::string work = WorkFileName(destination_path, kNewTableSuffix);
-  RemoveWorkFile(work);
-  Table destination;
+  RemoveWorkFile(work, fs);
+  Table destination(fs);
   destination.Point(*decl, work);
   const std::string password = decl->PasswordFor(options.destination.password);
   destination.SetPassword(password);
   if (!destination.Create(/*with_keys=*/false) || !destination.Open(OpenMode::kExclusive)) {
     Fail(&result, SalvageFailure::kDestinationNotCreated, destination.error());
     destination.Close();
-    RemoveWorkFile(work);
+    RemoveWorkFile(work, fs);
     return result;
   }
 
@@ -785,25 +787,25 @@ SalvageResult Salvage(const SalvageOptions& options) {
   }
   origin.Close();
   destination.Close();
-  if (ok && repeats) ok = LeaveOutRepeats(*decl, password, work, &result);
+  if (ok && repeats) ok = LeaveOutRepeats(*decl, password, work, fs, &result);
 
   // 10.
   if (ok) ok = HoldDestination(destination_path, &destination_lock, &result);
   if (ok) {
-    const platform::Status removed = platform::RemoveFile(destination_path + "-journal");
+    const platform::Status removed = platform::RemoveFile(destination_path + "-journal", fs);
     if (!removed.ok() && removed.code() != platform::kFileNotFound) {
       result.status = removed;
       ok = Fail(&result, SalvageFailure::kOldJournalNotRemoved);
     }
   }
   if (ok) {
-    const platform::Status renamed = platform::RenameFile(work, destination_path);
+    const platform::Status renamed = platform::RenameFile(work, destination_path, fs);
     if (!renamed.ok()) {
       result.status = renamed;
       ok = Fail(&result, SalvageFailure::kDestinationNotPlaced);
     }
   }
-  if (!ok) RemoveWorkFile(work);
+  if (!ok) RemoveWorkFile(work, fs);
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "platform/status.h"
 #include "tables/declaration.h"
 #include "tables/table_error.h"
@@ -25,9 +26,6 @@ struct SalvageOptions {
   SalvageFile origin;       // the damaged file; never written to
   SalvageFile destination;  // the new file; its name only ever holds a whole file
   SalvageFile example;      // a file of the table (empty), naming its declaration
-  // Build every key of the new file again at the end: the salvage always
-  // does (it loads the records without keys and builds them once).
-  bool rebuild_keys = false;
   // The declaration of a label a file stores (the catalogue's lookup);
   // nullptr for a label it does not know.
   std::function<const TableDecl*(std::string_view label)> find_declaration;
@@ -91,6 +89,6 @@ struct SalvageResult {
 // from a damaged origin (the counts then tell what was lost). The origin is
 // never written to, and a failed salvage leaves no destination behind (an
 // earlier file of that name stays as it was).
-[[nodiscard]] SalvageResult Salvage(const SalvageOptions& options);
+[[nodiscard]] SalvageResult Salvage(const SalvageOptions& options, platform::FileSystem& fs);
 
 }  // namespace tables

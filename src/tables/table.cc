@@ -1,9 +1,6 @@
 #include "tables/table.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +9,7 @@
 
 #include "platform/file_system.h"
 #include "platform/path.h"
+#include "platform/process.h"
 #include "platform/status.h"
 #include "tables/cipher_settings.h"
 #include "tables/collations.h"
@@ -297,13 +295,15 @@ bool Table::ReadStoredLabel(const std::string& path, const std::string& password
 bool Table::OpenFile(OpenMode mode, std::string* label, std::string* signature, int* format) {
   // Other computers may have written the name in another case.
   const std::string file = platform::ResolvePath(path_);
-  struct stat info = {};
-  if (const int err = fs_->Stat(file, &info); err != 0) return Fail(NumberOfErrno(err), SystemText(err));
-  if (!S_ISREG(info.st_mode)) return Fail(kAccessDenied, "the path is not a file");
+  platform::FileKind kind = platform::FileKind::kOther;
+  if (const int err = platform::StatKind(*fs_, file, &kind); err != 0) {
+    return Fail(NumberOfErrno(err), SystemText(err));
+  }
+  if (kind != platform::FileKind::kRegular) return Fail(kAccessDenied, "the path is not a file");
 
   const bool writable = mode != OpenMode::kSharedReadOnly;
   const int lock_error = lock_.Acquire(
-      file, mode == OpenMode::kExclusive ? LockMode::kExclusive : LockMode::kShared, writable);
+      file, mode == OpenMode::kExclusive ? platform::LockMode::kExclusive : platform::LockMode::kShared, writable);
   if (lock_error == EAGAIN) {
     return Fail(kAccessDenied, mode == OpenMode::kExclusive
                                    ? "the file is open elsewhere; it cannot be opened exclusively"
@@ -400,27 +400,27 @@ bool Table::CreateFile(bool with_keys, bool replace, const std::vector<Record>& 
 
   platform::FileSystem& fs = *fs_;
   const std::string file = platform::ResolvePath(path_);
-  struct stat info = {};
+  platform::FileKind kind = platform::FileKind::kOther;
   std::string folder = platform::ParentFolder(file);
   if (folder.empty()) folder = ".";
   // A folder that cannot be reached is a missing one; a failure of the disk
   // or the server is reported as what it is.
-  int err = fs.Stat(folder, &info);
+  int err = platform::StatKind(fs, folder, &kind);
   if (err == ENOENT || err == ENOTDIR || err == EACCES || err == ENAMETOOLONG || err == ELOOP ||
-      (err == 0 && !S_ISDIR(info.st_mode))) {
+      (err == 0 && kind != platform::FileKind::kDirectory)) {
     return Fail(kPathNotFound, "the folder " + folder + " does not exist");
   }
   if (err != 0) return Fail(NumberOfErrno(err), SystemText(err));
   // An existing file is replaced only when nobody has it open; a file that
   // cannot be looked at is not taken for a missing one (a name too long to
   // exist is refused when the file is made).
-  FileLock old_file;
-  err = fs.Stat(file, &info);
+  platform::OpenModeLock old_file;
+  err = platform::StatKind(fs, file, &kind);
   if (err == ENAMETOOLONG) err = ENOENT;
   if (err == 0) {
-    if (!S_ISREG(info.st_mode)) return Fail(kAccessDenied, "the path is not a file");
+    if (kind != platform::FileKind::kRegular) return Fail(kAccessDenied, "the path is not a file");
     if (!replace) return Fail(kFileExists, "the file exists");
-    const int lock_error = old_file.Acquire(file, LockMode::kExclusive, true);
+    const int lock_error = old_file.Acquire(file, platform::LockMode::kExclusive, true);
     if (lock_error == EAGAIN) return Fail(kAccessDenied, "the file is open elsewhere");
     if (lock_error != 0) return Fail(NumberOfErrno(lock_error), SystemText(lock_error));
   } else if (err != ENOENT) {
@@ -429,7 +429,7 @@ bool Table::CreateFile(bool with_keys, bool replace, const std::vector<Record>& 
 
   // Built beside the file and renamed (or linked) to its name, so that the
   // name never holds half a file.
-  const std::string building = file + ".new" + std::to_string(getpid());
+  const std::string building = file + ".new" + std::to_string(platform::CurrentProcessId());
   const auto discard_building = [&] {
     (void)fs.Unlink(building);
     (void)fs.Unlink(building + "-journal");
@@ -458,7 +458,7 @@ bool Table::CreateFile(bool with_keys, bool replace, const std::vector<Record>& 
   const std::string journal = file + "-journal";
   bool name_free = replace;
   if (!replace) {
-    err = fs.Stat(file, &info);
+    err = platform::StatKind(fs, file, &kind);
     if (err != 0 && err != ENOENT) {
       discard_building();
       return Fail(NumberOfErrno(err), SystemText(err));
@@ -472,36 +472,14 @@ bool Table::CreateFile(bool with_keys, bool replace, const std::vector<Record>& 
       return Fail(NumberOfErrno(err), "removing " + journal + ": " + SystemText(err));
     }
   }
-  bool linked = false;
-  if (replace) {
-    err = fs.Rename(building, file);
-  } else {
-    // A link fails when the name exists, where a rename would replace it.
-    err = fs.Link(building, file);
-    linked = err == 0;
-    if (platform::LinksUnsupported(err)) {
-      // A file system without hard links: a rename, which in a narrow
-      // window could still replace a file made meanwhile.
-      const int looked = fs.Stat(file, &info);
-      err = looked == ENOENT ? fs.Rename(building, file) : (looked == 0 ? EEXIST : looked);
-    }
-  }
+  err = platform::PublishWorkFile(fs, building, file, replace);
   if (err != 0) {
     discard_building();
     if (err == EEXIST) return Fail(kFileExists, "the file exists");
     return Fail(NumberOfErrno(err), SystemText(err));
   }
-  // The table has its name; the work name left by a link is only a second
-  // name of it (one that cannot be removed now is swept as a stale work file).
-  if (linked) (void)fs.Unlink(building);
-  // The new name must survive a power loss as the contents do; a folder that
-  // cannot be opened or synced that way (no read permission, a file system
-  // that does not sync folders) is left as it is.
-  platform::UniqueFd folder_fd;
-  err = fs.Open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, &folder_fd);
-  if (err == 0) err = fs.Sync(folder_fd.get());
-  if (err != 0 && err != EACCES && err != EPERM && err != EINVAL && err != EROFS &&
-      err != EOPNOTSUPP) {
+  err = platform::SyncFolder(fs, folder);
+  if (err != 0) {
     return Fail(NumberOfErrno(err), "writing the new name to the disk: " + SystemText(err));
   }
   return true;

@@ -19,7 +19,7 @@
 
 #include "platform/file_system.h"
 #include "tables/declaration.h"
-#include "tables/file_lock.h"
+#include "platform/open_mode_lock.h"
 #include "tables/record.h"
 #include "tables/table_error.h"
 
@@ -221,7 +221,7 @@ class Table {
   std::string path_;
   std::string password_;
   sqlite3* db_ = nullptr;
-  FileLock lock_;
+  platform::OpenModeLock lock_;
   OpenMode mode_ = OpenMode::kShared;
   std::map<std::string, sqlite3_stmt*> statements_;  // by purpose, prepared once per open
   TableError error_;

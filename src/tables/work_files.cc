@@ -1,6 +1,5 @@
 #include "tables/work_files.h"
 
-#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -11,7 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/process.h"
-#include "tables/file_lock.h"
+#include "platform/open_mode_lock.h"
 #include "text/case.h"
 
 namespace tables {
@@ -19,25 +18,26 @@ namespace {
 
 // True when some process holds the file open as a table (its open-mode lock).
 bool InUse(const std::string& path) {
-  FileLock lock;
-  return lock.Acquire(path, LockMode::kExclusive, true) == EAGAIN;
+  platform::OpenModeLock lock;
+  return lock.Acquire(path, platform::LockMode::kExclusive, true) == EAGAIN;
 }
 
 }  // namespace
 
 std::string WorkFileName(const std::string& output, std::string_view suffix) {
-  return output + std::string(suffix) + std::to_string(getpid());
+  return output + std::string(suffix) + std::to_string(platform::CurrentProcessId());
 }
 
-void RemoveWorkFile(const std::string& path) {
+void RemoveWorkFile(const std::string& path, platform::FileSystem& fs) {
   for (const std::string& file : {path, path + "-journal"}) {
     if (!platform::IsRegularFile(file)) continue;
     (void)platform::ClearReadOnly(file);
-    (void)platform::RemoveFile(file);
+    (void)platform::RemoveFile(file, fs);
   }
 }
 
-void RemoveLeftoverWorkFiles(const std::string& output, std::string_view suffix) {
+void RemoveLeftoverWorkFiles(const std::string& output, std::string_view suffix,
+                             platform::FileSystem& fs) {
   const std::string resolved = platform::ResolvePath(output);
   const std::string folder = platform::ParentFolder(resolved);
   const std::string prefix = platform::FileName(resolved) + std::string(suffix);
@@ -62,7 +62,7 @@ void RemoveLeftoverWorkFiles(const std::string& output, std::string_view suffix)
     by_process[pid].push_back(platform::JoinPath(folder, entry.name));
   }
   for (const auto& [pid, files] : by_process) {
-    if (pid == getpid() || platform::ProcessAlive(static_cast<int>(pid))) continue;
+    if (pid == platform::CurrentProcessId() || platform::ProcessAlive(static_cast<int>(pid))) continue;
     bool in_use = false;
     for (const std::string& file : files) {
       if (!file.ends_with("-journal") && InUse(file)) in_use = true;
@@ -70,7 +70,7 @@ void RemoveLeftoverWorkFiles(const std::string& output, std::string_view suffix)
     if (in_use) continue;
     for (const std::string& file : files) {
       (void)platform::ClearReadOnly(file);
-      (void)platform::RemoveFile(file);
+      (void)platform::RemoveFile(file, fs);
     }
   }
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace tables {
 
 // Suffix of a table being built before it takes its name. The salvage and
@@ -20,13 +22,14 @@ std::string WorkFileName(const std::string& output, std::string_view suffix);
 
 // Removes a work file and the journal SQLite may have left beside it, also
 // when the file is read-only (a copy of a read-only file is).
-void RemoveWorkFile(const std::string& path);
+void RemoveWorkFile(const std::string& path, platform::FileSystem& fs);
 
 // Removes the files named output + suffix + a process id (+ anything after
 // it: a journal, the engine's own temporary name) whose process no longer
 // runs on this computer. Files of a process id that runs here, or that some
 // process still holds open (a run on another computer of the shared folder,
 // whose id means nothing here), are kept.
-void RemoveLeftoverWorkFiles(const std::string& output, std::string_view suffix);
+void RemoveLeftoverWorkFiles(const std::string& output, std::string_view suffix,
+                             platform::FileSystem& fs);
 
 }  // namespace tables

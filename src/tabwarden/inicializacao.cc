@@ -16,7 +16,7 @@
 #include "installation/localizador_bd.h"
 #include "tabwarden/pasta_pendente.h"
 #include "tabwarden/tamanho_base.h"
-#include "tabwarden/textos_inicializacao.h"
+#include "tabwarden/inicializacao_textos.h"
 
 namespace tabwarden {
 namespace {
@@ -109,7 +109,7 @@ void Inicializacao::Executa() {
   if (mudou_) Roda(etapas_.executa_conversoes, instalacao_);
   if (nao_avisar_mais_) {
     const platform::Status gravado = platform::IniWrite(
-        instalacao_.ArquivoConfigLocal(), textos::kSecaoAvisos, textos::kChaveNaoAvisar, "1");
+        instalacao_.ArquivoConfigLocal(), textos::kSecaoAvisos, textos::kChaveNaoAvisar, "1", util_.env().files);
     AnotaFalha(gravado.ok(), instalacao_.ArquivoConfigLocal() + ": " + gravado.ToString());
   }
 }

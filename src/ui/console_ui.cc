@@ -1,10 +1,8 @@
 #include "ui/console_ui.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <vector>
 
+#include "platform/terminal.h"
 #include "text/clip.h"
 
 namespace ui {
@@ -23,7 +21,7 @@ int ParseChoice(const std::string& text, std::size_t count) {
 
 }  // namespace
 
-bool ConsoleUi::TerminalPresent() { return isatty(0) == 1 && isatty(1) == 1; }
+bool ConsoleUi::TerminalPresent() { return platform::StandardStreamsAreTerminal(); }
 
 ConsoleUi::ConsoleUi(platform::Clock& clock, std::istream& in, std::ostream& out, bool terminal,
                      std::ostream& err)
@@ -116,10 +114,7 @@ std::string ConsoleUi::PickFolder(const std::string& title) {
 }
 
 bool InputWaiting(std::istream& in) {
-  if (&in == &std::cin) {
-    pollfd entrada{0, POLLIN, 0};
-    return poll(&entrada, 1, 0) == 1 && (entrada.revents & (POLLIN | POLLHUP)) != 0;
-  }
+  if (&in == &std::cin) return platform::StandardInputWaiting();
   return in.rdbuf() != nullptr && in.rdbuf()->in_avail() > 0;
 }
 

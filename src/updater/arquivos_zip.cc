@@ -1,9 +1,8 @@
 #include "updater/arquivos_zip.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <zip.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,13 +11,13 @@
 #include "platform/system_info.h"
 #include "text/case.h"
 #include "text/clip.h"
-#include "updater/textos_componentes.h"
+#include "updater/componentes_textos.h"
 
 namespace updater {
 
 namespace {
 
-namespace t = textos_componentes;
+namespace t = componentes_textos;
 
 // In-process lock held while the library works on an archive.
 constexpr int kArchiveLock = 1;
@@ -33,8 +32,8 @@ constexpr int kWorkRandomLow = 1000000;
 constexpr int kWorkRandomHigh = 9999999;
 // A file written from an archive gets these permissions, plus the execute
 // bits the archive recorded for it.
-constexpr mode_t kFileMode = 0644;
-constexpr mode_t kExecuteBits = 0111;
+constexpr std::uint32_t kFileMode = 0644;
+constexpr std::uint32_t kExecuteBits = 0111;
 
 enum class Action { kTest, kExtract };
 
@@ -68,7 +67,8 @@ bool UnsafeName(std::string_view name) {
 
 // Reads entry index of the archive through its CRC; with fd, writes what it
 // reads there. 0 or a negative error code.
-int ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size, int fd) {
+int ReadEntry(platform::FileSystem& fs, zip_t* archive, zip_uint64_t index, zip_uint64_t size,
+              int fd) {
   zip_file_t* entry = zip_fopen_index(archive, index, 0);
   if (entry == nullptr) return -zip_error_code_zip(zip_get_error(archive));
   std::vector<char> buffer(kReadBuffer);
@@ -83,7 +83,7 @@ int ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size, int fd) {
     }
     if (got == 0) break;
     total += static_cast<zip_uint64_t>(got);
-    if (fd >= 0 && !platform::WriteAll(platform::DefaultFileSystem(), fd,
+    if (fd >= 0 && !platform::WriteAll(fs, fd,
                                        std::string_view(buffer.data(), static_cast<std::size_t>(got)))
                         .ok()) {
       code = -ZIP_ER_WRITE;
@@ -97,34 +97,35 @@ int ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size, int fd) {
 
 // The permissions of an extracted file: the execute bits recorded by a Unix
 // zip tool are kept, so a program stays runnable after an update.
-mode_t ModeOf(zip_t* archive, zip_uint64_t index) {
+std::uint32_t ModeOf(zip_t* archive, zip_uint64_t index) {
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
   if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0 ||
       system != ZIP_OPSYS_UNIX) {
     return kFileMode;
   }
-  return kFileMode | (static_cast<mode_t>(attributes >> 16) & kExecuteBits);
+  return kFileMode | ((attributes >> 16) & kExecuteBits);
 }
 
 // Writes one entry into folder under a work name and gives it its own name
 // only once every byte has been read through the CRC: a file cut short or
 // damaged never stands under the component's name.
-int ExtractEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& st,
+int ExtractEntry(platform::FileSystem& fs, zip_t* archive, zip_uint64_t index, const zip_stat_t& st,
                  const std::string& folder) {
-  platform::FileSystem& fs = platform::DefaultFileSystem();
   const std::string work = platform::JoinPath(folder, ".extracting-" + std::to_string(index));
   platform::UniqueFd fd;
-  if (fs.Open(work, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode, &fd) != 0) {
+  if (platform::OpenForWriting(fs, work, kFileMode, &fd) != 0) {
     return -ZIP_ER_OPEN;
   }
-  int code = ReadEntry(archive, index, st.size, fd.get());
-  if (code == 0 && ::fchmod(fd.get(), ModeOf(archive, index)) != 0) code = -ZIP_ER_WRITE;
+  int code = ReadEntry(fs, archive, index, st.size, fd.get());
+  if (code == 0 && platform::SetPermissions(fd.get(), ModeOf(archive, index)) != 0) {
+    code = -ZIP_ER_WRITE;
+  }
   if (fs.Close(std::move(fd)) != 0 && code == 0) code = -ZIP_ER_WRITE;
-  if (code == 0 && !platform::RenameFile(work, platform::JoinPath(folder, st.name)).ok()) {
+  if (code == 0 && !platform::RenameFile(work, platform::JoinPath(folder, st.name), fs).ok()) {
     code = -ZIP_ER_RENAME;
   }
-  if (code != 0) (void)platform::RemoveFile(work);
+  if (code != 0) (void)platform::RemoveFile(work, fs);
   return code;
 }
 
@@ -159,9 +160,9 @@ JobOutcome RunJob(runtime::Utilitario& util, const std::string& archive, Action 
     const bool directory = name.back() == '/';
     int code = 0;
     if (action == Action::kTest) {
-      if (!directory) code = ReadEntry(za, index, st.size, -1);
+      if (!directory) code = ReadEntry(util.env().files, za, index, st.size, -1);
     } else if (!directory && !HasSeparator(name)) {
-      code = ExtractEntry(za, index, st, folder);
+      code = ExtractEntry(util.env().files, za, index, st, folder);
     }
     if (code != 0 && outcome.code == 0) outcome.code = code;
   }
@@ -189,12 +190,12 @@ bool MoveArquivo(runtime::Utilitario& util, std::string_view source, std::string
   const std::string from(text::Clip(util.ExpandePastas(source)));
   const std::string to = util.NormalizaPasta(destination);
   if (text::Minusculas(text::Apara(from)) == text::Minusculas(text::Apara(to))) return true;
-  if (!util.ExisteArquivo(to) && platform::RenameFile(from, to).ok()) return true;
+  if (!util.ExisteArquivo(to) && platform::RenameFile(from, to, util.env().files).ok()) return true;
   if (!util.CopiaArquivo(from, to)) return false;
   platform::Status status;
   for (int attempt = 1; attempt <= kMoveRemoveAttempts; ++attempt) {
     (void)platform::ClearReadOnly(from);
-    status = platform::RemoveFile(from);
+    status = platform::RemoveFile(from, util.env().files);
     if (status.ok() || !platform::PathExists(from)) return true;
     if (attempt < kMoveRemoveAttempts) util.Espera(kMoveRemovePause);
   }
@@ -209,13 +210,11 @@ void RemovePastaTudo(runtime::Utilitario& util, std::string_view folder) {
   (void)platform::ListDirectory(path, "*", platform::ListWhat::kFilesAndFolders, &entries);
   for (const platform::DirEntry& entry : entries) {
     const std::string inside = platform::JoinPath(path, entry.name);
-    struct stat st;
-    // A link to a folder goes as a link: what it points to is not ours.
-    if (::lstat(platform::ResolvePath(inside).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (platform::IsDirectoryNotLink(inside)) {
       RemovePastaTudo(util, inside);
     } else {
       (void)platform::ClearReadOnly(inside);
-      (void)platform::RemoveFile(inside);
+      (void)platform::RemoveFile(inside, util.env().files);
     }
   }
   const platform::Status status = platform::RemoveDirectory(path);

@@ -6,8 +6,8 @@
 #include "platform/path.h"
 #include "platform/process.h"
 #include "updater/arquivos_zip.h"
-#include "updater/textos_atualizacao.h"
-#include "updater/textos_sessao.h"
+#include "updater/atualizacao_textos.h"
+#include "updater/sessao_textos.h"
 
 namespace updater {
 
@@ -100,7 +100,7 @@ void TerminaInstalacao(const ParametrosSkyfetch& parametros, runtime::Utilitario
   std::string mensagem;
   for (int vez = 1; vez <= kTentativasSubstituir; ++vez) {
     if (util.ExisteArquivo(alvo)) {
-      const platform::Status excluido = platform::RemoveFile(alvo);
+      const platform::Status excluido = platform::RemoveFile(alvo, util.env().files);
       if (!excluido.ok()) {
         mensagem = excluido.text() + " (" + std::to_string(excluido.code()) + ")";
       }

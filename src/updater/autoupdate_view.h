@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "updater/textos_atualizacao.h"
+#include "updater/atualizacao_textos.h"
 
 namespace updater {
 
 // Texts of the window, shown alike by every backend. The caption is the one
-// detection puts the system's name before (textos_atualizacao.h).
+// detection puts the system's name before (atualizacao_textos.h).
 inline constexpr const char* kAutoupdateCaption = textos::kTituloJanela;
 inline constexpr const char* kStatusAtualInicial = "Status";
 inline constexpr const char* kInicializando = "Inicializando...";

@@ -1,12 +1,12 @@
 #include "updater/componentes.h"
 
-#include <openssl/evp.h>
 
 #include <cstdio>
 #include <fstream>
 #include <memory>
 
 #include "platform/clock.h"
+#include "platform/digest.h"
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
 #include "platform/path.h"
@@ -14,14 +14,14 @@
 #include "text/case.h"
 #include "text/clip.h"
 #include "text/fields.h"
-#include "updater/elemento_xml.h"
-#include "updater/textos_componentes.h"
+#include "protocol/elemento_xml.h"
+#include "updater/componentes_textos.h"
 
 namespace updater {
 
 namespace {
 
-namespace t = textos_componentes;
+namespace t = componentes_textos;
 
 constexpr const char* kApp = "{app}";
 constexpr const char* kReleasePath = "/autoupdate/system/release/";
@@ -29,7 +29,6 @@ constexpr int kTempLow = 1000;
 constexpr int kTempHigh = 9999;
 constexpr std::size_t kNameSize = 200;
 constexpr std::size_t kVersionSize = 40;
-constexpr std::size_t kDigestChunk = 64 * 1024;
 constexpr const char* kControlSection = "Download";
 constexpr const char* kControlKey = "Versao";
 constexpr const char* kControlDefault = "xx";
@@ -95,33 +94,6 @@ std::int32_t HoraArquivo(std::string_view path) {
   std::int64_t seconds = 0;
   if (!ModifiedUtc(path, &seconds)) return 0;
   return platform::UtcDayAndTime(seconds).time;
-}
-
-std::string FileSha256(std::string_view path) {
-  std::ifstream in(platform::ResolvePath(path), std::ios::binary);
-  if (!in) return "";
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                   &EVP_MD_CTX_free);
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return "";
-  std::vector<char> buffer(kDigestChunk);
-  while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    if (in.gcount() > 0 &&
-        EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(in.gcount())) != 1) {
-      return "";
-    }
-  }
-  if (in.bad()) return "";
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return "";
-  static const char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 0xf];
-  }
-  return hex;
 }
 
 std::string DestinationFolder(std::string_view destdir, std::string_view root) {
@@ -202,16 +174,16 @@ void Componentes::LeListaComponentes(const Qsys& qsys) {
   }
   // 3.
   const std::string staging(text::Clip(qsys.pasta_versao_local));
-  for (const std::string& whole : XmlBlocks(contents, "file")) {
+  for (const std::string& whole : protocol::XmlBlocks(contents, "file")) {
     const std::string_view block = text::Corta(whole, kBlockLimit);
     Qfile f;
-    f.name = std::string(text::Corta(ElementoXml(block, "name"), kNameSize));
-    f.destdir = std::string(text::Corta(ElementoXml(block, "destdir"), kNameSize));
-    f.version = std::string(text::Corta(ElementoXml(block, "version"), kVersionSize));
-    f.date = static_cast<std::int32_t>(NumeroXml(ElementoXml(block, "date")));
-    f.time = static_cast<std::int32_t>(NumeroXml(ElementoXml(block, "time")));
-    f.size = NumeroXml(ElementoXml(block, "size"));
-    f.sha256 = text::Minusculas(text::Apara(ElementoXml(block, "sha256")));
+    f.name = std::string(text::Corta(protocol::ElementoXml(block, "name"), kNameSize));
+    f.destdir = std::string(text::Corta(protocol::ElementoXml(block, "destdir"), kNameSize));
+    f.version = std::string(text::Corta(protocol::ElementoXml(block, "version"), kVersionSize));
+    f.date = static_cast<std::int32_t>(protocol::NumeroXml(protocol::ElementoXml(block, "date")));
+    f.time = static_cast<std::int32_t>(protocol::NumeroXml(protocol::ElementoXml(block, "time")));
+    f.size = protocol::NumeroXml(protocol::ElementoXml(block, "size"));
+    f.sha256 = text::Minusculas(text::Apara(protocol::ElementoXml(block, "sha256")));
     const std::string name(text::Clip(f.name));
     if (text::Apara(name).empty() || text::Apara(f.destdir).empty() || !PlainFileName(name)) {
       continue;
@@ -226,7 +198,7 @@ void Componentes::LeListaComponentes(const Qsys& qsys) {
 
 bool Componentes::Usable(const Qfile& f, const std::string& path) {
   if (!util_.ExisteArquivo(path)) return false;
-  if (!f.sha256.empty()) return FileSha256(path) == f.sha256;
+  if (!f.sha256.empty()) return platform::FileSha256Hex(path) == f.sha256;
   return TamanhoArquivo(path) >= f.size * 95 / 100;
 }
 
@@ -248,7 +220,7 @@ Componentes::Extraction Componentes::Extract(const Qfile& f) {
       platform::ListDirectory(check, "*", platform::ListWhat::kFilesOnly, &files).ok() &&
       files.size() == 1) {
     const std::string extracted = platform::JoinPath(check, files.front().name);
-    if (FileSha256(extracted) != f.sha256) {
+    if (platform::FileSha256Hex(extracted) != f.sha256) {
       result = Extraction::kWrongDigest;
     } else if (MoveArquivo(util_, extracted, f.full_name)) {
       result = Extraction::kStaged;
@@ -353,7 +325,7 @@ bool Componentes::BaixaArquivoVersao(std::string_view name, int versao, int rele
       (void)util_.CopiaArquivo(target, system_cache);
       (void)util_.CopiaArquivo(target, config_cache);
       // Without the control file the caches still serve the next run.
-      (void)platform::IniWrite(control, kControlSection, kControlKey, version);
+      (void)platform::IniWrite(control, kControlSection, kControlKey, version, util_.env().files);
       return true;
     }
     // e.

@@ -45,8 +45,6 @@ std::int32_t DataArquivo(std::string_view path);
 // The file's last-write time in UTC, whole seconds, as a time value; 0 when
 // it does not exist.
 std::int32_t HoraArquivo(std::string_view path);
-// Lower-case hex SHA-256 of the file's bytes; "" when it cannot be read.
-std::string FileSha256(std::string_view path);
 
 // The folder that a list's destdir names below root: "{app}" stands for
 // root and "\" separates folder names. "" when destdir has no "{app}" or

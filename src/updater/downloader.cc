@@ -3,6 +3,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "platform/digest.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/system_info.h"
@@ -131,7 +132,7 @@ bool Downloader::BaixaUrl(std::string_view address, std::string_view file) {
   } else if (extension != "html" && extension != "htm" && extension != "php") {
     if (LooksLikeErrorPage(partial)) return fail(false);
   }
-  if (!platform::RenameFile(partial, target).ok()) return fail(false);
+  if (!platform::RenameFile(partial, target, util_.env().files).ok()) return fail(false);
   if (status_ != nullptr) {
     status_->OnDownloaded({LastPart(url), size, transfer.body_bytes(),
                            clock_.MonotonicMs() - started_ms});

@@ -1,15 +1,15 @@
 #include "updater/http_client.h"
 
 #include <curl/curl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/file_system.h"
 #include "text/case.h"
 #include "text/clip.h"
-#include "updater/textos_atualizacao.h"
+#include "updater/atualizacao_textos.h"
 
 namespace updater {
 
@@ -91,7 +91,7 @@ bool HttpTransfer::HeadersDone() {
   // The whole file again (the server ignored the range): it starts over.
   resumed_ = keep > 0;
   file_size_ = length >= 0 ? keep + static_cast<std::int64_t>(length) : -1;
-  if (std::fflush(output_) != 0 || ::ftruncate(::fileno(output_), keep) != 0 ||
+  if (!platform::TruncateStream(output_, static_cast<std::uint64_t>(keep)) ||
       std::fseek(output_, keep, SEEK_SET) != 0) {
     output_failed_ = true;
     return false;

@@ -12,7 +12,7 @@
 #include "text/limpa_texto.h"
 #include "updater/arquivos_zip.h"
 #include "updater/autoupdate_view.h"
-#include "updater/textos_sessao.h"
+#include "updater/sessao_textos.h"
 
 namespace updater {
 

@@ -11,8 +11,8 @@
 #include "text/case.h"
 #include "text/clip.h"
 #include "updater/autoupdate_progress.h"
-#include "updater/textos_atualizacao.h"
-#include "updater/textos_sessao.h"
+#include "updater/atualizacao_textos.h"
+#include "updater/sessao_textos.h"
 
 namespace updater {
 

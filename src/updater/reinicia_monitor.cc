@@ -7,7 +7,7 @@
 #include "platform/process.h"
 #include "text/case.h"
 #include "text/clip.h"
-#include "updater/textos_sessao.h"
+#include "updater/sessao_textos.h"
 
 namespace updater {
 

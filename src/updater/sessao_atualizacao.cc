@@ -7,7 +7,7 @@
 #include "platform/path.h"
 #include "platform/process.h"
 #include "text/clip.h"
-#include "updater/textos_sessao.h"
+#include "updater/sessao_textos.h"
 
 namespace updater {
 
@@ -209,7 +209,7 @@ bool SessaoSkyfetch::BaixaSistemas() {
       MarcaFalha();
       return false;
     }
-    (void)platform::IniWrite(flag, textos::kSecaoDownloadFlg, textos::kChaveDownloadFlg, "1");
+    (void)platform::IniWrite(flag, textos::kSecaoDownloadFlg, textos::kChaveDownloadFlg, "1", c_.util.env().files);
     sistema.baixado = true;
     if (!Continua()) return false;
   }

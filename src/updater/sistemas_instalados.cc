@@ -4,8 +4,8 @@
 #include "platform/path.h"
 #include "platform/process.h"
 #include "text/clip.h"
-#include "updater/elemento_xml.h"
-#include "updater/textos_atualizacao.h"
+#include "protocol/elemento_xml.h"
+#include "updater/atualizacao_textos.h"
 
 namespace updater {
 
@@ -57,7 +57,7 @@ Qsys Merimon() {
 }
 
 // The family keeps versions in bytes: a larger number keeps its low byte.
-std::uint8_t Byte(std::string_view texto) { return static_cast<std::uint8_t>(NumeroXml(texto)); }
+std::uint8_t Byte(std::string_view texto) { return static_cast<std::uint8_t>(protocol::NumeroXml(texto)); }
 
 std::string VersaoTexto(int versao, int release, int compilacao) {
   return std::to_string(versao) + "." + std::to_string(release) + "." +
@@ -150,9 +150,9 @@ std::optional<VersaoLida> SistemasInstalados::LeVersaoInstalada(std::string_view
 
 VersaoLida LeTextoVersao(std::string_view texto) {
   VersaoLida v;
-  v.versao = Byte(ElementoXml(texto, "versao"));
-  v.release = Byte(ElementoXml(texto, "release"));
-  v.compilacao = Byte(ElementoXml(texto, "compilacao"));
+  v.versao = Byte(protocol::ElementoXml(texto, "versao"));
+  v.release = Byte(protocol::ElementoXml(texto, "release"));
+  v.compilacao = Byte(protocol::ElementoXml(texto, "compilacao"));
   return v;
 }
 

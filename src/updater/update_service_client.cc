@@ -5,14 +5,15 @@
 
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
+#include "platform/system_info.h"
 #include "platform/path.h"
 #include "text/case.h"
 #include "text/clip.h"
 #include "text/fields.h"
 #include "updater/downloader.h"
-#include "updater/elemento_xml.h"
-#include "updater/textos_atualizacao.h"
-#include "updater/verificacao.h"
+#include "protocol/elemento_xml.h"
+#include "updater/atualizacao_textos.h"
+#include "protocol/verificacao.h"
 
 namespace updater {
 
@@ -36,7 +37,7 @@ constexpr std::size_t kLinkSize = 400;
 
 std::string Setting(const char* variable, const std::string& ini, const char* key,
                     const std::string& def) {
-  if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') return value;
+  if (std::string value = platform::GetEnv(variable); !value.empty()) return value;
   const std::string from_ini = platform::IniRead(ini, "Servico", key);
   return from_ini.empty() ? def : from_ini;
 }
@@ -97,8 +98,8 @@ UpdateServiceClient::UpdateServiceClient(const runtime::Globais& glo, runtime::U
       log_(log),
       manual_(manual),
       random_(std::random_device{}()) {
-  check_code_ = CheckCode(clock_.Today());
-  expected_check_ = ExpectedCheckAnswer(check_code_, clock_.Today());
+  check_code_ = protocol::CheckCode(clock_.Today());
+  expected_check_ = protocol::ExpectedCheckAnswer(check_code_, clock_.Today());
 }
 
 void UpdateServiceClient::Log(const std::string& text) { (void)util_.GravaLog(text, log_); }
@@ -110,8 +111,8 @@ std::string UpdateServiceClient::TempFolder() const {
 bool UpdateServiceClient::MontaRequisicao(std::string_view label, std::string_view versao) {
   qversao_.clear();
   const std::int32_t today = clock_.Today();
-  check_code_ = CheckCode(today);
-  expected_check_ = ExpectedCheckAnswer(check_code_, today);
+  check_code_ = protocol::CheckCode(today);
+  expected_check_ = protocol::ExpectedCheckAnswer(check_code_, today);
   address_ = settings_.base_address + kQueryPath;
   body_ = "lb=" + text::Minusculas(text::Clip(label)) + "&lc=" + check_code_ +
           "&mn=" + (manual_ ? "1" : "0") + "&vi=" + std::string(versao);
@@ -209,18 +210,18 @@ void UpdateServiceClient::ProcessaResposta(std::string page) {
     }
   }
   // 5. The service's own message stands for the result.
-  util_.DefineErro(text::Substitui(ElementoXml(page, "errormessage"), " eh ", " é "));
+  util_.DefineErro(text::Substitui(protocol::ElementoXml(page, "errormessage"), " eh ", " é "));
   // 6, 7. The checks, the first failure deciding.
-  const std::string retcheck = ElementoXml(page, "retcheck");
-  const std::string answercheck = ElementoXml(page, "answercheck");
+  const std::string retcheck = protocol::ElementoXml(page, "retcheck");
+  const std::string answercheck = protocol::ElementoXml(page, "answercheck");
   if (util_.UltimoErro().empty()) {
     if (text::Clip(page).empty()) {
       util_.DefineErro(t::kImpossivelConectar);
     } else if (retcheck.empty()) {
       util_.DefineErro(t::kSemResposta);
-    } else if (!SameDigest(retcheck, expected_check_)) {
+    } else if (!protocol::SameDigest(retcheck, expected_check_)) {
       util_.DefineErro(t::kRespostaCorrompida);
-    } else if (!SameDigest(AnswerCheck(ElementoXml(page, "answer")), answercheck)) {
+    } else if (!protocol::SameDigest(protocol::AnswerCheck(protocol::ElementoXml(page, "answer")), answercheck)) {
       util_.DefineErro(t::kRespostaIncorreta);
     } else {
       resultado_ = true;
@@ -235,14 +236,14 @@ void UpdateServiceClient::ProcessaResposta(std::string page) {
 }
 
 void UpdateServiceClient::ReadSystems(const std::string& page) {
-  for (const std::string& block : XmlBlocks(page, "sistema")) {
+  for (const std::string& block : protocol::XmlBlocks(page, "sistema")) {
     Qversao v;
-    v.label = std::string(text::Corta(ElementoXml(block, "label"), kLabelSize));
+    v.label = std::string(text::Corta(protocol::ElementoXml(block, "label"), kLabelSize));
     if (text::Apara(v.label).empty()) continue;
-    v.versao = static_cast<std::int32_t>(NumeroXml(ElementoXml(block, "versao")));
-    v.release = static_cast<std::int32_t>(NumeroXml(ElementoXml(block, "release")));
-    v.compilacao = static_cast<std::int32_t>(NumeroXml(ElementoXml(block, "compilacao")));
-    v.tipo_atualizacao = std::string(text::Corta(ElementoXml(block, "tipoatualizacao"), 1));
+    v.versao = static_cast<std::int32_t>(protocol::NumeroXml(protocol::ElementoXml(block, "versao")));
+    v.release = static_cast<std::int32_t>(protocol::NumeroXml(protocol::ElementoXml(block, "release")));
+    v.compilacao = static_cast<std::int32_t>(protocol::NumeroXml(protocol::ElementoXml(block, "compilacao")));
+    v.tipo_atualizacao = std::string(text::Corta(protocol::ElementoXml(block, "tipoatualizacao"), 1));
     qversao_.push_back(std::move(v));
   }
   std::stable_sort(qversao_.begin(), qversao_.end(),
@@ -253,11 +254,11 @@ void UpdateServiceClient::ReadServers(const std::string& page) {
   const std::int32_t now = clock_.Now();
   const std::string domain = text::Minusculas(settings_.maker_domain);
   std::uniform_int_distribution<std::int32_t> shuffle(1, 9999);
-  for (const std::string& block : XmlBlocks(page, "servidor")) {
+  for (const std::string& block : protocol::XmlBlocks(page, "servidor")) {
     Qmirror m;
-    m.link = std::string(text::Corta(ElementoXml(block, "enderecohttp"), kLinkSize));
-    m.hora_inicial = ReadTime(ElementoXml(block, "horainicial"));
-    m.hora_final = ReadTime(ElementoXml(block, "horafinal"));
+    m.link = std::string(text::Corta(protocol::ElementoXml(block, "enderecohttp"), kLinkSize));
+    m.hora_inicial = ReadTime(protocol::ElementoXml(block, "horainicial"));
+    m.hora_final = ReadTime(protocol::ElementoXml(block, "horafinal"));
     if (text::Apara(m.link).empty()) continue;
     // A window that cannot be read is no window to use the server in.
     if (m.hora_inicial == kUnreadableTime || m.hora_final == kUnreadableTime) continue;
@@ -294,12 +295,12 @@ void UpdateServiceClient::ReadLocalAnswer(std::string_view local, std::string_vi
       platform::JoinPath(text::Clip(local), "i" + std::string(text::Clip(sul)) + ".xml"));
   std::string contents;
   if (!util_.ExisteArquivo(file) || !platform::ReadFile(file, &contents).ok()) return;
-  const std::string fields = text::Substitui(ElementoXml(contents, "appversion"), ".", "|");
+  const std::string fields = text::Substitui(protocol::ElementoXml(contents, "appversion"), ".", "|");
   Qversao v;
   v.label = std::string(text::Corta(text::Clip(sul), kLabelSize));
-  v.versao = static_cast<std::int32_t>(NumeroXml(text::Campo(fields, 1)));
-  v.release = static_cast<std::int32_t>(NumeroXml(text::Campo(fields, 2)));
-  v.compilacao = static_cast<std::int32_t>(NumeroXml(text::Campo(fields, 3)));
+  v.versao = static_cast<std::int32_t>(protocol::NumeroXml(text::Campo(fields, 1)));
+  v.release = static_cast<std::int32_t>(protocol::NumeroXml(text::Campo(fields, 2)));
+  v.compilacao = static_cast<std::int32_t>(protocol::NumeroXml(text::Campo(fields, 3)));
   v.tipo_atualizacao = "I";
   qversao_.push_back(std::move(v));
 }

@@ -106,8 +106,8 @@ TEST_F(ControleMonitorTest, SignalsAndSwitchesGiveTheirMessages) {
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
-    (void)platform::RemoveFile(controle_pasta + "/shutdown.mon");
-    (void)platform::RemoveFile(controle_pasta + "/inativo.mon");
+    (void)platform::RemoveFile(controle_pasta + "/shutdown.mon", platform::DefaultFileSystem());
+    (void)platform::RemoveFile(controle_pasta + "/inativo.mon", platform::DefaultFileSystem());
     if (caso.shutdown) Escreve(controle_pasta + "/shutdown.mon", caso.shutdown);
     if (caso.inativo) Escreve(controle_pasta + "/inativo.mon", caso.inativo);
     ControleMonitor novo(util, ui);  // a fatal result would stick to a reused object
@@ -123,7 +123,7 @@ TEST_F(ControleMonitorTest, FatalStaysAfterTheSignalIsWithdrawnWithoutTouchingTh
   EXPECT_FALSE(controle.Verifica());
   Escreve(controle_pasta + "/shutdown.mon", "");
   EXPECT_TRUE(controle.Verifica());
-  ASSERT_TRUE(platform::RemoveFile(controle_pasta + "/shutdown.mon").ok());
+  ASSERT_TRUE(platform::RemoveFile(controle_pasta + "/shutdown.mon", platform::DefaultFileSystem()).ok());
   const int yields = ui.yield_count();
   EXPECT_TRUE(controle.Verifica());
   EXPECT_EQ(controle.Mensagem(), Desligando());

@@ -88,7 +88,7 @@ TEST_F(SmfAtualizaTest, ShutdownSignalEndsTheRunAndStaysAfterItIsGone) {
   const std::string desligando = "O servidor da rede que abriga a base de dados em \"" +
                                  pasta.path() + "\" está desligado ou tentando desligar (FATAL).";
   EXPECT_EQ(smf->Erro(), desligando);
-  ASSERT_TRUE(platform::RemoveFile(pasta / "mon/shutdown.mon").ok());
+  ASSERT_TRUE(platform::RemoveFile(pasta / "mon/shutdown.mon", platform::DefaultFileSystem()).ok());
   EXPECT_FALSE(smf->Atualiza());
   EXPECT_EQ(smf->Erro(), desligando);
 }

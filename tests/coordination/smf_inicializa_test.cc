@@ -309,7 +309,7 @@ TEST_F(SmfGeralTest, AnyProcessThatCannotBeStoppedRefusesWithoutStopRequests) {
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.caso);
-    (void)platform::RemoveFile(Tabela());
+    (void)platform::RemoveFile(Tabela(), platform::DefaultFileSystem());
     for (const Linha& linha : caso.linhas) InsereLinha(linha);
     auto geral = Geral();
     EXPECT_FALSE(geral->Inicializa());
@@ -428,7 +428,7 @@ TEST_F(SmfInicializaTest, DamagedOrForeignTableIsThrownAwayAndMadeAgain) {
     EXPECT_EQ(Nomes(), std::vector<std::string>{"p"});
     smf->Finaliza();
     EXPECT_EQ(Nomes(dados), std::vector<std::string>{"arqsmf.tps"});
-    ASSERT_TRUE(platform::RemoveFile(dados + "/arqsmf.tps").ok());
+    ASSERT_TRUE(platform::RemoveFile(dados + "/arqsmf.tps", platform::DefaultFileSystem()).ok());
   }
 }
 
@@ -438,7 +438,7 @@ TEST_F(SmfInicializaTest, TableOfAnotherLetterCaseIsTheSameTable) {
     auto windows = Processo("windows", "d");
     ASSERT_TRUE(windows->Inicializa());
   }
-  ASSERT_TRUE(platform::RenameFile(dados + "/arqsmf.tps", dados + "/ArqSmf.Tps").ok());
+  ASSERT_TRUE(platform::RenameFile(dados + "/arqsmf.tps", dados + "/ArqSmf.Tps", platform::DefaultFileSystem()).ok());
   auto smf = Processo("WINDOWS", "d");
   EXPECT_FALSE(smf->Inicializa());
   EXPECT_TRUE(smf->Erro().starts_with("Um processo semelhante ")) << smf->Erro();

@@ -137,7 +137,7 @@ TEST_F(AtualizacaoTest, AMissingStagedComponentStopsBeforeAnythingIsCopied) {
   EXPECT_EQ(RodaSessao(), 0) << saida_;
   CriaArquivo(JoinPath(sistema_, "merivault.dll"), "biblioteca 2.5.14");
   Programa("merivault.exe", "versao.xml", 2, 5, 14);
-  ASSERT_TRUE(platform::RemoveFile(JoinPath(Estagio(), "merivault.dll")).ok());
+  ASSERT_TRUE(platform::RemoveFile(JoinPath(Estagio(), "merivault.dll"), platform::DefaultFileSystem()).ok());
 
   EXPECT_EQ(RodaSessao(), 0) << saida_;
   EXPECT_THAT(saida_, HasSubstr("merivault.dll não existe"));

@@ -98,7 +98,7 @@ class E2eSkyfetchTest : public ::testing::Test {
   std::string Skyfetch(const std::string& pasta) {
     CriaPastas(pasta);
     const std::string programa = JoinPath(pasta, "skyfetch.exe");
-    EXPECT_TRUE(platform::CopyFile(SKYFETCH_PROGRAMA, programa, true).ok());
+    EXPECT_TRUE(platform::CopyFile(SKYFETCH_PROGRAMA, programa, true, platform::DefaultFileSystem()).ok());
     return programa;
   }
   // The copy a run from the system folder works from.

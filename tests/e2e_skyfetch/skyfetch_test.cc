@@ -5,7 +5,7 @@
 
 #include "e2e_skyfetch/skyfetch_fixture.h"
 #include "updater/sistemas_instalados.h"
-#include "updater/verificacao.h"
+#include "protocol/verificacao.h"
 
 namespace e2e {
 namespace {
@@ -39,9 +39,9 @@ std::int32_t Hoje() {
 std::string PaginaProvada(const std::string& dentro, const std::string& answercheck = "") {
   const std::string answer = "resposta-e2e";
   return "<response><retcheck>" +
-         updater::ExpectedCheckAnswer(updater::CheckCode(Hoje()), Hoje()) +
+         protocol::ExpectedCheckAnswer(protocol::CheckCode(Hoje()), Hoje()) +
          "</retcheck><answer>" + answer + "</answer><answercheck>" +
-         (answercheck.empty() ? updater::AnswerCheck(answer) : answercheck) + "</answercheck>" +
+         (answercheck.empty() ? protocol::AnswerCheck(answer) : answercheck) + "</answercheck>" +
          dentro + "</response>";
 }
 
@@ -124,12 +124,12 @@ TEST_F(E2eSkyfetchTest, TheServiceAnswersRefusedEndTheSessionWithTheirReason) {
       "<sistema><label>merivault</label><versao>2</versao><release>5</release>"
       "<compilacao>15</compilacao></sistema>";
   const Caso casos[] = {
-      {"wrong answercheck", PaginaProvada(sistemas, updater::AnswerCheck("outra")),
+      {"wrong answercheck", PaginaProvada(sistemas, protocol::AnswerCheck("outra")),
        "A resposta recebida do servidor está incorreta (resposta_incorreta)."},
       {"wrong retcheck",
        "<response><retcheck>" +
-           updater::ExpectedCheckAnswer(updater::CheckCode(Hoje() - 5), Hoje() - 5) +
-           "</retcheck><answer>a</answer><answercheck>" + updater::AnswerCheck("a") +
+           protocol::ExpectedCheckAnswer(protocol::CheckCode(Hoje() - 5), Hoje() - 5) +
+           "</retcheck><answer>a</answer><answercheck>" + protocol::AnswerCheck("a") +
            "</answercheck>" + sistemas + "</response>",
        "A resposta recebida do servidor está corrompida (resposta_corrompida)."},
       {"empty page", "", "Não foi possível conectar ao servidor de atualização."},

@@ -407,7 +407,7 @@ TEST_F(E2eSmfTest, ShutdownSignalStopsEveryRunningProcessForGood) {
     ASSERT_TRUE(Aguarda(p, "Atualiza"));
     EXPECT_EQ(p.Resultado("ErroAtualiza"), desligando);
   }
-  ASSERT_TRUE(platform::RemoveFile(pasta / "mon/shutdown.mon").ok());
+  ASSERT_TRUE(platform::RemoveFile(pasta / "mon/shutdown.mon", platform::DefaultFileSystem()).ok());
   Cria(depois);
   for (Filho& p : processos_) {
     ASSERT_TRUE(Termina(p));

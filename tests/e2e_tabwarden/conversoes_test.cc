@@ -35,7 +35,7 @@ class E2eConversoesTest : public E2eTabwardenTest {
     CriaTabela(DeclaracaoConfigG(), {});
     for (int n = 0; n <= 24; ++n) {
       if (n == 3 || n == 12 || n == 22 || Pendente(pendentes, n)) continue;
-      ASSERT_TRUE(platform::IniWrite(ControleConversoes(), "Data", Chave(n), kDiaAnterior).ok());
+      ASSERT_TRUE(platform::IniWrite(ControleConversoes(), "Data", Chave(n), kDiaAnterior, platform::DefaultFileSystem()).ok());
     }
   }
 
@@ -99,7 +99,7 @@ TEST_F(E2eConversoesTest, DailyCheckConvertsTheTablesAndHandsNothingOver) {
   const std::string partidas = tmp_ / "partidas.txt";
   VariavelAmbiente registro{"REGISTRA_LINHA_ARQUIVO", partidas.c_str()};
   for (const char* programa : {"merivault.exe", "quorvist.exe", "merimon.exe", "skyfetch.exe"}) {
-    ASSERT_TRUE(platform::CopyFile(REGISTRA_LINHA, JoinPath(sistema_, programa), true).ok());
+    ASSERT_TRUE(platform::CopyFile(REGISTRA_LINHA, JoinPath(sistema_, programa), true, platform::DefaultFileSystem()).ok());
   }
 
   const std::int32_t dia_antes = Hoje();
@@ -181,7 +181,7 @@ TEST_F(E2eConversoesTest, ConversionIsMadeOnceByComputersStartingTogetherOrAfter
   EXPECT_NE(Marca(21), "0");
 
   // A computer whose daily check has not run today finds it pending again.
-  ASSERT_TRUE(platform::IniDeleteKey(ControleConversoes(), "Data", Chave(21)).ok());
+  ASSERT_TRUE(platform::IniDeleteKey(ControleConversoes(), "Data", Chave(21), platform::DefaultFileSystem()).ok());
   EXPECT_EQ(Termina(Inicia(sistema_, "ESTACAO5", {})), 0);
   EXPECT_EQ(pecas(), "||5|7||") << LogSistema(sistema_);
   EXPECT_NE(Marca(21), "0");

@@ -42,7 +42,7 @@ class E2eManutencaoTest : public E2eTabwardenTest {
   }
 
   E2eManutencaoTest() {
-    EXPECT_TRUE(platform::CopyFile(TPSFIX_PROGRAMA, JoinPath(sistema_, "tpsfix.exe"), true).ok());
+    EXPECT_TRUE(platform::CopyFile(TPSFIX_PROGRAMA, JoinPath(sistema_, "tpsfix.exe"), true, platform::DefaultFileSystem()).ok());
     // Quorvist: records how it was started; converts the table it is given
     // from the earlier owner password with the table tool.
     const std::string quorvist = JoinPath(sistema_, "quorvist.exe");
@@ -61,7 +61,7 @@ class E2eManutencaoTest : public E2eTabwardenTest {
     const std::string origem = JoinPath(JoinPath(base_->path(), "Dados"), relativo);
     const std::string destino = JoinPath(Dados(), relativo);
     CriaPastas(platform::ParentFolder(destino));
-    EXPECT_TRUE(platform::CopyFile(origem, destino, true).ok()) << origem;
+    EXPECT_TRUE(platform::CopyFile(origem, destino, true, platform::DefaultFileSystem()).ok()) << origem;
     return destino;
   }
 
@@ -136,7 +136,7 @@ TEST_F(E2eManutencaoTest, AnAutomaticRunTreatsEveryFolderInOrderAndLeavesForeign
   const std::string sem_chaves = JoinPath(Dados(), "2025/01/NFe.tps");
   const std::string csv = tmp_ / "nfe.csv";
   ASSERT_EQ(Tpsfix({"exporta", sem_chaves, "--saida", csv}), 0);
-  ASSERT_TRUE(platform::RemoveFile(sem_chaves).ok());
+  ASSERT_TRUE(platform::RemoveFile(sem_chaves, platform::DefaultFileSystem()).ok());
   ASSERT_EQ(Tpsfix({"cria", sem_chaves}), 0);
   ASSERT_EQ(Tpsfix({"importa", sem_chaves, csv, "--sem-chaves"}), 0);
   ASSERT_FALSE(ChavesConstruidas(dictionary::DeclaracaoNFe(), sem_chaves));
@@ -203,8 +203,8 @@ TEST_F(E2eManutencaoTest, ADamagedTableIsRepairedAndEveryRepairKeepsTheDamagedCo
     for (std::size_t pagina = 1; pagina < paginas && legiveis == antes; ++pagina) {
       CriaArquivo(nfe, original);
       DanificaPagina(nfe, pagina);
-      (void)platform::RemoveFile(exemplo);
-      (void)platform::RemoveFile(lida);
+      (void)platform::RemoveFile(exemplo, platform::DefaultFileSystem());
+      (void)platform::RemoveFile(lida, platform::DefaultFileSystem());
       ASSERT_EQ(Tpsfix({"cria", exemplo, "--declaracao", "NFE"}), 0);
       if (Tpsfix({nfe, lida, "/K", "/A", "/E:" + exemplo}) == 0) {
         legiveis = Registros(dictionary::DeclaracaoNFe(), lida);
@@ -240,7 +240,7 @@ TEST_F(E2eManutencaoTest, EarlierPasswordIsConvertedAndAnotherLayoutDeletedOnlyF
   }
   const std::string emitente = JoinPath(Dados(), "Emitente.tps");
   const std::string configp = JoinPath(Dados(), "ConfigP.tps");
-  (void)platform::RemoveFile(configp);
+  (void)platform::RemoveFile(configp, platform::DefaultFileSystem());
   ASSERT_EQ(Tpsfix({"cria", emitente, "--declaracao", "NFE"}), 0);
   ASSERT_EQ(Tpsfix({"cria", configp, "--declaracao", "NFE"}), 0);
   const std::string configp_antes = LeArquivo(configp);

@@ -69,7 +69,7 @@ class E2eTabwardenTest : public ::testing::Test {
   std::string Instala(const std::string& pasta) {
     CriaPastas(pasta);
     const std::string programa = JoinPath(pasta, "tabwarden.exe");
-    EXPECT_TRUE(platform::CopyFile(TABWARDEN_PROGRAMA, programa, true).ok());
+    EXPECT_TRUE(platform::CopyFile(TABWARDEN_PROGRAMA, programa, true, platform::DefaultFileSystem()).ok());
     return pasta;
   }
 

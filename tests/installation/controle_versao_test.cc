@@ -95,11 +95,11 @@ class ControleVersaoTest : public test_support::UtilitarioTest {
   }
 
   void GravaAtual(const std::string& secao, NumeroVersao v, int compilacao_anterior = 0) {
-    ASSERT_TRUE(IniWrite(arquivo, secao, "Versao:Atual", std::to_string(v.Versao)).ok());
-    ASSERT_TRUE(IniWrite(arquivo, secao, "Release:Atual", std::to_string(v.Release)).ok());
-    ASSERT_TRUE(IniWrite(arquivo, secao, "Compilacao:Atual", std::to_string(v.Compilacao)).ok());
+    ASSERT_TRUE(IniWrite(arquivo, secao, "Versao:Atual", std::to_string(v.Versao), platform::DefaultFileSystem()).ok());
+    ASSERT_TRUE(IniWrite(arquivo, secao, "Release:Atual", std::to_string(v.Release), platform::DefaultFileSystem()).ok());
+    ASSERT_TRUE(IniWrite(arquivo, secao, "Compilacao:Atual", std::to_string(v.Compilacao), platform::DefaultFileSystem()).ok());
     ASSERT_TRUE(IniWrite(arquivo, secao, "Compilacao:ReleaseAnterior",
-                         std::to_string(compilacao_anterior)).ok());
+                         std::to_string(compilacao_anterior), platform::DefaultFileSystem()).ok());
   }
   NumeroVersao LeAtual(const std::string& secao) const {
     return {std::stoi(IniRead(arquivo, secao, "Versao:Atual", "-1")),
@@ -157,7 +157,7 @@ TEST_F(ControleVersaoTest, OnlyTheMainExecutablesAreGuarded) {
   for (const Caso& caso : casos) {
     SCOPED_TRACE(std::string(caso.executavel) + (caso.com_merivault ? " +merivault" : "") +
                  (caso.parametro_versao ? " versao=1" : ""));
-    (void)platform::RemoveFile(arquivo);
+    (void)platform::RemoveFile(arquivo, platform::DefaultFileSystem());
     glo.Componentes["merivault.exe"] =
         caso.com_merivault ? JoinPath(glo.PastaOriginal, "merivault.exe") : "";
     EXPECT_EQ(Verifica(caso.executavel, {1, 1, 3}, caso.parametro_versao), std::nullopt);
@@ -288,7 +288,7 @@ TEST_F(ControleVersaoTest, WindowClosesWhenAnotherAnnouncesItselfOrAfter180Secon
     ui.set_on_yield([&] {
       const std::int64_t ms = clock.paused_ms() - inicio;
       if (caso.outro_ms != 0 && !escreveu && ms >= caso.outro_ms) {
-        escreveu = IniWrite(bandeira, "Fechar", "Fechar", "1").ok();
+        escreveu = IniWrite(bandeira, "Fechar", "Fechar", "1", platform::DefaultFileSystem()).ok();
       }
       if (fechou < 0 && !janela.open()) fechou = ms;
     });
@@ -379,16 +379,16 @@ TEST_F(ControleVersaoTest, StagingAreaSearch) {
   int n = 0;
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.descricao);
-    (void)platform::RemoveFile(arquivo);
+    (void)platform::RemoveFile(arquivo, platform::DefaultFileSystem());
     // A fresh staging area per case.
     if (platform::PathExists(pasta / "tmp/update")) {
       ASSERT_TRUE(
-          platform::RenameFile(pasta / "tmp/update", pasta / ("velha" + std::to_string(++n))).ok());
+          platform::RenameFile(pasta / "tmp/update", pasta / ("velha" + std::to_string(++n)), platform::DefaultFileSystem()).ok());
     }
     for (const auto& [niveis, completa] : caso.builds) Prepara("merivault", niveis, completa);
     if (caso.dias_desde_a_busca != 0) {
       ASSERT_TRUE(IniWrite(arquivo, "PC1", "DataUltimaBuscaPelaRede",
-                           std::to_string(clock.Today() - caso.dias_desde_a_busca)).ok());
+                           std::to_string(clock.Today() - caso.dias_desde_a_busca), platform::DefaultFileSystem()).ok());
     }
     GravaAtual("merivault.exe", {1, 1, 2});
     const std::size_t perguntas = ui.messages().size();
@@ -488,7 +488,7 @@ TEST_F(ControleVersaoTest, RecordThatCannotBeWrittenLeavesTheFileWholeAndIsLogge
                               std::to_string(clock.Today()) + "\r\n; " +
                               std::string(2000, '-') + "\r\n";
     Escreve(arquivo, antes);
-    (void)platform::RemoveFile(log);
+    (void)platform::RemoveFile(log, platform::DefaultFileSystem());
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {

@@ -61,7 +61,7 @@ class ConversoesTest : public UtilitarioTest {
     for (int n = 0; n <= 24; ++n) {
       if (std::find(pendentes.begin(), pendentes.end(), n) != pendentes.end()) continue;
       ASSERT_TRUE(
-          platform::IniWrite(Controle(), "Data", "Conversao" + std::to_string(n), "1000").ok());
+          platform::IniWrite(Controle(), "Data", "Conversao" + std::to_string(n), "1000", platform::DefaultFileSystem()).ok());
     }
   }
 

@@ -20,7 +20,7 @@ TEST_F(ConversoesTest, FeitaSoComDiaMaiorQueZero) {
   for (const Caso& caso : std::vector<Caso>{
            {"82000", true}, {" 5 ", true}, {"0", false}, {"-3", false}, {"abc", false},
            {"", false}}) {
-    ASSERT_TRUE(platform::IniWrite(Controle(), "Data", "Conversao17", caso.valor).ok());
+    ASSERT_TRUE(platform::IniWrite(Controle(), "Data", "Conversao17", caso.valor, platform::DefaultFileSystem()).ok());
     EXPECT_EQ(Novo().Feita(17), caso.feita) << caso.valor;
   }
   EXPECT_FALSE(Novo().Feita(3)) << "a missing key reads as 0";
@@ -59,8 +59,8 @@ TEST_F(ConversoesTest, BaseNovaNasceConvertidaMenos3_12_22) {
 }
 
 TEST_F(ConversoesTest, BaseNovaMantemODiaDeUmaConversaoJaFeita) {
-  ASSERT_TRUE(platform::IniWrite(Controle(), "Data", "Conversao3", "70000").ok());
-  ASSERT_TRUE(platform::IniWrite(Controle(), "Data", "Conversao5", "70001").ok());
+  ASSERT_TRUE(platform::IniWrite(Controle(), "Data", "Conversao3", "70000", platform::DefaultFileSystem()).ok());
+  ASSERT_TRUE(platform::IniWrite(Controle(), "Data", "Conversao5", "70001", platform::DefaultFileSystem()).ok());
   ASSERT_TRUE(Novo().MarcaBaseNova());
   EXPECT_EQ(Valor(3), "70000");
   EXPECT_EQ(Valor(5), "70001");
@@ -70,7 +70,7 @@ TEST_F(ConversoesTest, BaseNovaMantemODiaDeUmaConversaoJaFeita) {
 // --- Older releases ------------------------------------------------------
 
 void EscreveAntigo(const std::string& arquivo, const std::string& chave, const std::string& valor) {
-  ASSERT_TRUE(platform::IniWrite(arquivo, "data", chave, valor).ok());
+  ASSERT_TRUE(platform::IniWrite(arquivo, "data", chave, valor, platform::DefaultFileSystem()).ok());
 }
 
 TEST_F(ConversoesTest, AnterioresPassamParaAsConversoes0_1_2_4) {
@@ -95,7 +95,7 @@ TEST_F(ConversoesTest, AnterioresSoArquivosQueExistem) {
 }
 
 TEST_F(ConversoesTest, AnterioresNadaQuandoAConversao0EstaFeita) {
-  ASSERT_TRUE(platform::IniWrite(Controle(), "Data", "Conversao0", "70000").ok());
+  ASSERT_TRUE(platform::IniWrite(Controle(), "Data", "Conversao0", "70000", platform::DefaultFileSystem()).ok());
   EscreveAntigo(glo.PastaDados + "/NFeCnv1.tps", "Conversao1", "01/02/2010");
   ASSERT_TRUE(Novo().TransportaAnteriores());
   EXPECT_EQ(Valor(0), "70000");
@@ -104,7 +104,7 @@ TEST_F(ConversoesTest, AnterioresNadaQuandoAConversao0EstaFeita) {
 
 TEST_F(ConversoesTest, AnterioresNuncaDesfazemUmaConversaoFeita) {
   // Conversion 4 was made since by the program it was handed to.
-  ASSERT_TRUE(platform::IniWrite(Controle(), "Data", "Conversao4", "81000").ok());
+  ASSERT_TRUE(platform::IniWrite(Controle(), "Data", "Conversao4", "81000", platform::DefaultFileSystem()).ok());
   EscreveAntigo(glo.PastaDados + "/NFeCnv4.tps", "Convertido", "0");
   EscreveAntigo(glo.PastaDados + "/NFeCnv1.tps", "Conversao1", "99/99/2010");
   ASSERT_TRUE(Novo().TransportaAnteriores());
@@ -123,7 +123,7 @@ TEST_F(ConversoesTest, TabwardenNuncaDelegaEFazSoAsSuas) {
         &dictionary::DeclaracaoConfigXMail()}) {
     CriaTabela(*decl, {});
   }
-  ASSERT_TRUE(platform::IniWrite(Controle(), "Data", "Conversao0", "70000").ok());
+  ASSERT_TRUE(platform::IniWrite(Controle(), "Data", "Conversao0", "70000", platform::DefaultFileSystem()).ok());
   ASSERT_TRUE(Novo("1").ExecutaPendentes());
   EXPECT_TRUE(lancamentos.empty());
   EXPECT_EQ(platform::IniKeys(Controle(), "Data"),
@@ -141,7 +141,7 @@ TEST_F(ConversoesTest, MerivaultEntregaAsConversoes4_6_7AoQuorvist) {
   EXPECT_EQ(Valor(4), "<ausente>") << "the program it is handed to records it";
 
   lancamentos.clear();
-  ASSERT_TRUE(platform::IniWrite(Controle(), "Data", "Conversao0", "0").ok());
+  ASSERT_TRUE(platform::IniWrite(Controle(), "Data", "Conversao0", "0", platform::DefaultFileSystem()).ok());
   ASSERT_TRUE(Novo().ExecutaPendentes());
   EXPECT_TRUE(lancamentos.empty()) << "only once conversion 0 is done";
 }
@@ -167,7 +167,7 @@ TEST_F(ConversoesTest, MerimonEntregaAsConversoes16_23_24AoMerivault) {
     glo.Sistema = caso.sistema;
     const std::string componente = pasta / "sistema/merivault.exe";
     glo.Componentes["merivault.exe"] = componente;
-    (void)platform::RemoveFile(componente);
+    (void)platform::RemoveFile(componente, platform::DefaultFileSystem());
     if (caso.componente) Escreve(componente, "");
     MarcaTodasMenos({16, 23, 24});
     ASSERT_TRUE(Novo(caso.executar).ExecutaPendentes());

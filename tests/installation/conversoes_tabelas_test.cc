@@ -69,7 +69,7 @@ TEST_F(ConversoesTest, SemTabelaMarcaSoAsQueNadaTemAConverter) {
     EXPECT_TRUE(conversoes.ExecutaPendentes()) << caso.numero;
     EXPECT_EQ(Valor(caso.numero), caso.marcada ? kHoje : "<ausente>") << caso.numero;
     EXPECT_TRUE(conversoes.Mensagens().empty()) << caso.numero;
-    ASSERT_TRUE(platform::RemoveFile(Controle()).ok());
+    ASSERT_TRUE(platform::RemoveFile(Controle(), platform::DefaultFileSystem()).ok());
   }
 }
 
@@ -256,7 +256,7 @@ TEST_F(ConversoesTest, Conversao21FeitaDeNovoNaoDesfazAPrimeira) {
   ASSERT_EQ(convertidos.size(), 2u);
   ASSERT_EQ(text::Campo(convertidos[0].at("CONFIGCNPJ:EXTRA5"), 3), "5");
   ASSERT_EQ(text::Campo(convertidos[0].at("CONFIGCNPJ:EXTRA5"), 4), "7");
-  ASSERT_TRUE(platform::IniDeleteKey(Controle(), "Data", "Conversao21").ok());
+  ASSERT_TRUE(platform::IniDeleteKey(Controle(), "Data", "Conversao21", platform::DefaultFileSystem()).ok());
 
   ASSERT_TRUE(Novo().ExecutaPendentes()) << util.UltimoErro();
   EXPECT_EQ(Le(DeclaracaoConfigCNPJ(), kCamposCnpj), convertidos);
@@ -276,7 +276,7 @@ TEST_F(ConversoesTest, ConversaoFeitaPorOutroComputadorEnquantoEsperavaNaoSeRepe
   int esperas = 0;
   ui.set_on_yield([&] {
     if (++esperas != 3) return;
-    ASSERT_TRUE(platform::IniWrite(Controle(), "Data", "Conversao17", "1000").ok());
+    ASSERT_TRUE(platform::IniWrite(Controle(), "Data", "Conversao17", "1000", platform::DefaultFileSystem()).ok());
     outro.Release();
   });
   ASSERT_TRUE(Novo().ExecutaPendentes()) << util.UltimoErro();
@@ -348,7 +348,7 @@ TEST_F(ConversoesTest, TabelaOcupadaOuDanificadaFicaComoEstava) {
               std::string::npos);
     EXPECT_EQ(util.UltimoErro(), mensagem);
     EXPECT_NE(Le(util.CaminhoLog(1)).find("Conversão 15 não realizada"), std::string::npos);
-    ASSERT_TRUE(platform::RemoveFile(Controle()).ok());
+    ASSERT_TRUE(platform::RemoveFile(Controle(), platform::DefaultFileSystem()).ok());
   }
 }
 

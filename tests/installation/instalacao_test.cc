@@ -310,7 +310,7 @@ TEST_F(InstalacaoTest, NoticeFileWrittenOnce) {
   const std::string code = platform::IniRead(aviso, "Check", "Code");
   EXPECT_TRUE(std::regex_match(code, std::regex("[0-9a-f]{32}"))) << code;
 
-  ASSERT_TRUE(platform::IniWrite(aviso, "Check", "Code", "mantido").ok());
+  ASSERT_TRUE(platform::IniWrite(aviso, "Check", "Code", "mantido", platform::DefaultFileSystem()).ok());
   inst.GravaAviso();
   EXPECT_EQ(platform::IniRead(aviso, "Check", "Code"), "mantido");
 }
@@ -384,8 +384,8 @@ TEST_F(InstalacaoTest, DailyCheckIsPerSystemCode) {
 TEST_F(InstalacaoTest, DailyCheckTakesOverTheOldInstallationWideSettings) {
   const std::string antigo = JoinPath(sistema_, "Dados/ConfigIL.tps");
   CriaPastas(JoinPath(sistema_, "Dados"));
-  ASSERT_TRUE(platform::IniWrite(antigo, "Avisos", "NaoAvisarMaisInstalacaoSubPasta", "1").ok());
-  ASSERT_TRUE(platform::IniWrite(antigo, "localmachine", "uid", "abc").ok());
+  ASSERT_TRUE(platform::IniWrite(antigo, "Avisos", "NaoAvisarMaisInstalacaoSubPasta", "1", platform::DefaultFileSystem()).ok());
+  ASSERT_TRUE(platform::IniWrite(antigo, "localmachine", "uid", "abc", platform::DefaultFileSystem()).ok());
   Instalacao inst = Resolvida();
 
   EXPECT_TRUE(inst.VerificacaoDiaria());
@@ -395,7 +395,7 @@ TEST_F(InstalacaoTest, DailyCheckTakesOverTheOldInstallationWideSettings) {
   EXPECT_EQ(platform::IniRead(local, "PastasSistema", "DataUltimaVerificacao"), "79978");
 
   // A local file of its own is never replaced by the old one.
-  ASSERT_TRUE(platform::IniWrite(local, "Avisos", "NaoAvisarMaisInstalacaoSubPasta", "0").ok());
+  ASSERT_TRUE(platform::IniWrite(local, "Avisos", "NaoAvisarMaisInstalacaoSubPasta", "0", platform::DefaultFileSystem()).ok());
   clock_.Set(kHoje + 1, platform::TimeValue(8, 0, 0));
   EXPECT_TRUE(inst.VerificacaoDiaria());
   EXPECT_EQ(platform::IniRead(local, "Avisos", "NaoAvisarMaisInstalacaoSubPasta"), "0");
@@ -488,7 +488,7 @@ TEST_F(InstalacaoTest, StoredIdentifierInBracesIsReadBackBare) {
   CriaPastas(glo_.PastaDados);
   const std::string config_i = JoinPath(glo_.PastaDados, "ConfigI.tps");
   ASSERT_TRUE(platform::IniWrite(config_i, "globalmachine", "uid",
-                                 "{6F9619FF-8B86-D011-B42D-00C04FC964FF}").ok());
+                                 "{6F9619FF-8B86-D011-B42D-00C04FC964FF}", platform::DefaultFileSystem()).ok());
   inst.DefineIdInstalacao();
   EXPECT_EQ(glo_.IdInstalacao, "6f9619ff-8b86-d011-b42d-00c04fc964ff");
   EXPECT_EQ(platform::IniRead(config_i, "globalmachine", "uid"), glo_.IdInstalacao);
@@ -509,7 +509,7 @@ TEST_F(InstalacaoTest, IdentifierFallsBackToTheLocalSettings) {
   Instalacao inst = Resolvida();
   CriaPastas(glo_.PastaLocal);
   ASSERT_TRUE(platform::IniWrite(inst.ArquivoConfigLocal(), "localmachine", "uid",
-                                 "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}").ok());
+                                 "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}", platform::DefaultFileSystem()).ok());
   inst.DefineIdInstalacao();
   EXPECT_EQ(glo_.IdInstalacao, "aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee");
   EXPECT_EQ(platform::IniRead(JoinPath(glo_.PastaDados, "ConfigI.tps"), "globalmachine", "uid"),

@@ -15,6 +15,7 @@
 #include "tables/owner_password.h"
 #include "tables/record.h"
 #include "tables/table.h"
+#include "support/test_env.h"
 
 namespace installation {
 namespace {
@@ -200,7 +201,7 @@ TEST_F(LocalizadorBDTest, DamagedLocatorStopsTheProgramAndIsLeftUntouched) {
     const std::string log = LogSistema(sistema_);
     EXPECT_NE(log.find(": Erro "), std::string::npos) << caso.nome << "\n" << log;
     EXPECT_NE(log.find("ConfigBD.tps"), std::string::npos) << caso.nome << "\n" << log;
-    (void)platform::RemoveFile(JoinPath(sistema_, "tmp/log-sistema_2019-12-18.log"));
+    (void)platform::RemoveFile(JoinPath(sistema_, "tmp/log-sistema_2019-12-18.log"), platform::DefaultFileSystem());
   }
 }
 
@@ -270,7 +271,8 @@ TEST_F(ConfiguracaoGeralTest, NewDatabaseGetsTheTableWithTheMonitorSettingLast) 
   // The next start finds the table: the database is not new.
   runtime::Globais outra = glo_;
   outra.BaseNova = false;
-  runtime::Utilitario util(outra, clock_, ui_);
+  platform::testing::TestEnv maquina{clock_};
+  runtime::Utilitario util(outra, maquina, ui_);
   ASSERT_TRUE(ConfiguracaoGeral(outra, util).DefineBaseNova());
   EXPECT_FALSE(outra.BaseNova);
 }
@@ -314,7 +316,7 @@ TEST_F(ConfiguracaoGeralTest, EmptyTableWithoutConversionsIsANewDatabaseLeftHalf
     }
     if (caso.conversao0 != nullptr) {
       ASSERT_TRUE(platform::IniWrite(JoinPath(glo_.PastaDados, "CtrlCnv.tps"), "Data",
-                                     "Conversao0", caso.conversao0).ok());
+                                     "Conversao0", caso.conversao0, platform::DefaultFileSystem()).ok());
     }
     const std::string antes = LeArquivo(caminho);
     ConfiguracaoGeral cg(glo_, util_);
@@ -345,7 +347,7 @@ TEST_F(ConfiguracaoGeralTest, ExistingDatabaseOrQuorvistIsOnlyRead) {
   CriaPastas(glo_.PastaDados);
   for (const auto& caso : casos) {
     const std::string caminho = JoinPath(glo_.PastaDados, "ConfigG.tps");
-    (void)platform::RemoveFile(caminho);
+    (void)platform::RemoveFile(caminho, platform::DefaultFileSystem());
     tables::Table t;
     t.Point(dictionary::DeclaracaoConfigG(), caminho);
     ASSERT_TRUE(t.Create());

@@ -86,7 +86,7 @@ TEST_F(BackupTest, TheNewFileIsNamedWhateverTheFolderHolds) {
        "0-restaurado.dnk"},
       {"one deleted as another is written",
        [this] {
-         ASSERT_TRUE(platform::RemoveFile(backups + "/a.dnk").ok());
+         ASSERT_TRUE(platform::RemoveFile(backups + "/a.dnk", platform::DefaultFileSystem()).ok());
          Arquivo("d.dnk", 2026);
        },
        "d.dnk"},
@@ -106,7 +106,7 @@ TEST_F(BackupTest, TheNewFileIsNamedWhateverTheFolderHolds) {
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
     for (const std::string& nome : Nomes(backups)) {
-      ASSERT_TRUE(platform::RemoveFile(backups + "/" + nome).ok());
+      ASSERT_TRUE(platform::RemoveFile(backups + "/" + nome, platform::DefaultFileSystem()).ok());
     }
     Arquivo("a.dnk", 2024);
     Arquivo("b.dnk", 2025);

@@ -123,7 +123,7 @@ class ManutencaoTabelaTest : public test_support::UtilitarioTest {
     }
     Escreve(csv, texto);
     EXPECT_EQ(Tpsfix("importa " + caminho + " " + csv + " --sem-chaves"), 0);
-    EXPECT_TRUE(platform::RemoveFile(csv).ok());
+    EXPECT_TRUE(platform::RemoveFile(csv, platform::DefaultFileSystem()).ok());
 
     tables::Table t;
     t.Point(decl, caminho);
@@ -217,9 +217,9 @@ TEST_F(ManutencaoTabelaTest, ADamagedTableIsRepairedByTheToolAndEachRepairKeepsT
       ASSERT_TRUE(t.Create());
     }
     const std::string senha = tables::CurrentOwnerPassword();
-    tables::SalvageOptions opcoes{{tabela, senha}, {lidos, senha}, {exemplo, senha}, true,
+    tables::SalvageOptions opcoes{{tabela, senha}, {lidos, senha}, {exemplo, senha},
                                   dictionary::ProcuraRotulo};
-    const tables::SalvageResult salvos = tables::Salvage(opcoes);
+    const tables::SalvageResult salvos = tables::Salvage(opcoes, platform::DefaultFileSystem());
     ASSERT_TRUE(salvos.ok());
     ASSERT_GT(salvos.unreadable, 0);
 
@@ -241,8 +241,8 @@ TEST_F(ManutencaoTabelaTest, ADamagedTableIsRepairedByTheToolAndEachRepairKeepsT
     }
     EXPECT_FALSE(platform::PathExists(tabela + ".tpe"));
     EXPECT_FALSE(platform::PathExists(tabela + ".tpr"));
-    ASSERT_TRUE(platform::RemoveFile(exemplo).ok());
-    ASSERT_TRUE(platform::RemoveFile(lidos).ok());
+    ASSERT_TRUE(platform::RemoveFile(exemplo, platform::DefaultFileSystem()).ok());
+    ASSERT_TRUE(platform::RemoveFile(lidos, platform::DefaultFileSystem()).ok());
   }
 }
 

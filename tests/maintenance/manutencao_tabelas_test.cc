@@ -136,7 +136,7 @@ class ManutencaoTabelasTest : public test_support::SmfTest {
 
   runtime::Lancador lancador{glo, util};
   ProgramasPadrao programas{lancador, util};
-  ManutencaoTabela etapa{glo, util, clock, programas};
+  ManutencaoTabela etapa{glo, util, clock, programas, machine.env().files};
   ScriptedMaintenanceView view;
   std::unique_ptr<ManutencaoTabelas> janela;
   int backups = 0;
@@ -424,7 +424,7 @@ TEST_F(ManutencaoTabelasTest, AnAutomaticRunReindexesEverythingUnseenAndMarksThe
   EXPECT_FALSE(platform::PathExists(Inativo()));
 
   // A table of the catalogue that is only garbage fails: no mark.
-  ASSERT_TRUE(platform::RemoveFile(platform::JoinPath(dados, "Process.tps")).ok());
+  ASSERT_TRUE(platform::RemoveFile(platform::JoinPath(dados, "Process.tps"), platform::DefaultFileSystem()).ok());
   Tabela("2025/03", "NFe.tps", std::string(9000, '\x5a'));
   view = ScriptedMaintenanceView();
   Abre({}, 1);

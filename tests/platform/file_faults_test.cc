@@ -128,6 +128,44 @@ TEST(FileFaultsTest, WholeFileWritesLeaveTheOldFileWhicheverCallFails) {
   }
 }
 
+// A kill at any moment of a whole-file write: the name holds the old bytes
+// or the new ones (a new file is missing or whole), and what else is left in
+// the folder is a work file, which names its dead writer for the sweep.
+TEST(FileFaultsTest, WholeFileWritesKilledAfterAnyCallLeaveTheOldFileOrTheNewOne) {
+  for (const WriteCase& c : Cases()) {
+    SCOPED_TRACE(c.what);
+    int crashes = 0;
+    for (int call = 1;; ++call) {
+      SCOPED_TRACE("killed after call " + std::to_string(call));
+      TempFolder tmp;
+      const std::string path = tmp / kName;
+      if (c.exists) {
+        ASSERT_TRUE(WriteFile(path, c.before).ok());
+      }
+      const testing::ChildEnd end = testing::RunCrashingAfter(
+          call, [&](FileSystem& fs) { (void)c.write(path, fs); });
+      if (end == testing::ChildEnd::kFinished) {
+        EXPECT_EQ(Contents(path), c.after);
+        break;
+      }
+      ASSERT_EQ(end, testing::ChildEnd::kCrashed);
+      ++crashes;
+      if (PathExists(path)) {
+        const std::string now = Contents(path);
+        EXPECT_TRUE((c.exists && now == c.before) || now == c.after) << now;
+      } else {
+        EXPECT_FALSE(c.exists);
+      }
+      for (const std::string& name : Names(tmp)) {
+        if (name != kName) {
+          EXPECT_NE(WorkFileProcess(name), 0) << name;
+        }
+      }
+    }
+    EXPECT_GT(crashes, 2);
+  }
+}
+
 // A disk that takes no more bytes and says nothing: write(2) returning 0.
 class NoProgressFileSystem final : public FileSystem {
  public:

@@ -116,7 +116,7 @@ TEST_F(ResolvePathTest, FileOperationsUseTheMatchAndCreateWithTheCaseWritten) {
   ASSERT_TRUE(MakeDirectory(tmp / "sistema/Bin").ok());
   EXPECT_TRUE(IsDirectory(tmp / "Sistema/Bin"));
   EXPECT_TRUE(PathExists(tmp / "SISTEMA/bin"));
-  ASSERT_TRUE(RemoveFile(tmp / "dados/CONFIGBD.tps").ok());
+  ASSERT_TRUE(RemoveFile(tmp / "dados/CONFIGBD.tps", platform::DefaultFileSystem()).ok());
   EXPECT_FALSE(PathExists(tmp / "Dados/ConfigBD.tps"));
 }
 
@@ -150,10 +150,10 @@ TEST_F(FileErrorsTest, ReportsWindowsCodesWithSystemText) {
       {"read a folder", ReadFile(tmp / "full", &contents), kAccessDenied},
       {"write a folder", WriteFile(tmp / "full", "x"), kAccessDenied},
       {"write in missing folder", WriteFile(tmp / "nofolder/x.txt", "x"), kPathNotFound},
-      {"atomic write in missing folder", WriteFileAtomic(tmp / "nofolder/x.txt", "x"), kPathNotFound},
-      {"atomic write under a file", WriteFileAtomic(tmp / "file.txt/x", "x"), kPathNotFound},
-      {"remove missing file", RemoveFile(tmp / "none.txt"), kFileNotFound},
-      {"remove a folder as file", RemoveFile(tmp / "empty"), kAccessDenied},
+      {"atomic write in missing folder", WriteFileAtomic(tmp / "nofolder/x.txt", "x", platform::DefaultFileSystem()), kPathNotFound},
+      {"atomic write under a file", WriteFileAtomic(tmp / "file.txt/x", "x", platform::DefaultFileSystem()), kPathNotFound},
+      {"remove missing file", RemoveFile(tmp / "none.txt", platform::DefaultFileSystem()), kFileNotFound},
+      {"remove a folder as file", RemoveFile(tmp / "empty", platform::DefaultFileSystem()), kAccessDenied},
       {"remove full folder", RemoveDirectory(tmp / "full"), kDirNotEmpty},
       {"remove a file as folder", RemoveDirectory(tmp / "file.txt"), kDirectoryInvalid},
       {"remove missing folder", RemoveDirectory(tmp / "none"), kFileNotFound},
@@ -163,12 +163,12 @@ TEST_F(FileErrorsTest, ReportsWindowsCodesWithSystemText) {
       {"list a file", ListDirectory(tmp / "file.txt", "*", ListWhat::kFilesAndFolders, &entries), kDirectoryInvalid},
       {"list missing folder", ListDirectory(tmp / "none", "*", ListWhat::kFilesAndFolders, &entries), kPathNotFound},
       {"change into a file", SetCurrentDirectory(tmp / "file.txt"), kDirectoryInvalid},
-      {"copy missing source", CopyFile(tmp / "none", tmp / "copy", true), kFileNotFound},
-      {"copy onto existing", CopyFile(tmp / "full/inside", tmp / "FILE.TXT", false), kFileExists},
-      {"copy a folder", CopyFile(tmp / "full", tmp / "copy", true), kAccessDenied},
-      {"rename missing", RenameFile(tmp / "none", tmp / "other"), kFileNotFound},
-      {"rename into missing folder", RenameFile(tmp / "file.txt", tmp / "nofolder/x"), kPathNotFound},
-      {"rename folder onto folder", RenameFile(tmp / "empty", tmp / "full"), kAlreadyExists},
+      {"copy missing source", CopyFile(tmp / "none", tmp / "copy", true, platform::DefaultFileSystem()), kFileNotFound},
+      {"copy onto existing", CopyFile(tmp / "full/inside", tmp / "FILE.TXT", false, platform::DefaultFileSystem()), kFileExists},
+      {"copy a folder", CopyFile(tmp / "full", tmp / "copy", true, platform::DefaultFileSystem()), kAccessDenied},
+      {"rename missing", RenameFile(tmp / "none", tmp / "other", platform::DefaultFileSystem()), kFileNotFound},
+      {"rename into missing folder", RenameFile(tmp / "file.txt", tmp / "nofolder/x", platform::DefaultFileSystem()), kPathNotFound},
+      {"rename folder onto folder", RenameFile(tmp / "empty", tmp / "full", platform::DefaultFileSystem()), kAlreadyExists},
       {"info of missing", GetFileInfo(tmp / "none", nullptr), kFileNotFound},
       {"name of 2000 characters", WriteFile(tmp / long_name, "x"), kFilenameTooLong},
       {"read name of 2000 characters", ReadFile(tmp / long_name, &contents), kFilenameTooLong},
@@ -212,7 +212,7 @@ TEST(FilePaths, BlanksAccentsAndTrailingSeparators) {
   ASSERT_TRUE(WriteFile(file, "conteúdo").ok());
   EXPECT_EQ(Slurp(tmp / "PASTA COM ESPAÇO/RELATÓRIO ÇÃO .TXT"), "conteúdo");
   EXPECT_EQ(NamesIn(folder + "/"), std::vector<std::string>{"relatório ção .txt"});
-  EXPECT_TRUE(RemoveFile(file).ok());
+  EXPECT_TRUE(RemoveFile(file, platform::DefaultFileSystem()).ok());
   EXPECT_TRUE(RemoveDirectory(folder + "/").ok());
   EXPECT_FALSE(PathExists(folder));
 }
@@ -234,7 +234,7 @@ TEST(CopyFileTest, KeepsBytesAndModificationTime) {
   const struct timespec times[2] = {{1000000000, 0}, {1234567890, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, (tmp / "src.bin").c_str(), times, 0), 0);
 
-  ASSERT_TRUE(CopyFile(tmp / "SRC.bin", tmp / "dst.bin", false).ok());
+  ASSERT_TRUE(CopyFile(tmp / "SRC.bin", tmp / "dst.bin", false, platform::DefaultFileSystem()).ok());
   EXPECT_EQ(Slurp(tmp / "dst.bin"), bytes);
   FileInfo info;
   ASSERT_TRUE(GetFileInfo(tmp / "dst.bin", &info).ok());
@@ -243,7 +243,7 @@ TEST(CopyFileTest, KeepsBytesAndModificationTime) {
 
   // Overwrite replaces a longer file entirely.
   ASSERT_TRUE(WriteFile(tmp / "long.bin", std::string(100000, 'z')).ok());
-  ASSERT_TRUE(CopyFile(tmp / "src.bin", tmp / "LONG.bin", true).ok());
+  ASSERT_TRUE(CopyFile(tmp / "src.bin", tmp / "LONG.bin", true, platform::DefaultFileSystem()).ok());
   EXPECT_EQ(Slurp(tmp / "long.bin"), bytes);
 }
 
@@ -251,7 +251,7 @@ TEST(CopyFileTest, CopyOntoItselfKeepsTheFile) {
   TempFolder tmp;
   ASSERT_TRUE(WriteFile(tmp / "Arq.tps", "precious").ok());
   for (const char* target : {"Arq.tps", "ARQ.TPS"}) {
-    const Status s = CopyFile(tmp / "Arq.tps", tmp / target, true);
+    const Status s = CopyFile(tmp / "Arq.tps", tmp / target, true, platform::DefaultFileSystem());
     EXPECT_EQ(s.code(), kSharingViolation) << target;
     EXPECT_EQ(Slurp(tmp / "Arq.tps"), "precious") << target;
   }
@@ -261,16 +261,16 @@ TEST(CopyFileTest, CarriesReadOnlyAndRefusesReadOnlyDestination) {
   TempFolder tmp;
   ASSERT_TRUE(WriteFile(tmp / "src", "new").ok());
   ASSERT_TRUE(SetReadOnly(tmp / "src").ok());
-  ASSERT_TRUE(CopyFile(tmp / "src", tmp / "dst", false).ok());
+  ASSERT_TRUE(CopyFile(tmp / "src", tmp / "dst", false, platform::DefaultFileSystem()).ok());
   FileInfo info;
   ASSERT_TRUE(GetFileInfo(tmp / "dst", &info).ok());
   EXPECT_TRUE(info.read_only);
   // Overwriting a read-only file fails until the attribute is cleared.
   ASSERT_TRUE(WriteFile(tmp / "other", "other").ok());
-  EXPECT_EQ(CopyFile(tmp / "other", tmp / "dst", true).code(), kAccessDenied);
+  EXPECT_EQ(CopyFile(tmp / "other", tmp / "dst", true, platform::DefaultFileSystem()).code(), kAccessDenied);
   EXPECT_EQ(Slurp(tmp / "dst"), "new");
   ASSERT_TRUE(ClearReadOnly(tmp / "dst").ok());
-  EXPECT_TRUE(CopyFile(tmp / "other", tmp / "dst", true).ok());
+  EXPECT_TRUE(CopyFile(tmp / "other", tmp / "dst", true, platform::DefaultFileSystem()).ok());
   EXPECT_EQ(Slurp(tmp / "dst"), "other");
 }
 
@@ -284,27 +284,27 @@ TEST(ReadOnlyTest, ProtectsAgainstWritesAndRemovalForEveryUser) {
   EXPECT_TRUE(info.read_only);
   EXPECT_FALSE(info.is_directory);
   EXPECT_EQ(WriteFile(file, "x").code(), kAccessDenied);
-  EXPECT_EQ(WriteFileAtomic(file, "x").code(), kAccessDenied);
+  EXPECT_EQ(WriteFileAtomic(file, "x", platform::DefaultFileSystem()).code(), kAccessDenied);
   EXPECT_EQ(AppendFile(file, "x").code(), kAccessDenied);
-  EXPECT_EQ(RemoveFile(file).code(), kAccessDenied);
+  EXPECT_EQ(RemoveFile(file, platform::DefaultFileSystem()).code(), kAccessDenied);
   ASSERT_TRUE(WriteFile(tmp / "other", "o").ok());
-  EXPECT_EQ(RenameFile(tmp / "other", file).code(), kAccessDenied);
+  EXPECT_EQ(RenameFile(tmp / "other", file, platform::DefaultFileSystem()).code(), kAccessDenied);
   EXPECT_EQ(Slurp(file), "kept");
 
   ASSERT_TRUE(ClearReadOnly(tmp / "RO.TXT").ok());
   ASSERT_TRUE(GetFileInfo(file, &info).ok());
   EXPECT_FALSE(info.read_only);
   EXPECT_TRUE(WriteFile(file, "changed").ok());
-  EXPECT_TRUE(RemoveFile(file).ok());
+  EXPECT_TRUE(RemoveFile(file, platform::DefaultFileSystem()).ok());
   EXPECT_EQ(ClearReadOnly(file).code(), kFileNotFound);
 }
 
 TEST(WriteFileAtomicTest, ReplacesWholeFileKeepsModeLeavesNoTemporaryFile) {
   TempFolder tmp;
   const std::string file = tmp / "Config.tps";
-  ASSERT_TRUE(WriteFileAtomic(file, "first").ok());
+  ASSERT_TRUE(WriteFileAtomic(file, "first", platform::DefaultFileSystem()).ok());
   ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
-  ASSERT_TRUE(WriteFileAtomic(tmp / "CONFIG.TPS", "second").ok());
+  ASSERT_TRUE(WriteFileAtomic(tmp / "CONFIG.TPS", "second", platform::DefaultFileSystem()).ok());
   EXPECT_EQ(Slurp(file), "second");
   struct stat st;
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
@@ -317,7 +317,7 @@ TEST(WriteFileAtomicTest, WritesThroughSymbolicLink) {
   ASSERT_TRUE(MakeDirectory(tmp / "shared").ok());
   ASSERT_TRUE(WriteFile(tmp / "shared/real.tps", "old").ok());
   ASSERT_EQ(::symlink((tmp / "shared/real.tps").c_str(), (tmp / "link.tps").c_str()), 0);
-  ASSERT_TRUE(WriteFileAtomic(tmp / "link.tps", "new").ok());
+  ASSERT_TRUE(WriteFileAtomic(tmp / "link.tps", "new", platform::DefaultFileSystem()).ok());
   struct stat st;
   ASSERT_EQ(::lstat((tmp / "link.tps").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -327,8 +327,8 @@ TEST(WriteFileAtomicTest, WritesThroughSymbolicLink) {
 TEST(WriteFileAtomicTest, LongestFileNameStillWorks) {
   TempFolder tmp;
   const std::string file = tmp / std::string(255, 'L');
-  ASSERT_TRUE(WriteFileAtomic(file, "one").ok());
-  const Status s = WriteFileAtomic(file, "two");
+  ASSERT_TRUE(WriteFileAtomic(file, "one", platform::DefaultFileSystem()).ok());
+  const Status s = WriteFileAtomic(file, "two", platform::DefaultFileSystem());
   ASSERT_TRUE(s.ok()) << s.ToString();
   EXPECT_EQ(Slurp(file), "two");
 }
@@ -338,7 +338,7 @@ TEST(WriteFileAtomicTest, ConcurrentReaderSeesOnlyWholeVersions) {
   TempFolder tmp;
   const std::string file = tmp / "big.dat";
   const size_t size = 256 * 1024;
-  ASSERT_TRUE(WriteFileAtomic(file, std::string(size, 'a')).ok());
+  ASSERT_TRUE(WriteFileAtomic(file, std::string(size, 'a'), platform::DefaultFileSystem()).ok());
   const pid_t reader = ::fork();
   ASSERT_GE(reader, 0);
   if (reader == 0) {
@@ -353,7 +353,7 @@ TEST(WriteFileAtomicTest, ConcurrentReaderSeesOnlyWholeVersions) {
     ::_exit(bad == 0 ? 0 : 1);
   }
   for (int i = 0; i < 100; ++i) {
-    ASSERT_TRUE(WriteFileAtomic(file, std::string(size, i % 2 ? 'b' : 'c')).ok());
+    ASSERT_TRUE(WriteFileAtomic(file, std::string(size, i % 2 ? 'b' : 'c'), platform::DefaultFileSystem()).ok());
   }
   int status = 0;
   ASSERT_EQ(::waitpid(reader, &status, 0), reader);
@@ -372,14 +372,14 @@ TEST(RenameFileTest, ReplacesDestinationAndChangesCase) {
   TempFolder tmp;
   ASSERT_TRUE(WriteFile(tmp / "new.exe", "new").ok());
   ASSERT_TRUE(WriteFile(tmp / "Prog.exe", "old").ok());
-  ASSERT_TRUE(RenameFile(tmp / "NEW.EXE", tmp / "prog.EXE").ok());
+  ASSERT_TRUE(RenameFile(tmp / "NEW.EXE", tmp / "prog.EXE", platform::DefaultFileSystem()).ok());
   EXPECT_EQ(NamesIn(tmp.path()), std::vector<std::string>{"Prog.exe"});
   EXPECT_EQ(Slurp(tmp / "Prog.exe"), "new");
   // Only the case differs: the file takes the new spelling.
-  ASSERT_TRUE(RenameFile(tmp / "Prog.exe", tmp / "PROG.EXE").ok());
+  ASSERT_TRUE(RenameFile(tmp / "Prog.exe", tmp / "PROG.EXE", platform::DefaultFileSystem()).ok());
   EXPECT_EQ(NamesIn(tmp.path()), std::vector<std::string>{"PROG.EXE"});
   ASSERT_TRUE(MakeDirectory(tmp / "Pasta").ok());
-  ASSERT_TRUE(RenameFile(tmp / "pasta", tmp / "Outra").ok());
+  ASSERT_TRUE(RenameFile(tmp / "pasta", tmp / "Outra", platform::DefaultFileSystem()).ok());
   EXPECT_TRUE(IsDirectory(tmp / "Outra"));
 }
 
@@ -397,7 +397,7 @@ TEST(RenameFileTest, MovesFilesAcrossFileSystems) {
   ASSERT_NE(::mkdtemp(pattern), nullptr);
   const std::string other = pattern;
   ASSERT_TRUE(WriteFile(tmp / "f.txt", "moving").ok());
-  const Status s = RenameFile(tmp / "f.txt", other + "/g.txt");
+  const Status s = RenameFile(tmp / "f.txt", other + "/g.txt", platform::DefaultFileSystem());
   EXPECT_TRUE(s.ok()) << s.ToString();
   EXPECT_FALSE(PathExists(tmp / "f.txt"));
   EXPECT_EQ(Slurp(other + "/g.txt"), "moving");

@@ -80,42 +80,42 @@ TEST_F(IniFileTest, DuplicateKeysFirstWins) {
   Write("[S]\r\nk=first\r\nK=second\r\n");
   EXPECT_EQ(IniRead(file, "s", "k"), "first");
   EXPECT_EQ(IniKeys(file, "S"), std::vector<std::string>{"k"});
-  ASSERT_TRUE(IniWrite(file, "S", "K", "changed").ok());
+  ASSERT_TRUE(IniWrite(file, "S", "K", "changed", platform::DefaultFileSystem()).ok());
   EXPECT_EQ(Contents(), "[S]\r\nk=changed\r\nK=second\r\n");
 }
 
 TEST_F(IniFileTest, WriteReplacesInPlaceAppendsToSectionOrAddsSection) {
   Write("[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n");
-  ASSERT_TRUE(IniWrite(file, "a", "X", "10").ok());
+  ASSERT_TRUE(IniWrite(file, "a", "X", "10", platform::DefaultFileSystem()).ok());
   EXPECT_EQ(Contents(), "[A]\r\nx=10\r\ny=2\r\n\r\n[B]\r\nz=3\r\n");
-  ASSERT_TRUE(IniWrite(file, "A", "new", "n").ok());
+  ASSERT_TRUE(IniWrite(file, "A", "new", "n", platform::DefaultFileSystem()).ok());
   EXPECT_EQ(Contents(), "[A]\r\nx=10\r\ny=2\r\nnew=n\r\n\r\n[B]\r\nz=3\r\n");
-  ASSERT_TRUE(IniWrite(file, "B", "w", "4").ok());
+  ASSERT_TRUE(IniWrite(file, "B", "w", "4", platform::DefaultFileSystem()).ok());
   EXPECT_EQ(Contents(), "[A]\r\nx=10\r\ny=2\r\nnew=n\r\n\r\n[B]\r\nz=3\r\nw=4\r\n");
-  ASSERT_TRUE(IniWrite(file, "Nova", "k", "v").ok());
+  ASSERT_TRUE(IniWrite(file, "Nova", "k", "v", platform::DefaultFileSystem()).ok());
   EXPECT_EQ(Contents(), "[A]\r\nx=10\r\ny=2\r\nnew=n\r\n\r\n[B]\r\nz=3\r\nw=4\r\n[Nova]\r\nk=v\r\n");
-  ASSERT_TRUE(IniDeleteKey(file, "a", "Y").ok());
+  ASSERT_TRUE(IniDeleteKey(file, "a", "Y", platform::DefaultFileSystem()).ok());
   EXPECT_EQ(Contents(), "[A]\r\nx=10\r\nnew=n\r\n\r\n[B]\r\nz=3\r\nw=4\r\n[Nova]\r\nk=v\r\n");
-  ASSERT_TRUE(IniDeleteKey(file, "a", "missing").ok());
-  ASSERT_TRUE(IniDeleteKey(file, "missing", "x").ok());
-  ASSERT_TRUE(IniDeleteKey(tmp / "none.tps", "a", "x").ok());
+  ASSERT_TRUE(IniDeleteKey(file, "a", "missing", platform::DefaultFileSystem()).ok());
+  ASSERT_TRUE(IniDeleteKey(file, "missing", "x", platform::DefaultFileSystem()).ok());
+  ASSERT_TRUE(IniDeleteKey(tmp / "none.tps", "a", "x", platform::DefaultFileSystem()).ok());
   EXPECT_FALSE(PathExists(tmp / "none.tps"));
 }
 
 TEST_F(IniFileTest, DeleteSectionRemovesEveryOccurrenceWithItsKeys) {
   Write("[Versao]\r\nSistema=001\r\n[globalmachine]\r\nuid=x\r\n[VERSAO]\r\ny=2\r\n");
-  ASSERT_TRUE(IniDeleteSection(file, "versao").ok());
+  ASSERT_TRUE(IniDeleteSection(file, "versao", platform::DefaultFileSystem()).ok());
   EXPECT_EQ(Contents(), "[globalmachine]\r\nuid=x\r\n");
-  ASSERT_TRUE(IniDeleteSection(file, "DataVersao").ok());
+  ASSERT_TRUE(IniDeleteSection(file, "DataVersao", platform::DefaultFileSystem()).ok());
   EXPECT_EQ(Contents(), "[globalmachine]\r\nuid=x\r\n");
-  ASSERT_TRUE(IniDeleteSection(tmp / "none.tps", "a").ok());
+  ASSERT_TRUE(IniDeleteSection(tmp / "none.tps", "a", platform::DefaultFileSystem()).ok());
   EXPECT_FALSE(PathExists(tmp / "none.tps"));
 }
 
 TEST_F(IniFileTest, WritesKeepOtherLinesByteForByte) {
   // LF endings, a Windows-1252 line and no final break stay as they were.
   Write("[Empresa]\nNome=Jos\xe9 Concei\xe7\xe3o\nCidade=S\xe3o Paulo");
-  ASSERT_TRUE(IniWrite(file, "empresa", "UF", "SP").ok());
+  ASSERT_TRUE(IniWrite(file, "empresa", "UF", "SP", platform::DefaultFileSystem()).ok());
   EXPECT_EQ(Contents(), "[Empresa]\nNome=Jos\xe9 Concei\xe7\xe3o\nCidade=S\xe3o Paulo\r\nUF=SP\r\n");
   EXPECT_EQ(IniRead(file, "Empresa", "Nome"), "José Conceição");
   EXPECT_EQ(IniRead(file, "Empresa", "Cidade"), "São Paulo");
@@ -134,7 +134,7 @@ TEST_F(IniFileTest, AKeyAddedAfterALastLineEndedByCrAloneIsALineOfItsOwn) {
   };
   for (const Case& k : cases) {
     Write("[A]\r\nx=1\r\ny=2\r");
-    ASSERT_TRUE(IniWrite(file, k.section, "novo", "n").ok()) << k.name;
+    ASSERT_TRUE(IniWrite(file, k.section, "novo", "n", platform::DefaultFileSystem()).ok()) << k.name;
     EXPECT_EQ(IniRead(file, "A", "y"), "2") << k.name << ": " << Contents();
     EXPECT_EQ(IniRead(file, k.section, "novo"), "n") << k.name << ": " << Contents();
     const std::string kept = "[A]\r\nx=1\r\ny=2\r\n";
@@ -146,7 +146,7 @@ TEST_F(IniFileTest, WritesThroughSymbolicLink) {
   Write("[S]\r\nk=v\r\n");
   const std::string link = tmp / "link.tps";
   ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
-  ASSERT_TRUE(IniWrite(link, "S", "k", "w").ok());
+  ASSERT_TRUE(IniWrite(link, "S", "k", "w", platform::DefaultFileSystem()).ok());
   struct stat st;
   ASSERT_EQ(::lstat(link.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -155,7 +155,7 @@ TEST_F(IniFileTest, WritesThroughSymbolicLink) {
 
 TEST_F(IniFileTest, LongestFileNameStillWorks) {
   const std::string longest = tmp / std::string(255, 'i');
-  ASSERT_TRUE(IniWrite(longest, "S", "k", "v").ok());
+  ASSERT_TRUE(IniWrite(longest, "S", "k", "v", platform::DefaultFileSystem()).ok());
   EXPECT_EQ(IniRead(longest, "S", "k"), "v");
 }
 
@@ -163,25 +163,25 @@ TEST_F(IniFileTest, ByteOrderMarkBeforeFirstSection) {
   Write("\xEF\xBB\xBF[Banco]\r\nPasta=D:\\Dados\r\n");
   EXPECT_EQ(IniRead(file, "banco", "pasta"), "D:\\Dados");
   EXPECT_EQ(IniSections(file), std::vector<std::string>{"Banco"});
-  ASSERT_TRUE(IniWrite(file, "Banco", "Pasta", "E:\\Dados").ok());
+  ASSERT_TRUE(IniWrite(file, "Banco", "Pasta", "E:\\Dados", platform::DefaultFileSystem()).ok());
   EXPECT_EQ(Contents(), "\xEF\xBB\xBF[Banco]\r\nPasta=E:\\Dados\r\n");
 }
 
 TEST_F(IniFileTest, CreatesFileAndMatchesFileNameWithoutCase) {
-  ASSERT_TRUE(IniWrite(file, "Versao", "Sistema", "Tabwarden Files").ok());
+  ASSERT_TRUE(IniWrite(file, "Versao", "Sistema", "Tabwarden Files", platform::DefaultFileSystem()).ok());
   EXPECT_EQ(Contents(), "[Versao]\r\nSistema=Tabwarden Files\r\n");
-  ASSERT_TRUE(IniWrite(tmp / "configver.TPS", "VERSAO", "Data", "82528").ok());
+  ASSERT_TRUE(IniWrite(tmp / "configver.TPS", "VERSAO", "Data", "82528", platform::DefaultFileSystem()).ok());
   EXPECT_EQ(Contents(), "[Versao]\r\nSistema=Tabwarden Files\r\nData=82528\r\n");
-  EXPECT_EQ(IniWrite(tmp / "nofolder/x.tps", "a", "b", "c").code(), kPathNotFound);
+  EXPECT_EQ(IniWrite(tmp / "nofolder/x.tps", "a", "b", "c", platform::DefaultFileSystem()).code(), kPathNotFound);
 }
 
 TEST_F(IniFileTest, ValuesStayOnOneLineAndBadNamesAreRefused) {
-  ASSERT_TRUE(IniWrite(file, "S", "Erro", "linha 1\r\nlinha 2\n[Injetada]\nk=v").ok());
+  ASSERT_TRUE(IniWrite(file, "S", "Erro", "linha 1\r\nlinha 2\n[Injetada]\nk=v", platform::DefaultFileSystem()).ok());
   EXPECT_EQ(IniRead(file, "S", "Erro"), "linha 1 linha 2 [Injetada] k=v");
   EXPECT_TRUE(IniSections(file) == std::vector<std::string>{"S"});
   for (auto [section, key] : {std::pair{"S", "a=b"}, {"S", ""}, {"S", "a\nb"}, {"S", ";x"},
                               {"", "k"}, {"a]b", "k"}, {"a\r\nb", "k"}}) {
-    EXPECT_EQ(IniWrite(file, section, key, "v").code(), kInvalidParameter) << section << "/" << key;
+    EXPECT_EQ(IniWrite(file, section, key, "v", platform::DefaultFileSystem()).code(), kInvalidParameter) << section << "/" << key;
   }
   EXPECT_EQ(IniKeys(file, "S"), std::vector<std::string>{"Erro"});
 }
@@ -195,21 +195,21 @@ TEST_F(IniFileTest, BinaryFileDoesNotCrash) {
   EXPECT_EQ(IniRead(file, "S", "k", "def"), "v");
   EXPECT_EQ(IniRead(file, "T", "k", "def"), "def");
   (void)IniSections(file);
-  EXPECT_TRUE(IniWrite(file, "S", "k2", "w").ok());
+  EXPECT_TRUE(IniWrite(file, "S", "k2", "w", platform::DefaultFileSystem()).ok());
   EXPECT_EQ(IniRead(file, "S", "k2"), "w");
 }
 
 TEST_F(IniFileTest, ReadOnlyFileIsNotChanged) {
   Write("[S]\r\nk=v\r\n");
   ASSERT_TRUE(SetReadOnly(file).ok());
-  EXPECT_EQ(IniWrite(file, "S", "k", "w").code(), kAccessDenied);
+  EXPECT_EQ(IniWrite(file, "S", "k", "w", platform::DefaultFileSystem()).code(), kAccessDenied);
   EXPECT_EQ(IniRead(file, "S", "k"), "v");
 }
 
 TEST_F(IniFileTest, WriteKeepsPermissionsAndLeavesNoOtherFiles) {
   Write("[S]\r\nk=v\r\n");
   ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
-  for (int i = 0; i < 5; ++i) ASSERT_TRUE(IniWrite(file, "S", "k", std::to_string(i)).ok());
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(IniWrite(file, "S", "k", std::to_string(i), platform::DefaultFileSystem()).ok());
   struct stat st;
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0664u);
@@ -228,7 +228,7 @@ int WriteKeysUnderSizeLimit(const std::string& file, const std::vector<IniKeyVal
     const struct rlimit size{limit, limit};
     ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
     if (::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(255);
-    ::_exit(IniWriteKeys(file, keys).code());
+    ::_exit(IniWriteKeys(file, keys, platform::DefaultFileSystem()).code());
   }
   int status = 0;
   if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
@@ -244,7 +244,7 @@ TEST_F(IniFileTest, SeveralKeysOfSeveralSectionsReplaceTheFileOnce) {
                                   {"B", "w", "4"},
                                   {"A", "new", "n"},
                                   {"Nova", "k", "v"},
-                                  {"nova", "k2", "linha 1\r\nlinha 2"}})
+                                  {"nova", "k2", "linha 1\r\nlinha 2"}}, platform::DefaultFileSystem())
                   .ok());
   // What IniWrite of each key in turn gives.
   EXPECT_EQ(Contents(),
@@ -256,16 +256,16 @@ TEST_F(IniFileTest, SeveralKeysOfSeveralSectionsReplaceTheFileOnce) {
   ASSERT_EQ(::unlink(before.c_str()), 0);
   // A new file gets them all; nothing to change, or nothing given, writes nothing.
   const std::string fresh = tmp / "novo.tps";
-  ASSERT_TRUE(IniWriteKeys(fresh, {{"S", "a", "1"}, {"T", "b", "2"}, {"S", "c", "3"}}).ok());
+  ASSERT_TRUE(IniWriteKeys(fresh, {{"S", "a", "1"}, {"T", "b", "2"}, {"S", "c", "3"}}, platform::DefaultFileSystem()).ok());
   std::string data;
   ASSERT_TRUE(ReadFile(fresh, &data).ok());
   EXPECT_EQ(data, "[S]\r\na=1\r\nc=3\r\n[T]\r\nb=2\r\n");
   struct stat made, after;
   ASSERT_EQ(::stat(fresh.c_str(), &made), 0);
-  EXPECT_TRUE(IniWriteKeys(fresh, {{"s", "A", "1"}, {"t", "b", "2"}}).ok());
+  EXPECT_TRUE(IniWriteKeys(fresh, {{"s", "A", "1"}, {"t", "b", "2"}}, platform::DefaultFileSystem()).ok());
   ASSERT_EQ(::stat(fresh.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, made.st_ino);  // not replaced
-  EXPECT_TRUE(IniWriteKeys(tmp / "nada.tps", {}).ok());
+  EXPECT_TRUE(IniWriteKeys(tmp / "nada.tps", {}, platform::DefaultFileSystem()).ok());
   EXPECT_FALSE(PathExists(tmp / "nada.tps"));
 }
 
@@ -285,12 +285,12 @@ TEST_F(IniFileTest, FailedWriteOfSeveralKeysLeavesTheFileAsItWas) {
        [&] {
          std::vector<IniKeyValue> bad = keys;
          bad.push_back({"Sec", "a=b", "x"});
-         return IniWriteKeys(file, bad).code();
+         return IniWriteKeys(file, bad, platform::DefaultFileSystem()).code();
        }},
       {"read-only file", kAccessDenied,
        [&] {
          EXPECT_TRUE(SetReadOnly(file).ok());
-         const int code = IniWriteKeys(file, keys).code();
+         const int code = IniWriteKeys(file, keys, platform::DefaultFileSystem()).code();
          EXPECT_EQ(::chmod(file.c_str(), 0644), 0);
          return code;
        }},
@@ -334,7 +334,7 @@ TEST(IniConcurrencyTest, WritersInTwoProcessesKeepEachOthersKeysAndReadersSeeWho
   TempFolder tmp;
   const std::string file = tmp / "Process.tps";
   for (int i = 0; i < 200; ++i) {
-    ASSERT_TRUE(IniWrite(file, "Fixed", "k" + std::to_string(i), "v" + std::to_string(i)).ok());
+    ASSERT_TRUE(IniWrite(file, "Fixed", "k" + std::to_string(i), "v" + std::to_string(i), platform::DefaultFileSystem()).ok());
   }
   const int rounds = 150;
   std::vector<pid_t> children;
@@ -343,7 +343,7 @@ TEST(IniConcurrencyTest, WritersInTwoProcessesKeepEachOthersKeysAndReadersSeeWho
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       bool ok = true;
-      for (int i = 1; i <= rounds; ++i) ok = IniWrite(file, "Turns", key, std::to_string(i)).ok() && ok;
+      for (int i = 1; i <= rounds; ++i) ok = IniWrite(file, "Turns", key, std::to_string(i), platform::DefaultFileSystem()).ok() && ok;
       ::_exit(ok ? 0 : 1);
     }
     children.push_back(pid);
@@ -380,7 +380,7 @@ TEST(IniConcurrencyTest, WritersRacingToCreateTheFileKeepBothKeys) {
     for (const char* key : {"A", "B", "C"}) {
       const pid_t pid = ::fork();
       ASSERT_GE(pid, 0);
-      if (pid == 0) ::_exit(IniWrite(file, "S", key, key).ok() ? 0 : 1);
+      if (pid == 0) ::_exit(IniWrite(file, "S", key, key, platform::DefaultFileSystem()).ok() ? 0 : 1);
       children.push_back(pid);
     }
     for (pid_t pid : children) {
@@ -402,7 +402,7 @@ TEST(IniConcurrencyTest, NewFileAppearsWithItsContents) {
   if (writer == 0) {
     bool ok = true;
     for (int i = 0; i < 400; ++i) {
-      ok = IniWrite(file, "Aviso", "Linha1", "x").ok() && ok;
+      ok = IniWrite(file, "Aviso", "Linha1", "x", platform::DefaultFileSystem()).ok() && ok;
       ::unlink(file.c_str());
     }
     ::_exit(ok ? 0 : 1);
@@ -441,7 +441,7 @@ TEST_F(IniFileTest, OnlyRegularFilesWithinTheBoundsAreSettings) {
     EXPECT_EQ(IniCheck(arquivo).code(), caso.codigo) << caso.nome;
     const bool legivel = caso.codigo == kOk && !caso.conteudo.empty();
     EXPECT_EQ(IniRead(arquivo, "s", "k", "padrão"), legivel ? "v" : "padrão") << caso.nome;
-    EXPECT_EQ(IniWrite(arquivo, "s", "outra", "1").code(), caso.codigo) << caso.nome;
+    EXPECT_EQ(IniWrite(arquivo, "s", "outra", "1", platform::DefaultFileSystem()).code(), caso.codigo) << caso.nome;
     if (caso.codigo != kOk) {
       std::string depois;
       ASSERT_TRUE(ReadFile(arquivo, &depois).ok());
@@ -453,7 +453,7 @@ TEST_F(IniFileTest, OnlyRegularFilesWithinTheBoundsAreSettings) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
   EXPECT_EQ(IniCheck(fifo).code(), kAccessDenied);
   EXPECT_EQ(IniRead(fifo, "s", "k", "padrão"), "padrão");
-  EXPECT_EQ(IniWrite(fifo, "s", "k", "1").code(), kAccessDenied);
+  EXPECT_EQ(IniWrite(fifo, "s", "k", "1", platform::DefaultFileSystem()).code(), kAccessDenied);
   EXPECT_EQ(IniCheck(tmp.path()).code(), kAccessDenied);  // a folder
   EXPECT_TRUE(IniCheck(tmp / "ausente.tps").ok());
   EXPECT_TRUE(IniCheck(tmp / "ausente/x.tps").ok());

@@ -1,3 +1,4 @@
+#include "platform/digest.h"
 #include "platform/system_info.h"
 
 #include <pwd.h>
@@ -113,7 +114,7 @@ TEST(SystemInfoTest, ExecutablePathIsThisTestProgram) {
     name = "copy_of_tests";
     const std::string self = ExecutablePath();
     ASSERT_TRUE(WriteFile(self + ".new", "new version").ok());
-    ASSERT_TRUE(RenameFile(self + ".new", self).ok());
+    ASSERT_TRUE(RenameFile(self + ".new", self, platform::DefaultFileSystem()).ok());
   }
   const std::string path = ExecutablePath();
   ASSERT_FALSE(path.empty());
@@ -125,7 +126,7 @@ TEST(SystemInfoTest, ExecutablePathIsThisTestProgram) {
 TEST(SystemInfoTest, ExecutablePathAfterTheProgramFileWasReplaced) {
   testing::TempFolder tmp;
   const std::string copy = tmp / "copy_of_tests";
-  ASSERT_TRUE(CopyFile(ExecutablePath(), copy, false).ok());
+  ASSERT_TRUE(CopyFile(ExecutablePath(), copy, false, platform::DefaultFileSystem()).ok());
   ::setenv("PLATFORM_TEST_REPLACE_SELF", "1", 1);
   StartOptions options;
   options.hidden = true;

@@ -6,25 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_env.h"
+
 namespace platform {
 namespace {
 
-// Callers hold a SystemServices; tests give them this one instead of the real.
-class RecordingServices : public SystemServices {
- public:
-  Status StartService(std::string_view name) override {
-    calls.push_back("start " + std::string(name));
-    return Status::Ok();
-  }
-  Status Reboot() override {
-    calls.push_back("reboot");
-    return Status(kAccessDenied, "not allowed");
-  }
-  std::vector<std::string> calls;
-};
-
 TEST(SystemServicesTest, ReplaceableThroughTheInterface) {
-  RecordingServices recording;
+  testing::RecordingServices recording;
+  recording.reboot_result = Status(kAccessDenied, "not allowed");
   SystemServices& services = recording;
   EXPECT_TRUE(services.StartService("merimon").ok());
   EXPECT_EQ(services.Reboot().code(), kAccessDenied);

@@ -10,28 +10,29 @@
 #include <cstdio>
 #include <functional>
 
+#include "platform/digest.h"
 #include "platform/clock.h"
 #include "platform/system_info.h"
 #include "publish_fixture.h"
 #include "text/case.h"
 #include "update_service/releases.h"
-#include "updater/elemento_xml.h"
-#include "updater/verificacao.h"
+#include "protocol/elemento_xml.h"
+#include "protocol/verificacao.h"
 
 namespace publisher::testing {
 namespace {
 
 using platform::JoinPath;
-using updater::ElementoXml;
+using protocol::ElementoXml;
 
 TEST_F(PublishTest, TheServiceOffersTheNewVersionAndServesWhatSkyfetchFetches) {
   Publish("merivault", "2.5.14");  // an older version already there
-  platform::StatusOr<PublishedRelease> published = publisher::Publish(Request());
+  platform::StatusOr<PublishedRelease> published = publisher::Publish(Request(), platform::DefaultFileSystem());
   ASSERT_TRUE(published.ok()) << published.status().ToString();
   EXPECT_EQ(published.value().folder, VersionFolder());
 
   update_service::testing::RunningService service(Config(), clock_, log_);
-  httplib::Result answer = Query(service.port(), updater::CheckCode(update_service::testing::kToday));
+  httplib::Result answer = Query(service.port(), protocol::CheckCode(update_service::testing::kToday));
   ASSERT_TRUE(answer);
   EXPECT_EQ(Systems(answer->body), std::vector<std::string>{"merivault 2.5.15"});
 
@@ -40,15 +41,15 @@ TEST_F(PublishTest, TheServiceOffersTheNewVersionAndServesWhatSkyfetchFetches) {
   httplib::Result list = Get(service.port(), release + "/imerivault.xml");
   ASSERT_TRUE(list);
   ASSERT_EQ(list->status, 200);
-  const std::vector<std::string> blocks = updater::XmlBlocks(list->body, "file");
+  const std::vector<std::string> blocks = protocol::XmlBlocks(list->body, "file");
   ASSERT_EQ(blocks.size(), MerivaultFiles().size());
   for (const std::string& block : blocks) {
-    std::string address = ElementoXml(block, "destdir");
+    std::string address = protocol::ElementoXml(block, "destdir");
     address.replace(address.find("{app}"), 5, release);
     for (char& c : address) {
       if (c == '\\') c = '/';
     }
-    address += "/" + text::Minusculas(ElementoXml(block, "name")) + ".zip";
+    address += "/" + text::Minusculas(protocol::ElementoXml(block, "name")) + ".zip";
     SCOPED_TRACE(address);
     httplib::Result zip = Get(service.port(), address);
     ASSERT_TRUE(zip);
@@ -56,13 +57,13 @@ TEST_F(PublishTest, TheServiceOffersTheNewVersionAndServesWhatSkyfetchFetches) {
     const std::string copy = folder_ / "baixado.zip";
     ASSERT_TRUE(platform::WriteFile(copy, zip->body).ok());
     const ArchiveContents contents = ReadArchive(copy);
-    EXPECT_EQ(contents.name, ElementoXml(block, "name"));
-    EXPECT_EQ(platform::Sha256Hex(contents.bytes), ElementoXml(block, "sha256"));
+    EXPECT_EQ(contents.name, protocol::ElementoXml(block, "name"));
+    EXPECT_EQ(platform::Sha256Hex(contents.bytes), protocol::ElementoXml(block, "sha256"));
   }
 }
 
 TEST_F(PublishTest, EachArchiveHoldsOneEntryWithTheBytesModeAndTime) {
-  ASSERT_TRUE(publisher::Publish(Request()).ok());
+  ASSERT_TRUE(publisher::Publish(Request(), platform::DefaultFileSystem()).ok());
   const std::vector<std::string> archives = {"merivault.exe.zip", "libmerivault.so.zip",
                                              "help/manual.chm.zip", "help/pt/guia.pdf.zip"};
   const std::vector<SourceSpec> files = MerivaultFiles();
@@ -84,12 +85,12 @@ TEST_F(PublishTest, EachArchiveHoldsOneEntryWithTheBytesModeAndTime) {
 }
 
 TEST_F(PublishTest, TheListDescribesEveryFileAsSkyfetchReadsIt) {
-  ASSERT_TRUE(publisher::Publish(Request()).ok());
+  ASSERT_TRUE(publisher::Publish(Request(), platform::DefaultFileSystem()).ok());
   std::string list;
   ASSERT_TRUE(platform::ReadFile(JoinPath(VersionFolder(), "imerivault.xml"), &list).ok());
   EXPECT_NE(list.find("<autoupdate>"), std::string::npos);
   EXPECT_NE(list.find("</autoupdate>"), std::string::npos);
-  EXPECT_EQ(ElementoXml(list, "appversion"), "2.5.15");
+  EXPECT_EQ(protocol::ElementoXml(list, "appversion"), "2.5.15");
 
   struct Expected {
     const char* name;
@@ -104,19 +105,19 @@ TEST_F(PublishTest, TheListDescribesEveryFileAsSkyfetchReadsIt) {
   };
   std::map<std::string, std::string> bytes;
   for (const SourceSpec& f : MerivaultFiles()) bytes[platform::FileName(f.path)] = f.bytes;
-  const std::vector<std::string> blocks = updater::XmlBlocks(list, "file");
+  const std::vector<std::string> blocks = protocol::XmlBlocks(list, "file");
   ASSERT_EQ(blocks.size(), std::size(expected));
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     const std::string& b = blocks[i];
     SCOPED_TRACE(expected[i].name);
-    EXPECT_EQ(ElementoXml(b, "name"), expected[i].name);
-    EXPECT_EQ(ElementoXml(b, "destdir"), expected[i].destdir);
-    EXPECT_EQ(ElementoXml(b, "version"), "2.5.15");
-    EXPECT_EQ(updater::NumeroXml(ElementoXml(b, "date")), 82528);  // 11 December 2026
-    EXPECT_EQ(updater::NumeroXml(ElementoXml(b, "time")), expected[i].time);
-    EXPECT_EQ(updater::NumeroXml(ElementoXml(b, "size")),
+    EXPECT_EQ(protocol::ElementoXml(b, "name"), expected[i].name);
+    EXPECT_EQ(protocol::ElementoXml(b, "destdir"), expected[i].destdir);
+    EXPECT_EQ(protocol::ElementoXml(b, "version"), "2.5.15");
+    EXPECT_EQ(protocol::NumeroXml(protocol::ElementoXml(b, "date")), 82528);  // 11 December 2026
+    EXPECT_EQ(protocol::NumeroXml(protocol::ElementoXml(b, "time")), expected[i].time);
+    EXPECT_EQ(protocol::NumeroXml(protocol::ElementoXml(b, "size")),
               static_cast<long>(bytes[expected[i].name].size()));
-    EXPECT_EQ(ElementoXml(b, "sha256"), platform::Sha256Hex(bytes[expected[i].name]));
+    EXPECT_EQ(protocol::ElementoXml(b, "sha256"), platform::Sha256Hex(bytes[expected[i].name]));
     // Skyfetch reads at most 1500 characters of a block.
     EXPECT_LE(b.size(), 1500u);
   }
@@ -127,7 +128,7 @@ TEST_F(PublishTest, AVersionAlreadyThereIsNeverOverwritten) {
     const char* what;
     std::function<void()> before;
   } cases[] = {
-      {"published before", [this] { ASSERT_TRUE(publisher::Publish(Request()).ok()); }},
+      {"published before", [this] { ASSERT_TRUE(publisher::Publish(Request(), platform::DefaultFileSystem()).ok()); }},
       {"a folder left by hand, without a list",
        [this] {
          ASSERT_TRUE(MakePath(VersionFolder()));
@@ -144,7 +145,7 @@ TEST_F(PublishTest, AVersionAlreadyThereIsNeverOverwritten) {
     ASSERT_FALSE(before.empty());
     // Other contents this time: nothing of them may land.
     Write({"merivault.exe", "nova versao", 0755, kMoment + 60});
-    platform::StatusOr<PublishedRelease> again = publisher::Publish(Request());
+    platform::StatusOr<PublishedRelease> again = publisher::Publish(Request(), platform::DefaultFileSystem());
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(again.status().code(), platform::kAlreadyExists);
     EXPECT_NE(again.status().text().find("já publicada: merivault 2.5.15"), std::string::npos)
@@ -156,7 +157,7 @@ TEST_F(PublishTest, AVersionAlreadyThereIsNeverOverwritten) {
 TEST_F(PublishTest, NothingIsOfferedBeforeTheWholeVersionIsInPlace) {
   Publish("merivault", "2.5.14");
   int seen = 0;
-  ASSERT_TRUE(publisher::Publish(Request(), [&](const PublishedComponent&) {
+  ASSERT_TRUE(publisher::Publish(Request(), platform::DefaultFileSystem(), [&](const PublishedComponent&) {
                 ++seen;
                 const auto latest = update_service::LatestVersions(releases_);
                 ASSERT_EQ(latest.size(), 1u);
@@ -176,7 +177,7 @@ TEST_F(PublishTest, AFailureHalfWayLeavesTheReleasesFolderAsItWas) {
     std::function<void()> fault;
     int code;
   } cases[] = {
-      {"file removed", [&] { ASSERT_TRUE(platform::RemoveFile(last).ok()); }, platform::kFileNotFound},
+      {"file removed", [&] { ASSERT_TRUE(platform::RemoveFile(last, platform::DefaultFileSystem()).ok()); }, platform::kFileNotFound},
       {"file rewritten",
        [&] { ASSERT_TRUE(platform::WriteFile(last, "outro conteudo mais longo").ok()); },
        platform::kInvalidData},
@@ -186,7 +187,7 @@ TEST_F(PublishTest, AFailureHalfWayLeavesTheReleasesFolderAsItWas) {
     for (const SourceSpec& f : MerivaultFiles()) Write(f);
     bool faulted = false;
     platform::StatusOr<PublishedRelease> published =
-        publisher::Publish(Request(), [&](const PublishedComponent&) {
+        publisher::Publish(Request(), platform::DefaultFileSystem(), [&](const PublishedComponent&) {
           if (!faulted) c.fault();
           faulted = true;
         });
@@ -243,7 +244,7 @@ TEST_F(PublishTest, SourcesThatCannotBePublished) {
     source_ = folder_ / ("fonte-" + std::to_string(&c - cases));
     ASSERT_TRUE(MakeExactPath(source_));
     c.make();
-    platform::StatusOr<PublishedRelease> published = publisher::Publish(Request());
+    platform::StatusOr<PublishedRelease> published = publisher::Publish(Request(), platform::DefaultFileSystem());
     ASSERT_FALSE(published.ok());
     EXPECT_NE(published.status().text().find(c.said), std::string::npos)
         << published.status().text();
@@ -257,7 +258,7 @@ TEST_F(PublishTest, NamesThatArePublished) {
   Write({"docs/imerivault.xml", "<lista/>", 0644, kMoment});
   Write({"Leia(1)~@_-.txt", "leia", 0644, kMoment});
   ASSERT_EQ(::symlink("libmerivault.so", (source_ + "/libmv.so").c_str()), 0);
-  platform::StatusOr<PublishedRelease> published = publisher::Publish(Request());
+  platform::StatusOr<PublishedRelease> published = publisher::Publish(Request(), platform::DefaultFileSystem());
   ASSERT_TRUE(published.ok()) << published.status().ToString();
   EXPECT_EQ(ReadArchive(JoinPath(VersionFolder(), "docs/imerivault.xml.zip")).bytes, "<lista/>");
   EXPECT_EQ(ReadArchive(JoinPath(VersionFolder(), "leia(1)~@_-.txt.zip")).bytes, "leia");
@@ -287,7 +288,7 @@ TEST_F(PublishTest, RequestsThatAreRefused) {
     SCOPED_TRACE(c.what);
     PublishRequest r = Request();
     c.change(&r);
-    platform::StatusOr<PublishedRelease> published = publisher::Publish(r);
+    platform::StatusOr<PublishedRelease> published = publisher::Publish(r, platform::DefaultFileSystem());
     ASSERT_FALSE(published.ok());
     EXPECT_EQ(published.status().code(), c.code);
     EXPECT_NE(published.status().text().find(c.named), std::string::npos)

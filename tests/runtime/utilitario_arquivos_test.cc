@@ -14,6 +14,7 @@
 #include "runtime/utilitario.h"
 #include "support/faulty_file_system.h"
 #include "support/utilitario_fixture.h"
+#include "support/test_env.h"
 
 namespace runtime::testing {
 namespace {
@@ -132,7 +133,7 @@ TEST_F(CopiaTest, AFolderAsDestinationReceivesTheFileUnderItsOwnName) {
   for (const std::string& alvo : {destino, destino + "/", destino + "/sub/.."}) {
     ASSERT_TRUE(util.CopiaArquivo(JoinPath(origem, "a.txt"), alvo)) << alvo;
     EXPECT_EQ(Le(JoinPath(destino, "a.txt")), "novo");
-    EXPECT_TRUE(platform::RemoveFile(JoinPath(destino, "a.txt")).ok());
+    EXPECT_TRUE(platform::RemoveFile(JoinPath(destino, "a.txt"), platform::DefaultFileSystem()).ok());
   }
 }
 
@@ -184,12 +185,13 @@ TEST_F(CopiaTest, AFailingFileCallKeepsTheOldDestinationWhicheverItIs) {
     SCOPED_TRACE(caso.nome);
     const std::string alvo = JoinPath(destino, "b.bin");
     auto prepara = [&] {
-      (void)platform::RemoveFile(alvo);
+      (void)platform::RemoveFile(alvo, platform::DefaultFileSystem());
       if (caso.existe) Escreve(alvo, "velho");
     };
     prepara();
     FaultyFileSystem limpo;
-    runtime::Utilitario com_limpo(glo, clock, ui, limpo);
+    platform::testing::TestEnv maquina_limpa{clock, limpo};
+    runtime::Utilitario com_limpo(glo, maquina_limpa, ui);
     ASSERT_TRUE(com_limpo.CopiaArquivo(fonte, alvo)) << com_limpo.UltimoErro();
     ASSERT_EQ(Le(alvo), novo);
     ASSERT_FALSE(limpo.calls().empty());
@@ -197,7 +199,8 @@ TEST_F(CopiaTest, AFailingFileCallKeepsTheOldDestinationWhicheverItIs) {
       SCOPED_TRACE(Describe(run));
       prepara();
       FaultyFileSystem fs(run.call, run.fault, /*from_then_on=*/true);
-      runtime::Utilitario com_falha(glo, clock, ui, fs);
+      platform::testing::TestEnv maquina_falha{clock, fs};
+      runtime::Utilitario com_falha(glo, maquina_falha, ui);
       const bool copiou = com_falha.CopiaArquivo(fonte, alvo);
       EXPECT_GE(fs.failed(), 1);
       if (run.fault == Fault::kShortWrite) {

@@ -13,6 +13,7 @@
 #include "support/scripted_ui.h"
 #include "support/utilitario_fixture.h"
 #include "text/fields.h"
+#include "support/test_env.h"
 
 namespace runtime::testing {
 namespace {
@@ -125,7 +126,8 @@ TEST_F(UtilitarioTest, TheFatalErrorWindowIsMarkedWhileOpenAndEndsTheProgram) {
   RelogioEspiao espiao(clock);
   ui::ScriptedUi tela(espiao);
   tela.set_fatal_error_waits_for_timeout(true);  // nobody closes it
-  Utilitario fatal(glo, espiao, tela);
+  platform::testing::TestEnv maquina{espiao};
+  Utilitario fatal(glo, maquina, tela);
   fatal.SetExitFunction([](int codigo) { throw Saida{codigo}; });
 
   const std::string crash = pasta / "tmp/crash";

@@ -97,7 +97,7 @@ TEST_F(LogTest, AnUnwritableLogIsSkippedWithoutTouchingTheLastError) {
   EXPECT_EQ(Le(pasta / "tmp"), "um arquivo no lugar da pasta");
 
   // A log written successfully leaves the last error alone too.
-  ASSERT_TRUE(platform::RemoveFile(pasta / "tmp").ok());
+  ASSERT_TRUE(platform::RemoveFile(pasta / "tmp", platform::DefaultFileSystem()).ok());
   EXPECT_TRUE(util.GravaLog("texto", log));
   EXPECT_EQ(util.UltimoErro(), "erro do chamador");
 }

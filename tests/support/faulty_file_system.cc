@@ -1,6 +1,10 @@
 #include "support/faulty_file_system.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 namespace platform::testing {
@@ -9,6 +13,7 @@ bool CanMeet(FileCall kind, Fault fault) {
   switch (fault) {
     case Fault::kDiskFull:
     case Fault::kIoError:
+    case Fault::kCrash:
       return true;
     case Fault::kShortWrite:
       return kind == FileCall::kWrite;
@@ -26,6 +31,7 @@ int ErrnoOf(Fault fault) {
     case Fault::kShortWrite: return 0;
     case Fault::kAccessDenied: return EACCES;
     case Fault::kCrossDevice: return EXDEV;
+    case Fault::kCrash: return 0;
   }
   return EIO;
 }
@@ -37,7 +43,7 @@ const char* NameOf(FileCall kind) {
 }
 
 const char* NameOf(Fault fault) {
-  static const char* const kNames[] = {"ENOSPC", "EIO", "short write", "EACCES", "EXDEV"};
+  static const char* const kNames[] = {"ENOSPC", "EIO", "short write", "EACCES", "EXDEV", "crash"};
   return kNames[static_cast<int>(fault)];
 }
 
@@ -62,6 +68,10 @@ bool FaultyFileSystem::Fails(FileCall kind) {
   calls_.push_back(kind);
   const int number = static_cast<int>(calls_.size());
   bool fail = false;
+  if (fail_call_ > 0 && number == fail_call_ && fault_ == Fault::kCrash) {
+    crash_after_call_ = true;
+    return false;
+  }
   if (fail_call_ > 0 && number == fail_call_) {
     failing_kind_ = kind;
     fail = CanMeet(kind, fault_);
@@ -72,9 +82,15 @@ bool FaultyFileSystem::Fails(FileCall kind) {
   return fail;
 }
 
+int FaultyFileSystem::After(int result) {
+  // As a kill would: no destructor, no buffer flushed, no handler.
+  if (crash_after_call_) std::_Exit(kCrashExitCode);
+  return result;
+}
+
 int FaultyFileSystem::Open(const std::string& path, int flags, mode_t mode, UniqueFd* fd) {
   if (Fails(FileCall::kOpen)) return ErrnoOf(fault_);
-  return real_.Open(path, flags, mode, fd);
+  return After(real_.Open(path, flags, mode, fd));
 }
 
 int FaultyFileSystem::Write(int fd, const void* data, std::size_t size, std::size_t* written) {
@@ -82,43 +98,59 @@ int FaultyFileSystem::Write(int fd, const void* data, std::size_t size, std::siz
     if (fault_ != Fault::kShortWrite) return ErrnoOf(fault_);
     size = size > 1 ? (size + 1) / 2 : size;
   }
-  return real_.Write(fd, data, size, written);
+  return After(real_.Write(fd, data, size, written));
 }
 
 int FaultyFileSystem::Read(int fd, void* buffer, std::size_t size, std::size_t* got) {
   if (Fails(FileCall::kRead)) return ErrnoOf(fault_);
-  return real_.Read(fd, buffer, size, got);
+  return After(real_.Read(fd, buffer, size, got));
 }
 
 int FaultyFileSystem::Sync(int fd) {
   if (Fails(FileCall::kSync)) return ErrnoOf(fault_);
-  return real_.Sync(fd);
+  return After(real_.Sync(fd));
 }
 
 int FaultyFileSystem::Close(UniqueFd fd) {
   // A close that fails still gives the descriptor up, as on Linux.
   const int err = real_.Close(std::move(fd));
-  return Fails(FileCall::kClose) ? ErrnoOf(fault_) : err;
+  return Fails(FileCall::kClose) ? ErrnoOf(fault_) : After(err);
 }
 
 int FaultyFileSystem::Stat(const std::string& path, struct stat* info) {
   if (Fails(FileCall::kStat)) return ErrnoOf(fault_);
-  return real_.Stat(path, info);
+  return After(real_.Stat(path, info));
 }
 
 int FaultyFileSystem::Link(const std::string& from, const std::string& to) {
   if (Fails(FileCall::kLink)) return ErrnoOf(fault_);
-  return real_.Link(from, to);
+  return After(real_.Link(from, to));
 }
 
 int FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
   if (Fails(FileCall::kRename)) return ErrnoOf(fault_);
-  return real_.Rename(from, to);
+  return After(real_.Rename(from, to));
 }
 
 int FaultyFileSystem::Unlink(const std::string& path) {
   if (Fails(FileCall::kUnlink)) return ErrnoOf(fault_);
-  return real_.Unlink(path);
+  return After(real_.Unlink(path));
+}
+
+ChildEnd RunCrashingAfter(int call, const std::function<void(FileSystem& fs)>& operation) {
+  const pid_t child = ::fork();
+  if (child < 0) return ChildEnd::kOther;
+  if (child == 0) {
+    FaultyFileSystem fs(call, Fault::kCrash);
+    operation(fs);
+    std::_Exit(0);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status)) return ChildEnd::kOther;
+  if (WEXITSTATUS(status) == kCrashExitCode) return ChildEnd::kCrashed;
+  return WEXITSTATUS(status) == 0 ? ChildEnd::kFinished : ChildEnd::kOther;
 }
 
 }  // namespace platform::testing

@@ -3,8 +3,14 @@
 // write that writes only part of what it was given, or a rename or link that
 // is refused. A test runs an operation once to learn its calls, then once
 // more for every call and every fault that call can meet.
+//
+// It also plays a crash: the process ends right after a chosen call, as if
+// killed there, with nothing after it run (no destructor, no flush). Such a
+// run happens in a child process (RunCrashingAfter), so that the test can
+// look at what the crash left on disk and run the recovery.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,10 +26,15 @@ enum class Fault {
   kShortWrite,   // a write writes half of what it was given (rounded up)
   kAccessDenied, // EACCES: a rename or link refused
   kCrossDevice,  // EXDEV: a rename or link refused across file systems
+  kCrash,        // the call is made, then the process ends at once; never in EveryFault
 };
 
-// Whether a call of kind can meet fault: every call can meet a full disk or
-// an I/O error, only writes are short, only renames and links are refused.
+// The exit code of a process ended by Fault::kCrash.
+inline constexpr int kCrashExitCode = 86;
+
+// Whether a call of kind can meet fault: every call can meet a full disk, an
+// I/O error or a crash, only writes are short, only renames and links are
+// refused.
 bool CanMeet(FileCall kind, Fault fault);
 // The errno a fault returns; 0 for a short write, which is no error.
 int ErrnoOf(Fault fault);
@@ -36,7 +47,7 @@ struct FaultRun {
   FileCall kind = FileCall::kOpen;  // what that call was in the clean run
   Fault fault = Fault::kIoError;
 };
-// Every call of a clean run with every fault it can meet.
+// Every call of a clean run with every fault it can meet, but a crash.
 std::vector<FaultRun> EveryFault(const std::vector<FileCall>& clean_run);
 // "call 3 (rename): EXDEV", for traces.
 std::string Describe(const FaultRun& run);
@@ -66,6 +77,9 @@ class FaultyFileSystem final : public FileSystem {
  private:
   // Records a call of kind; true when it is to fail.
   bool Fails(FileCall kind);
+  // The result of a call made; ends the process instead when the call was
+  // the one to crash after.
+  int After(int result);
 
   FileSystem& real_ = DefaultFileSystem();
   int fail_call_ = 0;  // 0: none fails
@@ -74,6 +88,18 @@ class FaultyFileSystem final : public FileSystem {
   FileCall failing_kind_ = FileCall::kOpen;  // the kind of the first failed call
   std::vector<FileCall> calls_;
   int failed_ = 0;
+  bool crash_after_call_ = false;
 };
+
+// How a child process of RunCrashingAfter ended.
+enum class ChildEnd {
+  kCrashed,   // it crashed after the chosen call
+  kFinished,  // the operation returned before making that call
+  kOther,     // anything else (a signal, another exit code): a fault of the test
+};
+// Runs operation in a child process with a file system that crashes after
+// call number call (1 = the first). Loop call = 1, 2, ... until kFinished to
+// crash the operation after each of its calls in turn.
+ChildEnd RunCrashingAfter(int call, const std::function<void(FileSystem& fs)>& operation);
 
 }  // namespace platform::testing

@@ -16,6 +16,7 @@
 #include "runtime/globais.h"
 #include "runtime/utilitario.h"
 #include "support/scripted_ui.h"
+#include "support/test_env.h"
 
 namespace test_support {
 
@@ -70,7 +71,8 @@ class InstalacaoFixture : public ::testing::Test {
   InstalacaoFixture()
       : clock_(platform::DayNumber(2019, 12, 18), platform::TimeValue(10, 0, 0)),
         ui_(clock_),
-        util_(glo_, clock_, ui_) {
+        maquina_(clock_),
+        util_(glo_, maquina_, ui_) {
     util_.SetExitFunction([](int codigo) { throw Saida{codigo}; });
     glo_.Sistema = "Tabwarden Files";
     glo_.Versao = 1;
@@ -105,6 +107,7 @@ class InstalacaoFixture : public ::testing::Test {
   platform::FakeClock clock_;
   ui::ScriptedUi ui_;
   runtime::Globais glo_;
+  platform::testing::TestEnv maquina_;
   runtime::Utilitario util_;
   std::string sistema_;
 };

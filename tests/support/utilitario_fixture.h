@@ -16,6 +16,7 @@
 #include "runtime/globais.h"
 #include "runtime/utilitario.h"
 #include "support/scripted_ui.h"
+#include "support/test_env.h"
 
 namespace test_support {
 
@@ -60,7 +61,8 @@ class UtilitarioTest : public ::testing::Test {
   platform::FakeClock clock{Hoje(), Agora()};
   ui::ScriptedUi ui{clock};
   runtime::Globais glo;
-  runtime::Utilitario util{glo, clock, ui};
+  platform::testing::TestEnv machine{clock};
+  runtime::Utilitario util{glo, machine, ui};
 };
 
 }  // namespace test_support

@@ -161,7 +161,6 @@ class SalvageTest : public ::testing::Test {
     o.origin = {origem_, senha};
     o.destination = {destino_, senha};
     o.example = {exemplo_, senha};
-    o.rebuild_keys = true;
     o.find_declaration = dictionary::ProcuraRotulo;
     return o;
   }
@@ -183,7 +182,7 @@ TEST_F(SalvageTest, ADamagedPageLosesOnlyTheRecordsOnIt) {
   const std::string danificado = ReadBytes(origem_);
   CriaExemplo(NFe());
 
-  const SalvageResult r = Salvage(Opcoes());
+  const SalvageResult r = Salvage(Opcoes(), platform::DefaultFileSystem());
   ASSERT_TRUE(r.ok()) << Resumo(r);
   EXPECT_EQ(r.declaration, &NFe());
   EXPECT_EQ(ReadBytes(origem_), danificado) << "the origin was written to";
@@ -330,7 +329,7 @@ TEST_F(SalvageTest, DamageAboveTheRecordsLosesOnlyTheDamagedLeaves) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.o_que);
-    (void)platform::RemoveFile(destino_);
+    (void)platform::RemoveFile(destino_, platform::DefaultFileSystem());
     WriteBytes(origem_, ReadBytes(inteiro));
     for (int pagina : c.paginas) DanificaPagina(origem_, static_cast<std::size_t>(pagina - 1));
     {
@@ -340,7 +339,7 @@ TEST_F(SalvageTest, DamageAboveTheRecordsLosesOnlyTheDamagedLeaves) {
       EXPECT_FALSE(danificada.CheckIntegrity()) << "the damage does not show";
     }
 
-    const SalvageResult r = Salvage(Opcoes());
+    const SalvageResult r = Salvage(Opcoes(), platform::DefaultFileSystem());
     ASSERT_TRUE(r.ok()) << Resumo(r);
     const auto salvos = Registros(NFe(), destino_, "NFE:CHAVEACESSO");
     EXPECT_EQ(Perdidos(originais, salvos), c.perdidos);
@@ -391,7 +390,7 @@ TEST_F(SalvageTest, DeletedRecordsStayDeletedWhenTheRootIsDamaged) {
   DanificaPagina(origem_, static_cast<std::size_t>(raiz - 1));
   CriaExemplo(NFe());
 
-  const SalvageResult r = Salvage(Opcoes());
+  const SalvageResult r = Salvage(Opcoes(), platform::DefaultFileSystem());
   ASSERT_TRUE(r.ok()) << Resumo(r);
   EXPECT_EQ(Registros(NFe(), destino_, "NFE:CHAVEACESSO"), originais);
   EXPECT_EQ(r.read, 2000);
@@ -426,7 +425,7 @@ TEST_F(SalvageTest, APlainTableWithLongMemosLosesOnlyTheDamagedRecords) {
   DanificaPagina(origem_, ReadBytes(origem_).size() / kPagina / 2);
   CriaExemplo(email);
 
-  const SalvageResult r = Salvage(Opcoes());
+  const SalvageResult r = Salvage(Opcoes(), platform::DefaultFileSystem());
   ASSERT_TRUE(r.ok()) << Resumo(r);  // the owner password is ignored: plain file
   const auto salvos = Registros(email, destino_);
   EXPECT_GT(salvos.size(), originais.size() - 12);
@@ -462,7 +461,7 @@ TEST_F(SalvageTest, ARecordRepeatingAUniqueKeyIsLeftOutAndCounted) {
   }
   CriaExemplo(NFe());
 
-  const SalvageResult r = Salvage(Opcoes());
+  const SalvageResult r = Salvage(Opcoes(), platform::DefaultFileSystem());
   ASSERT_TRUE(r.ok()) << Resumo(r);
   EXPECT_EQ(r.read, 40);
   EXPECT_EQ(r.written, 30);
@@ -496,7 +495,7 @@ TEST_F(SalvageTest, ADamagedLastPageHidesTheHighestNumberButNotTheOtherRecords) 
   DanificaPagina(origem_, ReadBytes(origem_).size() / kPagina - 1);
   CriaExemplo(NFe());
 
-  const SalvageResult r = Salvage(Opcoes());
+  const SalvageResult r = Salvage(Opcoes(), platform::DefaultFileSystem());
   ASSERT_TRUE(r.ok()) << Resumo(r);
   EXPECT_TRUE(r.loss_uncertain) << "nothing tells how many records the last page held";
   const auto salvos = Registros(NFe(), destino_, "NFE:CHAVEACESSO");
@@ -526,7 +525,7 @@ TEST_F(SalvageTest, AnOriginLeftInsideATransactionIsReadAsLastCommitted) {
   }
   CriaExemplo(NFe());
 
-  const SalvageResult r = Salvage(Opcoes());
+  const SalvageResult r = Salvage(Opcoes(), platform::DefaultFileSystem());
   ASSERT_TRUE(r.ok()) << Resumo(r);
   EXPECT_EQ(Registros(NFe(), destino_, "NFE:CHAVEACESSO"), originais);
   EXPECT_EQ(ReadBytes(origem_), bytes);
@@ -543,7 +542,7 @@ TEST_F(SalvageTest, AnOriginCutShortGivesTheRecordsOfWhatIsLeft) {
   WriteBytes(origem_, cortado);
   CriaExemplo(NFe());
 
-  const SalvageResult r = Salvage(Opcoes());
+  const SalvageResult r = Salvage(Opcoes(), platform::DefaultFileSystem());
   ASSERT_TRUE(r.ok()) << Resumo(r);
   EXPECT_EQ(ReadBytes(origem_), cortado);
   const auto salvos = Registros(NFe(), destino_, "NFE:CHAVEACESSO");
@@ -573,8 +572,8 @@ TEST_F(SalvageTest, TheLossIsNeverUnderstated) {
   };
   CriaExemplo(NFe());
   for (const Caso& c : casos) {
-    (void)platform::RemoveFile(origem_);
-    (void)platform::RemoveFile(destino_);
+    (void)platform::RemoveFile(origem_, platform::DefaultFileSystem());
+    (void)platform::RemoveFile(destino_, platform::DefaultFileSystem());
     CriaNFe(origem_, c.registros);
     if (c.cortado) {
       const std::string bytes = ReadBytes(origem_);
@@ -582,7 +581,7 @@ TEST_F(SalvageTest, TheLossIsNeverUnderstated) {
     } else {
       DanificaPagina(origem_, 1);
     }
-    const SalvageResult r = Salvage(Opcoes());
+    const SalvageResult r = Salvage(Opcoes(), platform::DefaultFileSystem());
     EXPECT_EQ(r.ok(), r.read > 0) << c.o_que << ": " << Resumo(r);
     EXPECT_EQ(platform::PathExists(destino_), r.ok()) << c.o_que;
     if (!r.ok()) EXPECT_EQ(r.failure, SalvageFailure::kNothingReadable) << Resumo(r);
@@ -600,7 +599,7 @@ TEST_F(SalvageTest, AnEmptyTableIsRepairedIntoAnEmptyTable) {
   // Nothing read, and nothing lost: no failure.
   CriaNFe(origem_, 0);
   CriaExemplo(NFe());
-  const SalvageResult r = Salvage(Opcoes());
+  const SalvageResult r = Salvage(Opcoes(), platform::DefaultFileSystem());
   ASSERT_TRUE(r.ok()) << Resumo(r);
   EXPECT_EQ(r.read, 0);
   EXPECT_EQ(r.lost(), 0);
@@ -644,7 +643,7 @@ TEST_F(SalvageTest, OriginsThatCannotBeReadFailWithoutWritingAnything) {
   WriteBytes(destino_, "repaired earlier");  // an old destination stays as it was
   for (const Caso& c : casos) {
     WriteBytes(origem_, c.bytes);
-    const SalvageResult r = Salvage(Opcoes());
+    const SalvageResult r = Salvage(Opcoes(), platform::DefaultFileSystem());
     EXPECT_EQ(r.failure, SalvageFailure::kOriginDoesNotOpen) << c.o_que << ": " << Resumo(r);
     EXPECT_EQ(r.error.number, c.numero) << c.o_que << ": " << Resumo(r);
     EXPECT_EQ(ReadBytes(origem_), c.bytes) << c.o_que;
@@ -659,20 +658,20 @@ TEST_F(SalvageTest, OriginsThatCannotBeReadFailWithoutWritingAnything) {
 TEST_F(SalvageTest, RefusesAMissingExampleAndADestinationThatIsTheOrigin) {
   CriaNFe(origem_, 5);
   const std::string bytes = ReadBytes(origem_);
-  SalvageResult r = Salvage(Opcoes());
+  SalvageResult r = Salvage(Opcoes(), platform::DefaultFileSystem());
   EXPECT_EQ(r.failure, SalvageFailure::kExampleUnreadable) << Resumo(r);
   EXPECT_EQ(r.error.number, kFileNotFound) << Resumo(r);
 
   CriaExemplo(NFe());
   SalvageOptions sobre_origem = Opcoes();
   sobre_origem.destination.path = origem_;
-  r = Salvage(sobre_origem);
+  r = Salvage(sobre_origem, platform::DefaultFileSystem());
   EXPECT_EQ(r.failure, SalvageFailure::kDestinationIsInput) << Resumo(r);
   EXPECT_EQ(ReadBytes(origem_), bytes);
 
   SalvageOptions senha_errada = Opcoes();
   senha_errada.origin.password = EarlierOwnerPassword();
-  r = Salvage(senha_errada);
+  r = Salvage(senha_errada, platform::DefaultFileSystem());
   EXPECT_EQ(r.failure, SalvageFailure::kOriginDoesNotOpen) << Resumo(r);
   EXPECT_EQ(r.error.number, kInvalidDataFile) << Resumo(r);
   EXPECT_FALSE(platform::PathExists(destino_));
@@ -714,7 +713,7 @@ TEST_F(SalvageTest, ADestinationAnotherProcessHasOpenIsNotReplaced) {
   ASSERT_EQ(c, '1');
   ASSERT_TRUE(platform::IsRegularFile(destino_ + "-journal"));
 
-  const SalvageResult r = Salvage(Opcoes());
+  const SalvageResult r = Salvage(Opcoes(), platform::DefaultFileSystem());
   EXPECT_EQ(write(segue[1], "x", 1), 1);
   int status = 0;
   ASSERT_EQ(waitpid(filho, &status, 0), filho);
@@ -756,7 +755,7 @@ TEST_F(SalvageTest, LeavesNoWorkFilesAndRemovesThoseOfKilledRuns) {
   ASSERT_TRUE(platform::SetReadOnly(origem_).ok());
   CriaExemplo(NFe());
 
-  const SalvageResult r = Salvage(Opcoes());
+  const SalvageResult r = Salvage(Opcoes(), platform::DefaultFileSystem());
   ASSERT_TRUE(r.ok()) << Resumo(r);
   EXPECT_EQ(Registros(NFe(), destino_, "NFE:CHAVEACESSO"), originais);
   for (const std::string& a : abandonados) EXPECT_FALSE(platform::PathExists(a)) << a;

@@ -15,6 +15,7 @@
 #include "tables/record.h"
 #include "tables/table.h"
 #include "runtime/linha_comando.h"
+#include "support/test_env.h"
 
 namespace tabwarden {
 namespace {
@@ -253,7 +254,7 @@ TEST_F(InicializacaoTest, UnreachableFolderWithoutDialogsIsAFatalStop) {
     EXPECT_NE(LogSistema(sistema_).find("Pasta " + fora + " não pode ser acessada."),
               std::string::npos);
     EXPECT_FALSE(PathExists(fora));
-    (void)platform::RemoveFile(JoinPath(sistema_, "tmp/log-sistema_2019-12-18.log"));
+    (void)platform::RemoveFile(JoinPath(sistema_, "tmp/log-sistema_2019-12-18.log"), platform::DefaultFileSystem());
   }
 }
 
@@ -335,7 +336,8 @@ TEST_F(InicializacaoTest, FirstStartAfterInstallingOnlyOffersTheRestart) {
   for (const auto& caso : casos) {
     NovoProcesso();
     ui::ScriptedUi ui(clock_);
-    runtime::Utilitario util(glo_, clock_, ui);
+    platform::testing::TestEnv maquina{clock_};
+    runtime::Utilitario util(glo_, maquina, ui);
     util.SetExitFunction([](int codigo) { throw test_support::Saida{codigo}; });
     for (int r : caso.respostas) ui.QueueAnswer(r);
     reinicia_ = caso.reinicia;
@@ -417,7 +419,7 @@ TEST_F(InicializacaoTest, SubfolderWarningUntilTheUserSaysNotAgain) {
   // Nobody to ask: no window.
   const std::string config_local = JoinPath(glo_.PastaLocal, "ConfigIL.tps");
   NovoProcesso();
-  ASSERT_TRUE(platform::RemoveFile(config_local).ok());
+  ASSERT_TRUE(platform::RemoveFile(config_local, platform::DefaultFileSystem()).ok());
   ui_.set_can_ask(false);
   EXPECT_EQ(Executa({"pc=" + base_}), std::nullopt);
   EXPECT_EQ(aviso_subpasta_.warnings().size(), 3u);
@@ -446,7 +448,7 @@ TEST_F(InicializacaoTest, QuorvistClearsTheMonitorSignalsOfBothFolders) {
     NovoProcesso();
     glo_.Sistema = caso.sistema;
     const std::string monitor = JoinPath(sistema_, "merimon.exe");
-    if (caso.monitor_instalado) CriaArquivo(monitor); else (void)platform::RemoveFile(monitor);
+    if (caso.monitor_instalado) CriaArquivo(monitor); else (void)platform::RemoveFile(monitor, platform::DefaultFileSystem());
     for (const std::string& pasta : {sistema_, base_}) {
       CriaPastas(JoinPath(pasta, "mon"));
       CriaArquivo(JoinPath(pasta, "mon/shutdown.mon"));

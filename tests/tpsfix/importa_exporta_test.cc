@@ -68,7 +68,7 @@ TEST_F(ImportaExportaTest, ATableGoesOutAndComesBackTheSame) {
   std::istringstream entrada(csv);
   ResultadoImportacao resultado;
   std::string erro;
-  ASSERT_TRUE(Importa(copia, NFe(), tables::CurrentOwnerPassword(), entrada, false, &resultado,
+  ASSERT_TRUE(Importa(platform::DefaultFileSystem(), copia, NFe(), tables::CurrentOwnerPassword(), entrada, false, &resultado,
                       &erro))
       << erro;
   EXPECT_TRUE(resultado.criado);
@@ -104,7 +104,7 @@ TEST_F(ImportaExportaTest, ACsvThatDoesNotFitChangesNothingAndNamesLineAndField)
     std::istringstream entrada(c.texto);
     ResultadoImportacao resultado;
     std::string erro;
-    EXPECT_FALSE(Importa(destino, NFe(), tables::CurrentOwnerPassword(), entrada, false,
+    EXPECT_FALSE(Importa(platform::DefaultFileSystem(), destino, NFe(), tables::CurrentOwnerPassword(), entrada, false,
                          &resultado, &erro))
         << c.trecho;
     EXPECT_NE(erro.find(c.trecho), std::string::npos) << erro;
@@ -115,7 +115,7 @@ TEST_F(ImportaExportaTest, ACsvThatDoesNotFitChangesNothingAndNamesLineAndField)
   std::istringstream entrada(TrocaCampo(csv, 4, 4, "12"));
   ResultadoImportacao resultado;
   std::string erro;
-  EXPECT_FALSE(Importa(destino, NFe(), tables::CurrentOwnerPassword(), entrada, true, &resultado,
+  EXPECT_FALSE(Importa(platform::DefaultFileSystem(), destino, NFe(), tables::CurrentOwnerPassword(), entrada, true, &resultado,
                        &erro));
   EXPECT_EQ(ReadBytes(destino), bytes_antes);
 }
@@ -126,7 +126,7 @@ TEST_F(ImportaExportaTest, AFailedImportIntoANewFileLeavesNoFile) {
   std::istringstream entrada(TrocaCampo(ExportaTexto(origem_), 2, 8, "2026-13-01"));
   ResultadoImportacao resultado;
   std::string erro;
-  EXPECT_FALSE(Importa(novo, NFe(), tables::CurrentOwnerPassword(), entrada, false, &resultado,
+  EXPECT_FALSE(Importa(platform::DefaultFileSystem(), novo, NFe(), tables::CurrentOwnerPassword(), entrada, false, &resultado,
                        &erro));
   EXPECT_FALSE(platform::PathExists(novo));
 }
@@ -161,7 +161,7 @@ TEST_F(ImportaExportaTest, ANewTableAppearsOnlyWholeAndWorkFilesOfGoneRunsAreRem
     std::istringstream entrada(no_limite ? csv : TrocaCampo(csv, 3, 8, "2026-13-01"));
     ResultadoImportacao resultado;
     std::string erro;
-    EXPECT_FALSE(Importa(novo, NFe(), tables::CurrentOwnerPassword(), entrada, false, &resultado,
+    EXPECT_FALSE(Importa(platform::DefaultFileSystem(), novo, NFe(), tables::CurrentOwnerPassword(), entrada, false, &resultado,
                          &erro, limites));
     EXPECT_NE(erro.find(no_limite ? "linha 4: o CSV passa de" : "linha 3, campo DEMI"),
               std::string::npos)
@@ -173,7 +173,7 @@ TEST_F(ImportaExportaTest, ANewTableAppearsOnlyWholeAndWorkFilesOfGoneRunsAreRem
   std::istringstream entrada(csv);
   ResultadoImportacao resultado;
   std::string erro;
-  ASSERT_TRUE(Importa(novo, NFe(), tables::CurrentOwnerPassword(), entrada, false, &resultado,
+  ASSERT_TRUE(Importa(platform::DefaultFileSystem(), novo, NFe(), tables::CurrentOwnerPassword(), entrada, false, &resultado,
                       &erro))
       << erro;
   EXPECT_TRUE(resultado.criado);
@@ -189,7 +189,7 @@ TEST_F(ImportaExportaTest, ALoadWithoutKeysLetsRepeatedValuesInUntilTheKeysAreBu
   std::istringstream entrada(csv);
   ResultadoImportacao resultado;
   std::string erro;
-  ASSERT_TRUE(Importa(origem_, NFe(), tables::CurrentOwnerPassword(), entrada,
+  ASSERT_TRUE(Importa(platform::DefaultFileSystem(), origem_, NFe(), tables::CurrentOwnerPassword(), entrada,
                       /*sem_chaves=*/true, &resultado, &erro))
       << erro;
   EXPECT_EQ(resultado.registros, 10);

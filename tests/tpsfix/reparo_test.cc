@@ -63,8 +63,8 @@ TEST_F(ReparoTest, TheLossIsNeverUnderstated) {
   };
   CriaExemplo(NFe());
   for (const Caso& c : casos) {
-    (void)platform::RemoveFile(origem_);
-    (void)platform::RemoveFile(destino_);
+    (void)platform::RemoveFile(origem_, platform::DefaultFileSystem());
+    (void)platform::RemoveFile(destino_, platform::DefaultFileSystem());
     CriaNFe(origem_, c.registros);
     if (c.cortado) {
       const std::string bytes = ReadBytes(origem_);
@@ -74,7 +74,7 @@ TEST_F(ReparoTest, TheLossIsNeverUnderstated) {
     }
     tables::SalvageResult r;
     std::string erro;
-    const bool reparou = Repara(Opcoes(), &r, &erro);
+    const bool reparou = Repara(Opcoes(), platform::DefaultFileSystem(), &r, &erro);
     EXPECT_EQ(reparou, r.read > 0) << c.o_que << ": " << erro;
     EXPECT_EQ(platform::PathExists(destino_), reparou) << c.o_que;
     if (!reparou) {
@@ -101,7 +101,7 @@ TEST_F(ReparoTest, AnEmptyTableIsRepairedIntoAnEmptyTable) {
   CriaExemplo(NFe());
   tables::SalvageResult r;
   std::string erro;
-  ASSERT_TRUE(Repara(Opcoes(), &r, &erro)) << erro;
+  ASSERT_TRUE(Repara(Opcoes(), platform::DefaultFileSystem(), &r, &erro)) << erro;
   EXPECT_EQ(r.read, 0);
   EXPECT_EQ(DescrevePerdidos(r).rfind("Registros perdidos: 0 (", 0), 0u) << DescrevePerdidos(r);
   EXPECT_TRUE(Registros(NFe(), destino_).empty());
@@ -112,19 +112,19 @@ TEST_F(ReparoTest, RefusesAMissingExampleAndADestinationThatIsTheOrigin) {
   const std::string bytes = ReadBytes(origem_);
   tables::SalvageResult r;
   std::string erro;
-  EXPECT_FALSE(Repara(Opcoes(), &r, &erro));
+  EXPECT_FALSE(Repara(Opcoes(), platform::DefaultFileSystem(), &r, &erro));
   EXPECT_NE(erro.find("exemplo"), std::string::npos) << erro;
 
   CriaExemplo(NFe());
   OpcoesReparo sobre_origem = Opcoes();
   sobre_origem.destino.caminho = origem_;
-  EXPECT_FALSE(Repara(sobre_origem, &r, &erro));
+  EXPECT_FALSE(Repara(sobre_origem, platform::DefaultFileSystem(), &r, &erro));
   EXPECT_NE(erro.find("não pode ser a origem"), std::string::npos) << erro;
   EXPECT_EQ(ReadBytes(origem_), bytes);
 
   OpcoesReparo senha_errada = Opcoes();
   senha_errada.origem.senha = tables::EarlierOwnerPassword();
-  EXPECT_FALSE(Repara(senha_errada, &r, &erro));
+  EXPECT_FALSE(Repara(senha_errada, platform::DefaultFileSystem(), &r, &erro));
   EXPECT_NE(erro.find("erro 36"), std::string::npos) << erro;
   EXPECT_FALSE(platform::PathExists(destino_));
 }

@@ -189,7 +189,7 @@ TEST_F(TpsfixProgramaTest, TwoImportsIntoAMissingTableLoseNoRecords) {
   const std::string tabela = pasta_ / "NFe.tps";
   for (int tentativa = 0; tentativa < 8; ++tentativa) {
     SCOPED_TRACE("tentativa " + std::to_string(tentativa));
-    (void)platform::RemoveFile(tabela);
+    (void)platform::RemoveFile(tabela, platform::DefaultFileSystem());
     std::string comando = "ASAN_OPTIONS=detect_leaks=0; export ASAN_OPTIONS;";
     for (int i = 0; i < 2; ++i) {
       const std::string n = std::to_string(i);
@@ -313,8 +313,8 @@ TEST_F(TpsfixProgramaTest, ARepairNeverReportsNoLossWhenRecordsWereLost) {
   // The records' only page damaged: nothing can be read, and the tool says
   // so with a failure that names the 3 records its key still counts (and
   // no more: records with a blank key are not in it).
-  ASSERT_TRUE(platform::RemoveFile(tabela).ok());
-  ASSERT_TRUE(platform::RemoveFile(tabela + ".tpr").ok());
+  ASSERT_TRUE(platform::RemoveFile(tabela, platform::DefaultFileSystem()).ok());
+  ASSERT_TRUE(platform::RemoveFile(tabela + ".tpr", platform::DefaultFileSystem()).ok());
   CriaNFe(tabela, 3);
   DanificaPagina(tabela, 1);
   e = Roda(reparo);

@@ -27,6 +27,7 @@
 #include "runtime/utilitario.h"
 #include "support/temp_folder.h"
 #include "ui/qt/qt_ui.h"
+#include "support/test_env.h"
 
 namespace ui::qt {
 namespace {
@@ -199,10 +200,11 @@ TEST(QtMaintenanceWindowTest, ARunDrivesTheWindowAndItsPictureIsSaved) {
   platform::SystemClock clock;
   std::ostringstream status;
   QtUi qt_ui(clock, status);
-  runtime::Utilitario util(glo, clock, qt_ui);
+  platform::testing::TestEnv machine{clock};
+  runtime::Utilitario util(glo, machine, qt_ui);
   runtime::Lancador lancador(glo, util);
   m::ProgramasPadrao programas(lancador, util);
-  m::ManutencaoTabela etapa(glo, util, clock, programas);
+  m::ManutencaoTabela etapa(glo, util, clock, programas, machine.env().files);
   QtMaintenanceView qt_view;
   PicturedView view(qt_view);
   m::ManutencaoTabelas janela(glo, util, clock, qt_ui, view, etapa, nullptr, 0);

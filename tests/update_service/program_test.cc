@@ -12,7 +12,7 @@
 
 #include "platform/clock.h"
 #include "service_fixture.h"
-#include "updater/verificacao.h"
+#include "protocol/verificacao.h"
 
 extern char** environ;
 
@@ -87,7 +87,7 @@ TEST_F(ServiceProgramTest, ServesUntilAStopSignal) {
       FAIL() << "no start line";
     }
     platform::SystemClock clock;
-    httplib::Result res = Query(port, updater::CheckCode(clock.Today()));
+    httplib::Result res = Query(port, protocol::CheckCode(clock.Today()));
     ASSERT_TRUE(res);
     EXPECT_EQ(Systems(res->body), std::vector<std::string>{"merivault 2.5.14"});
     EXPECT_EQ(Servers(res->body),

@@ -20,7 +20,7 @@
 #include "update_service/config.h"
 #include "update_service/request_log.h"
 #include "update_service/service.h"
-#include "updater/elemento_xml.h"
+#include "protocol/elemento_xml.h"
 
 namespace update_service::testing {
 
@@ -111,10 +111,10 @@ class ServiceTest : public ::testing::Test {
   // "label v.r.b" of every sistema of a page.
   static std::vector<std::string> Systems(const std::string& page) {
     std::vector<std::string> systems;
-    for (const std::string& b : updater::XmlBlocks(page, "sistema")) {
-      using updater::ElementoXml;
-      systems.push_back(ElementoXml(b, "label") + " " + ElementoXml(b, "versao") + "." +
-                        ElementoXml(b, "release") + "." + ElementoXml(b, "compilacao"));
+    for (const std::string& b : protocol::XmlBlocks(page, "sistema")) {
+      using protocol::ElementoXml;
+      systems.push_back(protocol::ElementoXml(b, "label") + " " + protocol::ElementoXml(b, "versao") + "." +
+                        protocol::ElementoXml(b, "release") + "." + protocol::ElementoXml(b, "compilacao"));
     }
     return systems;
   }
@@ -122,10 +122,10 @@ class ServiceTest : public ::testing::Test {
   // "address start end" of every servidor of a page.
   static std::vector<std::string> Servers(const std::string& page) {
     std::vector<std::string> servers;
-    for (const std::string& b : updater::XmlBlocks(page, "servidor")) {
-      using updater::ElementoXml;
-      servers.push_back(ElementoXml(b, "enderecohttp") + " " + ElementoXml(b, "horainicial") + " " +
-                        ElementoXml(b, "horafinal"));
+    for (const std::string& b : protocol::XmlBlocks(page, "servidor")) {
+      using protocol::ElementoXml;
+      servers.push_back(protocol::ElementoXml(b, "enderecohttp") + " " + protocol::ElementoXml(b, "horainicial") + " " +
+                        protocol::ElementoXml(b, "horafinal"));
     }
     return servers;
   }

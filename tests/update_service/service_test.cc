@@ -10,14 +10,14 @@
 
 #include "service_fixture.h"
 #include "update_service/answer.h"
-#include "updater/verificacao.h"
+#include "protocol/verificacao.h"
 
 namespace update_service::testing {
 namespace {
 
-using updater::CheckCode;
-using updater::ElementoXml;
-using updater::ExpectedCheckAnswer;
+using protocol::CheckCode;
+using protocol::ElementoXml;
+using protocol::ExpectedCheckAnswer;
 
 class ServiceQueryTest : public ServiceTest {
  protected:
@@ -47,13 +47,13 @@ TEST_F(ServiceQueryTest, AnswersByTheCheckCodeOfTheDay) {
     std::string lb;
     int day;  // 0: refused
   } cases[] = {
-      {"today", CheckCode(kToday), "merivault", kToday},
-      {"yesterday", CheckCode(kToday - 1), "merivault", kToday - 1},
-      {"tomorrow", CheckCode(kToday + 1), "merivault", kToday + 1},
+      {"today", protocol::CheckCode(kToday), "merivault", kToday},
+      {"yesterday", protocol::CheckCode(kToday - 1), "merivault", kToday - 1},
+      {"tomorrow", protocol::CheckCode(kToday + 1), "merivault", kToday + 1},
       {"upper case", "C2A344CB45AB0144F3E4BB682061BE3C", "merivault", kToday},
-      {"unknown label", CheckCode(kToday), "naoexiste", kToday},
-      {"two days ago", CheckCode(kToday - 2), "merivault", 0},
-      {"in two days", CheckCode(kToday + 2), "merivault", 0},
+      {"unknown label", protocol::CheckCode(kToday), "naoexiste", kToday},
+      {"two days ago", protocol::CheckCode(kToday - 2), "merivault", 0},
+      {"in two days", protocol::CheckCode(kToday + 2), "merivault", 0},
       {"wrong", "d60fe264cc9742b2e31cb9ee83455e66", "merivault", 0},
       {"empty", "", "merivault", 0},
   };
@@ -67,19 +67,19 @@ TEST_F(ServiceQueryTest, AnswersByTheCheckCodeOfTheDay) {
     ASSERT_NE(page.find("</response>"), std::string::npos);
     if (c.day == 0) {
       // Skyfetch refuses an answer without retcheck ("sem_resposta").
-      EXPECT_EQ(ElementoXml(page, "retcheck"), "");
-      EXPECT_EQ(ElementoXml(page, "errormessage"), "");
+      EXPECT_EQ(protocol::ElementoXml(page, "retcheck"), "");
+      EXPECT_EQ(protocol::ElementoXml(page, "errormessage"), "");
       EXPECT_TRUE(Systems(page).empty());
       EXPECT_TRUE(Servers(page).empty());
       continue;
     }
-    EXPECT_EQ(ElementoXml(page, "retcheck"), ExpectedCheckAnswer(CheckCode(c.day), c.day));
-    const std::string answer = ElementoXml(page, "answer");
+    EXPECT_EQ(protocol::ElementoXml(page, "retcheck"), protocol::ExpectedCheckAnswer(protocol::CheckCode(c.day), c.day));
+    const std::string answer = protocol::ElementoXml(page, "answer");
     EXPECT_FALSE(answer.empty());
-    EXPECT_TRUE(updater::SameDigest(ElementoXml(page, "answercheck"), updater::AnswerCheck(answer)));
+    EXPECT_TRUE(protocol::SameDigest(protocol::ElementoXml(page, "answercheck"), protocol::AnswerCheck(answer)));
     EXPECT_EQ(Systems(page), systems);
-    for (const std::string& b : updater::XmlBlocks(page, "sistema")) {
-      EXPECT_EQ(ElementoXml(b, "tipoatualizacao").size(), 1u);
+    for (const std::string& b : protocol::XmlBlocks(page, "sistema")) {
+      EXPECT_EQ(protocol::ElementoXml(b, "tipoatualizacao").size(), 1u);
     }
     EXPECT_EQ(Servers(page), servers);
     EXPECT_LE(page.size(), kBodyLimit);
@@ -90,9 +90,9 @@ TEST_F(ServiceQueryTest, EveryAnswerHasItsOwnAnswerText) {
   RunningService service(Config(), clock_, log_);
   std::set<std::string> answers;
   for (int i = 0; i < 5; ++i) {
-    httplib::Result res = Query(service.port(), CheckCode(kToday));
+    httplib::Result res = Query(service.port(), protocol::CheckCode(kToday));
     ASSERT_TRUE(res);
-    answers.insert(ElementoXml(res->body, "answer"));
+    answers.insert(protocol::ElementoXml(res->body, "answer"));
   }
   EXPECT_EQ(answers.size(), 5u);
 }
@@ -101,7 +101,7 @@ TEST_F(ServiceQueryTest, ReleasesAreReadOnEveryQuery) {
   RunningService service(Config(), clock_, log_);
   Publish("merivault", "2.6.0");
   Publish("merimon", "1.0.1");
-  httplib::Result res = Query(service.port(), CheckCode(kToday));
+  httplib::Result res = Query(service.port(), protocol::CheckCode(kToday));
   ASSERT_TRUE(res);
   EXPECT_EQ(Systems(res->body),
             (std::vector<std::string>{"merimon 1.0.1", "merivault 2.6.0", "quorvist3 1.10.0"}));
@@ -113,9 +113,9 @@ TEST_F(ServiceQueryTest, NoReleasesNoMirrors) {
   config.releases_folder = folder_ / "vazia";
   ASSERT_TRUE(platform::MakeDirectory(config.releases_folder).ok());
   RunningService service(config, clock_, log_);
-  httplib::Result res = Query(service.port(), CheckCode(kToday));
+  httplib::Result res = Query(service.port(), protocol::CheckCode(kToday));
   ASSERT_TRUE(res);
-  EXPECT_EQ(ElementoXml(res->body, "retcheck"), ExpectedCheckAnswer(CheckCode(kToday), kToday));
+  EXPECT_EQ(protocol::ElementoXml(res->body, "retcheck"), protocol::ExpectedCheckAnswer(protocol::CheckCode(kToday), kToday));
   EXPECT_TRUE(Systems(res->body).empty());
   EXPECT_TRUE(Servers(res->body).empty());
 }
@@ -126,7 +126,7 @@ TEST_F(ServiceIndirectTest, HeadersOnlyAndTheBodyFromAnyInstance) {
   RunningService direct(Config(/*indirect=*/false), clock_, log_);
   RunningService first(Config(/*indirect=*/true), clock_, log_);
   RunningService second(Config(/*indirect=*/true), clock_, log_);
-  httplib::Result posted = Query(first.port(), CheckCode(kToday - 1));
+  httplib::Result posted = Query(first.port(), protocol::CheckCode(kToday - 1));
   ASSERT_TRUE(posted);
   EXPECT_EQ(posted->status, 200);
   EXPECT_EQ(posted->body.find("<response>"), std::string::npos);
@@ -139,29 +139,29 @@ TEST_F(ServiceIndirectTest, HeadersOnlyAndTheBodyFromAnyInstance) {
     ASSERT_TRUE(body);
     EXPECT_EQ(body->status, 200);
     EXPECT_EQ(body->body.substr(0, 100).find("<html"), std::string::npos);
-    httplib::Result same = Query(direct.port(), CheckCode(kToday - 1));
+    httplib::Result same = Query(direct.port(), protocol::CheckCode(kToday - 1));
     ASSERT_TRUE(same);
-    EXPECT_EQ(ElementoXml(body->body, "retcheck"), ElementoXml(same->body, "retcheck"));
-    EXPECT_EQ(ElementoXml(body->body, "retcheck"),
-              ExpectedCheckAnswer(CheckCode(kToday - 1), kToday - 1));
-    const std::string answer = ElementoXml(body->body, "answer");
+    EXPECT_EQ(protocol::ElementoXml(body->body, "retcheck"), protocol::ElementoXml(same->body, "retcheck"));
+    EXPECT_EQ(protocol::ElementoXml(body->body, "retcheck"),
+              protocol::ExpectedCheckAnswer(protocol::CheckCode(kToday - 1), kToday - 1));
+    const std::string answer = protocol::ElementoXml(body->body, "answer");
     EXPECT_FALSE(answer.empty());
-    EXPECT_TRUE(updater::SameDigest(ElementoXml(body->body, "answercheck"),
-                                    updater::AnswerCheck(answer)));
+    EXPECT_TRUE(protocol::SameDigest(protocol::ElementoXml(body->body, "answercheck"),
+                                    protocol::AnswerCheck(answer)));
     EXPECT_EQ(Systems(body->body), Systems(same->body));
     EXPECT_EQ(Servers(body->body), Servers(same->body));
     EXPECT_EQ(Systems(body->body).size(), 2u);
   }
 
   // Two posts, two names.
-  httplib::Result again = Query(first.port(), CheckCode(kToday));
+  httplib::Result again = Query(first.port(), protocol::CheckCode(kToday));
   ASSERT_TRUE(again);
   EXPECT_NE(again->get_header_value("Content-Description"), name);
 }
 
 TEST_F(ServiceIndirectTest, NamesNotGivenOutOrTooOldAreRefused) {
   RunningService service(Config(/*indirect=*/true), clock_, log_);
-  httplib::Result posted = Query(service.port(), CheckCode(kToday));
+  httplib::Result posted = Query(service.port(), protocol::CheckCode(kToday));
   ASSERT_TRUE(posted);
   const std::string name = posted->get_header_value("Content-Description");
   ASSERT_EQ(name.size(), 23u);
@@ -181,7 +181,7 @@ TEST_F(ServiceIndirectTest, NamesNotGivenOutOrTooOldAreRefused) {
   httplib::Result next_day = Get(service.port(), std::string(kResponsePath) + name + ".tmp");
   ASSERT_TRUE(next_day);
   EXPECT_EQ(next_day->status, 200);
-  EXPECT_EQ(ElementoXml(next_day->body, "retcheck"), ExpectedCheckAnswer(CheckCode(kToday), kToday));
+  EXPECT_EQ(protocol::ElementoXml(next_day->body, "retcheck"), protocol::ExpectedCheckAnswer(protocol::CheckCode(kToday), kToday));
   clock_.Set(kToday + 3, platform::TimeValue(10, 0, 0));
   httplib::Result old = Get(service.port(), std::string(kResponsePath) + name + ".tmp");
   ASSERT_TRUE(old);
@@ -190,11 +190,11 @@ TEST_F(ServiceIndirectTest, NamesNotGivenOutOrTooOldAreRefused) {
 
 TEST_F(ServiceIndirectTest, RefusedCheckCodeIsAnsweredDirectly) {
   RunningService service(Config(/*indirect=*/true), clock_, log_);
-  httplib::Result res = Query(service.port(), CheckCode(kToday + 5));
+  httplib::Result res = Query(service.port(), protocol::CheckCode(kToday + 5));
   ASSERT_TRUE(res);
   EXPECT_FALSE(res->has_header("Content-Description"));
   EXPECT_NE(res->body.find("<response>"), std::string::npos);
-  EXPECT_EQ(ElementoXml(res->body, "retcheck"), "");
+  EXPECT_EQ(protocol::ElementoXml(res->body, "retcheck"), "");
 }
 
 class ServiceMirrorTest : public ServiceTest {
@@ -247,7 +247,7 @@ TEST_F(ServiceMirrorTest, ServesReleaseFilesWholeAndInRanges) {
 TEST_F(ServiceMirrorTest, LogsOneLinePerRequest) {
   {
     RunningService service(Config(), clock_, log_);
-    ASSERT_TRUE(Query(service.port(), CheckCode(kToday)));
+    ASSERT_TRUE(Query(service.port(), protocol::CheckCode(kToday)));
     ASSERT_TRUE(Query(service.port(), "errado"));
     ASSERT_TRUE(Get(service.port(), "/autoupdate/system/release/merivault/2/5/14/bin/nfe.dll.zip",
                     {{"Range", "bytes=0-9"}}));
@@ -283,7 +283,7 @@ TEST_F(ServiceMirrorTest, LogSaysWhenAnAnswerIsTooLongForSkyfetch) {
   std::string page;
   {
     RunningService service(config, clock_, log_);
-    httplib::Result res = Query(service.port(), CheckCode(kToday));
+    httplib::Result res = Query(service.port(), protocol::CheckCode(kToday));
     ASSERT_TRUE(res);
     page = res->body;
   }

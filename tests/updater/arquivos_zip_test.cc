@@ -112,7 +112,7 @@ TEST_F(ArquivosZipTest, OnlyTopLevelFilesArriveWithTheirExecuteBits) {
     EXPECT_THAT(Nomes(glo.PastaTemp), IsEmpty()) << k.name << ": the work folder stays";
     EXPECT_THAT(Nomes(pasta.path()), ElementsAre("componente.zip", "Destino", "sistema", "temp"))
         << k.name;
-    for (const std::string& name : k.arrived) platform::RemoveFile(platform::JoinPath(destino, name)).ok();
+    for (const std::string& name : k.arrived) platform::RemoveFile(platform::JoinPath(destino, name), platform::DefaultFileSystem()).ok();
   }
 
   // Permissions as the archive recorded them: a program stays runnable.
@@ -163,7 +163,7 @@ TEST_F(ArquivosZipTest, SevenZipIsTheSecondWay) {
   const std::string archive = pasta / "componente.zip";
   const std::string command = "/usr/bin/7zz a -t7z -bd -y '" + archive + "' '" + source + "' >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  ASSERT_TRUE(platform::RemoveFile(source).ok());
+  ASSERT_TRUE(platform::RemoveFile(source, platform::DefaultFileSystem()).ok());
   EXPECT_FALSE(TestaZip(util, archive));
 
   EXPECT_EQ(extractor.DescompactaPara(archive, destino), 1);

@@ -19,7 +19,8 @@
 #include "support/temp_folder.h"
 #include "support/zip_builder.h"
 #include "update_service/service_fixture.h"
-#include "updater/textos_sessao.h"
+#include "updater/sessao_textos.h"
+#include "support/test_env.h"
 
 namespace updater {
 namespace {
@@ -107,7 +108,8 @@ class AutoatualizacaoTest : public ::testing::Test {
   platform::FakeClock clock{kToday, platform::TimeValue(10, 0, 0)};
   ui::ScriptedUi ui{clock};
   runtime::Globais glo;
-  runtime::Utilitario util{glo, clock, ui};
+  platform::testing::TestEnv machine{clock};
+  runtime::Utilitario util{glo, machine, ui};
   ParametrosSkyfetch parametros;
   Partidas partidas{folder / "partidas.txt"};
 };

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/digest.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "runtime/lancador.h"
@@ -29,7 +30,8 @@
 #include "support/zip_builder.h"
 #include "text/case.h"
 #include "update_service/service_fixture.h"
-#include "updater/verificacao.h"
+#include "protocol/verificacao.h"
+#include "support/test_env.h"
 
 namespace updater {
 namespace {
@@ -151,7 +153,7 @@ class TinyServer {
 std::string Sha(const std::string& data) {
   platform::testing::TempFolder scratch;
   EXPECT_TRUE(platform::WriteFile(scratch / "f", data).ok());
-  return FileSha256(scratch / "f");
+  return platform::FileSha256Hex(scratch / "f");
 }
 
 // A component of a list, with the file it stands for.
@@ -199,8 +201,8 @@ class ComponentesTest : public ::testing::Test {
     settings.maker_domain = links.empty() ? "" : links.back();
     client.emplace(glo, util, clock, settings, 0, false);
     client->ProcessaResposta("<response><retcheck>" +
-                             ExpectedCheckAnswer(CheckCode(kToday), kToday) +
-                             "</retcheck><answer>a</answer><answercheck>" + AnswerCheck("a") +
+                             protocol::ExpectedCheckAnswer(protocol::CheckCode(kToday), kToday) +
+                             "</retcheck><answer>a</answer><answercheck>" + protocol::AnswerCheck("a") +
                              "</answercheck>" + servers + "</response>");
     ASSERT_EQ(client->QMIRROR().size(), links.size());
     for (std::size_t i = 0; i < links.size(); ++i) ASSERT_EQ(client->QMIRROR()[i].link, links[i]);
@@ -284,7 +286,8 @@ class ComponentesTest : public ::testing::Test {
   platform::FakeClock clock{kToday, platform::TimeValue(10, 0, 0)};
   ui::ScriptedUi ui{clock};
   runtime::Globais glo;
-  runtime::Utilitario util{glo, clock, ui};
+  platform::testing::TestEnv machine{clock};
+  runtime::Utilitario util{glo, machine, ui};
   runtime::Lancador lancador{glo, util};
   ZipExtractor extractor{glo, util, clock, lancador};
   ParametrosSkyfetch parametros;

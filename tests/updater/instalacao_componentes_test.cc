@@ -24,7 +24,8 @@
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
 #include "text/case.h"
-#include "updater/textos_sessao.h"
+#include "updater/sessao_textos.h"
+#include "support/test_env.h"
 
 namespace updater {
 namespace {
@@ -272,7 +273,8 @@ class InstalacaoTest : public ::testing::Test {
   ui::ScriptedUi ui{clock};
   runtime::Globais glo;
   DiskFullFor fs;
-  runtime::Utilitario util{glo, clock, ui, fs};
+  platform::testing::TestEnv machine{clock, fs};
+  runtime::Utilitario util{glo, machine, ui};
   runtime::Lancador lancador{glo, util};
   ZipExtractor extractor{glo, util, clock, lancador};
   ParametrosSkyfetch parametros;
@@ -320,7 +322,7 @@ TEST_F(InstalacaoTest, AFileHeldByAnotherProcessBlocksAfterTenAttempts) {
     parametros.pasta_original = round.path();
     Escreve(Sistema("programa.exe"), std::string(1000000, 'p'));
     if (c.rodando) {
-      ASSERT_TRUE(platform::CopyFile("/bin/sleep", Sistema(c.nome), false).ok());
+      ASSERT_TRUE(platform::CopyFile("/bin/sleep", Sistema(c.nome), false, platform::DefaultFileSystem()).ok());
     } else {
       Escreve(Sistema(c.nome), std::string(10, 'v'));
     }

@@ -6,6 +6,7 @@
 #include "runtime/linha_comando.h"
 #include "support/fake_clock.h"
 #include "support/scripted_ui.h"
+#include "support/test_env.h"
 
 namespace updater {
 namespace {
@@ -25,7 +26,8 @@ TEST(ProgramaSkyfetchTest, TheTemporaryCopyGetsEveryParameterQuoted) {
   platform::FakeClock clock{82528, 0};
   ui::ScriptedUi ui{clock};
   runtime::Globais glo;
-  runtime::Utilitario util{glo, clock, ui};
+  platform::testing::TestEnv machine{clock};
+  runtime::Utilitario util{glo, machine, ui};
   const ParametrosSkyfetch lidos =
       LeParametrosSkyfetch(runtime::LeLinhaDeComando(platform::SplitCommandLine(
                                ParametrosCopiaTemporaria(p))),

@@ -14,23 +14,13 @@
 #include "support/fake_clock.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
+#include "support/test_env.h"
 
 namespace updater {
 namespace {
 
 
 
-
-// Records the services asked for instead of starting them.
-class RecordingServices final : public platform::SystemServices {
- public:
-  platform::Status StartService(std::string_view name) override {
-    started.emplace_back(name);
-    return {};
-  }
-  platform::Status Reboot() override { return {}; }
-  std::vector<std::string> started;
-};
 
 TEST(ReiniciaMonitorTest, TheMonitorComesBackAsItRanBeforeTheUpdate) {
   struct Caso {
@@ -60,7 +50,8 @@ TEST(ReiniciaMonitorTest, TheMonitorComesBackAsItRanBeforeTheUpdate) {
     ui::ScriptedUi ui{clock};
     runtime::Globais glo;
     glo.NomeComputador = "ESCRITORIO1";
-    runtime::Utilitario util{glo, clock, ui};
+    platform::testing::TestEnv machine{clock};
+    runtime::Utilitario util{glo, machine, ui};
     ParametrosSkyfetch p;
     p.pasta_original = pasta / "sistema";
     p.pasta_configuracao = pasta / "dados compartilhados";
@@ -77,7 +68,7 @@ TEST(ReiniciaMonitorTest, TheMonitorComesBackAsItRanBeforeTheUpdate) {
                     .ok());
     ASSERT_EQ(::chmod(monitor.c_str(), 0755), 0);
     glo.Componentes["merimon.exe"] = monitor;
-    RecordingServices servicos;
+    platform::testing::RecordingServices servicos;
 
     ReiniciaMonitor(p, glo, util, servicos);
 

@@ -22,7 +22,8 @@
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
 #include "update_service/service_fixture.h"
-#include "updater/verificacao.h"
+#include "protocol/verificacao.h"
+#include "support/test_env.h"
 
 namespace updater {
 namespace {
@@ -72,8 +73,8 @@ class UpdateServiceClientTest : public ::testing::Test {
   // answer with check values that prove it for today.
   static std::string Page(const std::string& inside, const std::string& answer = "resposta-7f3",
                           std::string retcheck = "", std::string answercheck = "") {
-    if (retcheck.empty()) retcheck = ExpectedCheckAnswer(CheckCode(kToday), kToday);
-    if (answercheck.empty()) answercheck = AnswerCheck(answer);
+    if (retcheck.empty()) retcheck = protocol::ExpectedCheckAnswer(protocol::CheckCode(kToday), kToday);
+    if (answercheck.empty()) answercheck = protocol::AnswerCheck(answer);
     return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n"
            "<?xml version=\"1.0\"?>\n<response><retcheck>" + retcheck + "</retcheck><answer>" +
            answer + "</answer><answercheck>" + answercheck + "</answercheck>" + inside +
@@ -116,7 +117,8 @@ class UpdateServiceClientTest : public ::testing::Test {
   platform::FakeClock clock{kToday, platform::TimeValue(10, 0, 0)};
   ui::ScriptedUi ui{clock};
   runtime::Globais glo;
-  runtime::Utilitario util{glo, clock, ui};
+  platform::testing::TestEnv machine{clock};
+  runtime::Utilitario util{glo, machine, ui};
   int log = 0;
   ServiceSettings settings;
 };
@@ -144,9 +146,9 @@ TEST_F(UpdateServiceClientTest, AFaultyAnswerIsRefusedWithItsReasonButItsListsAr
   const std::string systems = Sistema("merivault", "2", "5", "15");
   const std::string servers = Servidor("http://espelho.exemplo.com.br", "00:00:00", "23:59:59");
   const Case cases[] = {
-      {"wrong answercheck", Page(systems + servers, "resposta-7f3", "", AnswerCheck("outra")), false,
+      {"wrong answercheck", Page(systems + servers, "resposta-7f3", "", protocol::AnswerCheck("outra")), false,
        "A resposta recebida do servidor está incorreta (resposta_incorreta)."},
-      {"wrong retcheck", Page(systems + servers, "resposta-7f3", ExpectedCheckAnswer(CheckCode(kToday - 1), kToday - 1)),
+      {"wrong retcheck", Page(systems + servers, "resposta-7f3", protocol::ExpectedCheckAnswer(protocol::CheckCode(kToday - 1), kToday - 1)),
        false, "A resposta recebida do servidor está corrompida (resposta_corrompida)."},
       {"no retcheck", "<response><answer>a</answer>" + systems + servers + "</response>", false,
        "O servidor não respondeu a solicitacao (sem_resposta)."},
@@ -415,7 +417,7 @@ TEST_F(AgainstServiceTest, TheQueryReadsTheServicesAnswer) {
   // The maker's server last.
   EXPECT_THAT(Links(c), ElementsAre("http://espelho.exemplo.com.br", "http://127.0.0.1:8650"));
   EXPECT_EQ(c.request_address(), settings.base_address + "/webapi/autoupdate/mv/v1/req_getupdates.php");
-  EXPECT_EQ(c.request_body(), "lb=merivault&lc=" + CheckCode(kToday) + "&mn=1&vi=2.5.14");
+  EXPECT_EQ(c.request_body(), "lb=merivault&lc=" + protocol::CheckCode(kToday) + "&mn=1&vi=2.5.14");
   std::string served;
   ASSERT_TRUE(platform::ReadFile(folder / "service.log", &served).ok());
   EXPECT_THAT(served, HasSubstr("POST /webapi/autoupdate/mv/v1/req_getupdates.php 200 "

@@ -1,6 +1,5 @@
 #include "publisher/archive.h"
 
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <cstdint>
@@ -13,6 +12,8 @@ namespace publisher {
 
 namespace {
 
+// The file-type bits of a regular file in a Unix zip entry's external attributes.
+constexpr zip_uint32_t kUnixRegularFile = 0100000;
 constexpr zip_uint16_t kExtendedTimestamp = 0x5455;  // "UT"
 
 platform::Status Failure(const std::string& what, const std::string& detail) {
@@ -48,7 +49,7 @@ platform::Status WriteComponentArchive(const std::string& zip_path, const Archiv
     return Failure(what, zip_strerror(za));
   }
   const auto i = static_cast<zip_uint64_t>(index);
-  const zip_uint32_t attributes = static_cast<zip_uint32_t>(S_IFREG | (entry.mode & 0777)) << 16;
+  const zip_uint32_t attributes = static_cast<zip_uint32_t>(kUnixRegularFile | (entry.mode & 0777)) << 16;
   bool set = zip_set_file_compression(za, i, ZIP_CM_DEFLATE, 9) == 0 &&
              zip_file_set_external_attributes(za, i, 0, ZIP_OPSYS_UNIX, attributes) == 0 &&
              zip_file_set_mtime(za, i, static_cast<time_t>(entry.modified_utc), 0) == 0;

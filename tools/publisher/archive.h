@@ -2,8 +2,6 @@
 // which Skyfetch extracts next to the archive.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,7 +13,7 @@ namespace publisher {
 struct ArchiveEntry {
   std::string name;                // the entry's name: the component's file name
   std::string_view bytes;          // the file's contents
-  mode_t mode = 0644;              // permission bits, kept so that extraction restores them
+  std::uint32_t mode = 0644;       // permission bits, kept so that extraction restores them
   std::int64_t modified_utc = 0;   // seconds since 1970-01-01 UTC
 };
 

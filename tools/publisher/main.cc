@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/env.h"
 #include "publisher/command_line.h"
 #include "publisher/publisher.h"
 #include "publisher/textos.h"
@@ -21,13 +22,14 @@ int main(int argc, char** argv) {
     std::cout << textos::kAjuda;
     return 0;
   }
+  platform::RealEnv machine;
   const PublishRequest& request = line.value().request;
   if (!ServiceCountsList(request)) {
     std::cerr << textos::kPrefixo << textos::kAvisoLista
               << update_service::ComponentListName(request.label) << "\n";
   }
   platform::StatusOr<PublishedRelease> published =
-      Publish(request, [](const PublishedComponent& c) {
+      Publish(request, machine.env().files, [](const PublishedComponent& c) {
         std::cout << "  " << c.source_path << " -> " << c.archive_path << " (" << c.entry.size
                   << textos::kBytes << ")\n";
       });

@@ -1,13 +1,12 @@
 #include "publisher/publisher.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <map>
 
+#include "platform/digest.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -38,9 +37,10 @@ struct SourceFile {
   std::string folder;  // relative folder; "" for the root
   std::string name;
   std::string full;    // where it is
-  mode_t mode = 0;
+  std::uint32_t permissions = 0;
   std::uint64_t size = 0;
-  struct timespec modified = {};
+  std::int64_t modified_utc = 0;          // seconds
+  std::int64_t modified_nanoseconds = 0;  // within that second
 };
 
 Status Invalid(const std::string& text) { return Status(platform::kInvalidParameter, text); }
@@ -61,12 +61,9 @@ Status Scan(const std::string& root, const std::string& relative, std::vector<So
     const std::string path = RelativeJoin(relative, e.name);
     if (!PublishableName(e.name)) return Invalid(textos::kNomeInvalido + path);
     const std::string full = JoinPath(folder, e.name);
-    struct stat link_info;
-    struct stat info;
-    if (::lstat(full.c_str(), &link_info) != 0 || ::stat(full.c_str(), &info) != 0) {
-      return Invalid(textos::kNaoEArquivo + path);
-    }
-    if (S_ISDIR(info.st_mode) && !S_ISLNK(link_info.st_mode)) {
+    platform::FileInfo info;
+    if (!platform::GetFileInfo(full, &info).ok()) return Invalid(textos::kNaoEArquivo + path);
+    if (info.is_directory && !info.is_link) {
       if (DestDir(path).size() > kDestDirLimit) return Invalid(textos::kPastaLonga + path);
       Status scanned = Scan(root, path, files);
       if (!scanned.ok()) return scanned;
@@ -74,15 +71,15 @@ Status Scan(const std::string& root, const std::string& relative, std::vector<So
     }
     // A linked folder could lead back into the source; a device or a pipe
     // has no contents to publish.
-    if (!S_ISREG(info.st_mode)) return Invalid(textos::kNaoEArquivo + path);
-    if (static_cast<std::uint64_t>(info.st_size) > kSizeLimit) {
+    if (!info.is_regular) return Invalid(textos::kNaoEArquivo + path);
+    if (info.size > kSizeLimit) {
       return Status(platform::kFileTooLarge, textos::kMuitoGrande + path);
     }
-    if (platform::UtcDayAndTime(info.st_mtim.tv_sec).day == 0) {
+    if (platform::UtcDayAndTime(info.modified_utc).day == 0) {
       return Invalid(textos::kDataForaDoIntervalo + path);
     }
-    files->push_back(SourceFile{path, relative, e.name, full, info.st_mode,
-                                static_cast<std::uint64_t>(info.st_size), info.st_mtim});
+    files->push_back(SourceFile{path, relative, e.name, full, info.permissions, info.size,
+                                info.modified_utc, info.modified_nanoseconds});
   }
   return Status::Ok();
 }
@@ -131,15 +128,15 @@ Status EnsureFolder(const std::string& folder, bool* made = nullptr) {
 
 // Removes a folder and everything in it, as far as it can: only for the
 // work folder of a publication that failed.
-void RemoveTree(const std::string& folder) {
+void RemoveTree(const std::string& folder, platform::FileSystem& fs) {
   std::vector<platform::DirEntry> entries;
   (void)platform::ListDirectory(folder, "*", platform::ListWhat::kFilesAndFolders, &entries);
   for (const platform::DirEntry& e : entries) {
     const std::string path = JoinPath(folder, e.name);
     if (e.is_directory) {
-      RemoveTree(path);
+      RemoveTree(path, fs);
     } else {
-      (void)platform::RemoveFile(path);
+      (void)platform::RemoveFile(path, fs);
     }
   }
   (void)platform::RemoveDirectory(folder);
@@ -167,10 +164,10 @@ StatusOr<std::string> ReadUnchanged(const SourceFile& f) {
   std::string bytes;
   Status read = platform::ReadFile(f.full, &bytes);
   if (!read.ok()) return Status(read.code(), textos::kArquivoIlegivel + f.path + ": " + read.text());
-  struct stat after;
-  if (::stat(f.full.c_str(), &after) != 0 || static_cast<std::uint64_t>(after.st_size) != f.size ||
-      bytes.size() != f.size || after.st_mtim.tv_sec != f.modified.tv_sec ||
-      after.st_mtim.tv_nsec != f.modified.tv_nsec) {
+  platform::FileInfo after;
+  if (!platform::GetFileInfo(f.full, &after).ok() || after.size != f.size ||
+      bytes.size() != f.size || after.modified_utc != f.modified_utc ||
+      after.modified_nanoseconds != f.modified_nanoseconds) {
     return Status(platform::kInvalidData, textos::kMudou + f.path);
   }
   return bytes;
@@ -184,7 +181,7 @@ Status Fill(const std::string& work, const std::vector<SourceFile>& files, const
   for (const SourceFile& f : files) {
     StatusOr<std::string> bytes = ReadUnchanged(f);
     if (!bytes.ok()) return bytes.status();
-    const platform::DayAndTime modified = platform::UtcDayAndTime(f.modified.tv_sec);
+    const platform::DayAndTime modified = platform::UtcDayAndTime(f.modified_utc);
     PublishedComponent component;
     component.source_path = f.path;
     component.entry.name = f.name;
@@ -202,7 +199,7 @@ Status Fill(const std::string& work, const std::vector<SourceFile>& files, const
       if (!s.ok()) return s;
     }
     const std::string zip = JoinPath(work, component.archive_path);
-    Status s = WriteComponentArchive(zip, {f.name, bytes.value(), f.mode, f.modified.tv_sec});
+    Status s = WriteComponentArchive(zip, {f.name, bytes.value(), f.permissions, f.modified_utc});
     if (s.ok()) s = VerifyComponentArchive(zip, f.name, bytes.value());
     if (!s.ok()) return s;
     entries.push_back(component.entry);
@@ -226,7 +223,8 @@ bool ServiceCountsList(const PublishRequest& request) {
   return ListName(request) == update_service::ComponentListName(request.label);
 }
 
-StatusOr<PublishedRelease> Publish(const PublishRequest& request, const ComponentCallback& on_component) {
+StatusOr<PublishedRelease> Publish(const PublishRequest& request, platform::FileSystem& fs,
+                                   const ComponentCallback& on_component) {
   // 1. The request.
   if (Status s = CheckLabel(request.label); !s.ok()) return s;
   StatusOr<Version> version = ParseVersion(request.version);
@@ -280,7 +278,7 @@ StatusOr<PublishedRelease> Publish(const PublishRequest& request, const Componen
     s = Fill(work.value(), files, v.Text(), list_name, on_component, &release.components);
   }
   if (s.ok()) {
-    s = platform::RenameFile(work.value(), release.folder);
+    s = platform::RenameFile(work.value(), release.folder, fs);
     // Another publisher got there first.
     if (s.code() == platform::kAlreadyExists) {
       s = Status(platform::kAlreadyExists, already);
@@ -289,7 +287,7 @@ StatusOr<PublishedRelease> Publish(const PublishRequest& request, const Componen
     }
   }
   if (!s.ok()) {
-    if (work.ok()) RemoveTree(work.value());
+    if (work.ok()) RemoveTree(work.value(), fs);
     for (const std::string& m : made_folders) (void)platform::RemoveDirectory(m);
     return s;
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/status.h"
 #include "publisher/component_list.h"
 
@@ -50,7 +51,7 @@ using ComponentCallback = std::function<void(const PublishedComponent&)>;
 // names, empty source), kPathNotFound (folders), kAlreadyExists (already
 // published), kFileTooLarge, kInvalidData (a file changed meanwhile), and the
 // file system's and libzip's errors; each with a text for people.
-platform::StatusOr<PublishedRelease> Publish(const PublishRequest& request,
+platform::StatusOr<PublishedRelease> Publish(const PublishRequest& request, platform::FileSystem& fs,
                                              const ComponentCallback& on_component = {});
 
 // The list name a request gives ("i" + label + ".xml" unless named), and

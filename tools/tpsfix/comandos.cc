@@ -94,7 +94,7 @@ int Info(const std::vector<std::string>& argumentos, std::ostream& saida, std::o
 }
 
 int ExportaComando(const std::vector<std::string>& argumentos, std::ostream& saida,
-                   std::ostream& erros) {
+                   std::ostream& erros, platform::FileSystem& fs) {
   OpcoesComando opcoes;
   ArquivoTabela t;
   if (int codigo = PreparaArquivo(argumentos, 0, {"--saida"}, {}, &opcoes, &t, erros)) {
@@ -114,14 +114,14 @@ int ExportaComando(const std::vector<std::string>& argumentos, std::ostream& sai
     if (!Exporta(&tabela, saida, &registros, &erro)) return Falhou(erros, erro);
     return kSucesso;
   }
-  if (!ExportaArquivo(&tabela, destino, &registros, &erro)) return Falhou(erros, erro);
+  if (!ExportaArquivo(fs, &tabela, destino, &registros, &erro)) return Falhou(erros, erro);
   saida << "Exportados " << registros << " registros de " << t.arquivo.caminho << " para "
         << destino << "\n";
   return kSucesso;
 }
 
 int ImportaComando(const std::vector<std::string>& argumentos, std::ostream& saida,
-                   std::ostream& erros) {
+                   std::ostream& erros, platform::FileSystem& fs) {
   OpcoesComando opcoes;
   ArquivoTabela t;
   if (int codigo = PreparaArquivo(argumentos, 1, {}, {"--sem-chaves"}, &opcoes, &t, erros)) {
@@ -133,7 +133,7 @@ int ImportaComando(const std::vector<std::string>& argumentos, std::ostream& sai
   std::string erro;
   if (!csv.Abre(csv_caminho, limites, &erro)) return Falhou(erros, erro + " (nada foi gravado)");
   ResultadoImportacao resultado;
-  if (!Importa(t.arquivo.caminho, *t.decl, t.senha, csv, TemChave(opcoes, "--sem-chaves"),
+  if (!Importa(fs, t.arquivo.caminho, *t.decl, t.senha, csv, TemChave(opcoes, "--sem-chaves"),
                &resultado, &erro, limites)) {
     return Falhou(erros, csv_caminho + ": " + erro + " (nada foi gravado)");
   }
@@ -223,12 +223,13 @@ int Gera(const std::vector<std::string>& argumentos, std::ostream& saida, std::o
   return kSucesso;
 }
 
-int Reparo(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros) {
+int Reparo(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros,
+           platform::FileSystem& fs) {
   OpcoesReparo opcoes;
   std::string erro;
   if (!LeOpcoesReparo(argumentos, &opcoes, &erro)) return UsoErrado(erros, erro);
   tables::SalvageResult resultado;
-  if (!Repara(opcoes, &resultado, &erro)) return Falhou(erros, erro);
+  if (!Repara(opcoes, fs, &resultado, &erro)) return Falhou(erros, erro);
   saida << "Tabela " << resultado.declaration->label << ": " << opcoes.origem.caminho << " -> "
         << opcoes.destino.caminho << "\n"
         << "Registros lidos: " << resultado.read << "\n"
@@ -288,7 +289,7 @@ Código de saída: 0 sucesso, 1 falha, 2 linha de comando inválida.
 }
 
 int Executa(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros,
-            platform::Clock& relogio) {
+            platform::Env& env) {
   if (argumentos.empty()) return UsoErrado(erros, "faltam argumentos");
   const std::string comando = Minusculas(argumentos[0]);
   if (comando == "--help" || comando == "-h" || comando == "ajuda" || comando == "/?") {
@@ -298,15 +299,15 @@ int Executa(const std::vector<std::string>& argumentos, std::ostream& saida, std
   const std::vector<std::string> resto(argumentos.begin() + 1, argumentos.end());
   if (comando == "cria") return Cria(resto, saida, erros);
   if (comando == "info") return Info(resto, saida, erros);
-  if (comando == "exporta") return ExportaComando(resto, saida, erros);
-  if (comando == "importa") return ImportaComando(resto, saida, erros);
+  if (comando == "exporta") return ExportaComando(resto, saida, erros, env.files);
+  if (comando == "importa") return ImportaComando(resto, saida, erros, env.files);
   if (comando == "reindexa") return Reindexa(resto, saida, erros);
   if (comando == "rechave") return Rechave(resto, saida, erros);
-  if (comando == "gera") return Gera(resto, saida, erros, relogio);
+  if (comando == "gera") return Gera(resto, saida, erros, env.clock);
   if (argumentos.size() == 1 && argumentos[0].find_first_of("?/.") == std::string::npos) {
     return UsoErrado(erros, "comando desconhecido: " + argumentos[0]);
   }
-  return Reparo(argumentos, saida, erros);
+  return Reparo(argumentos, saida, erros, env.files);
 }
 
 }  // namespace tpsfix

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/env.h"
 
 namespace tpsfix {
 
@@ -22,6 +22,6 @@ std::string TextoAjuda();
 // Runs the command of argumentos (without the program's name). Reports go
 // to saida, failures to erros as one clear line; returns the exit code.
 int Executa(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros,
-            platform::Clock& relogio);
+            platform::Env& env);
 
 }  // namespace tpsfix

@@ -38,15 +38,15 @@ bool Exporta(tables::Table* tabela, std::ostream& saida, std::int64_t* registros
   return true;
 }
 
-bool ExportaArquivo(tables::Table* tabela, const std::string& destino, std::int64_t* registros,
-                    std::string* erro) {
+bool ExportaArquivo(platform::FileSystem& fs, tables::Table* tabela, const std::string& destino,
+                    std::int64_t* registros, std::string* erro) {
   if (platform::SameFile(destino, tabela->path())) {
     *erro = "a saída " + destino + " é a própria tabela " + tabela->path() +
             "; a tabela não é substituída";
     return false;
   }
   constexpr char kParcial[] = ".parcial";
-  tables::RemoveLeftoverWorkFiles(destino, kParcial);
+  tables::RemoveLeftoverWorkFiles(destino, kParcial, fs);
   const std::string parcial = tables::WorkFileName(destino, kParcial);
   bool ok;
   {
@@ -56,11 +56,11 @@ bool ExportaArquivo(tables::Table* tabela, const std::string& destino, std::int6
     ok = ok && Exporta(tabela, arquivo, registros, erro);
   }
   if (ok) {
-    const platform::Status status = platform::RenameFile(parcial, destino);
+    const platform::Status status = platform::RenameFile(parcial, destino, fs);
     ok = status.ok();
     if (!ok) *erro = "não foi possível gravar " + destino + ": " + status.ToString();
   }
-  if (!ok) tables::RemoveWorkFile(parcial);
+  if (!ok) tables::RemoveWorkFile(parcial, fs);
   return ok;
 }
 

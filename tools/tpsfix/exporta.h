@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/file_system.h"
 #include "tables/table.h"
 
 namespace tpsfix {
@@ -19,7 +20,7 @@ bool Exporta(tables::Table* tabela, std::ostream& saida, std::int64_t* registros
 // and renamed). A destino that is the table itself (its name in any letter
 // case, or a link to it) is refused: the table is never written over.
 // Partial files that killed exports to destino left are removed first.
-bool ExportaArquivo(tables::Table* tabela, const std::string& destino, std::int64_t* registros,
-                    std::string* erro);
+bool ExportaArquivo(platform::FileSystem& fs, tables::Table* tabela, const std::string& destino,
+                    std::int64_t* registros, std::string* erro);
 
 }  // namespace tpsfix

@@ -1,9 +1,5 @@
 #include "tpsfix/importa.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -27,39 +23,24 @@ using text::Maiusculas;
 // Gives the work file destino's name only while no file has it (a rename
 // would replace a file made meanwhile by another program). False with *existe
 // when the name was taken, with *erro otherwise.
-bool ColocaNoLugar(const std::string& trabalho, const std::string& destino, bool* existe,
-                   std::string* erro) {
+bool ColocaNoLugar(platform::FileSystem& fs, const std::string& trabalho, const std::string& destino,
+                   bool* existe, std::string* erro) {
   *existe = false;
-  struct stat info = {};
   // A journal left by a crashed writer of an old file of this name must not
   // be played back into the new one; removed only while the name is free.
-  if (stat(destino.c_str(), &info) != 0) (void)platform::RemoveFile(destino + "-journal");
-  // A link fails when the name exists, where a rename would replace it.
-  int feito = link(trabalho.c_str(), destino.c_str());
-  int falha = errno;
-  if (feito != 0 && falha != EEXIST && stat(destino.c_str(), &info) != 0) {
-    // A file system without hard links: a rename, which in a narrow window
-    // could still replace a file made meanwhile.
-    feito = rename(trabalho.c_str(), destino.c_str());
-    falha = errno;
-  }
-  if (feito != 0 && (falha == EEXIST || stat(destino.c_str(), &info) == 0)) {
+  if (!platform::PathExists(destino)) (void)platform::RemoveFile(destino + "-journal", fs);
+  const int falha = platform::PublishWorkFile(fs, trabalho, destino, /*replace=*/false);
+  if (falha == EEXIST) {
     *existe = true;
     return false;
   }
-  if (feito != 0) {
+  if (falha != 0) {
     *erro = "não foi possível gravar " + destino + ": " + std::strerror(falha);
     return false;
   }
-  (void)unlink(trabalho.c_str());
-  // The new name must survive a power loss as the contents do (destino is a
-  // full path).
-  const int pasta =
-      open(platform::ParentFolder(destino).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (pasta >= 0) {
-    fsync(pasta);
-    close(pasta);
-  }
+  // The table is in place whatever the folder's sync says; a sync that fails
+  // costs only the new name's durability through a power loss.
+  (void)platform::SyncFolder(fs, platform::ParentFolder(destino));
   return true;
 }
 
@@ -202,7 +183,7 @@ bool ImportaEmTabela(const std::string& caminho, const tables::TableDecl& decl,
 
 }  // namespace
 
-bool Importa(const std::string& caminho, const tables::TableDecl& decl, const std::string& senha,
+bool Importa(platform::FileSystem& fs, const std::string& caminho, const tables::TableDecl& decl, const std::string& senha,
              std::istream& csv, bool sem_chaves, ResultadoImportacao* resultado,
              std::string* erro, const tables::LimitesCsv& limites) {
   *resultado = ResultadoImportacao();
@@ -216,7 +197,7 @@ bool Importa(const std::string& caminho, const tables::TableDecl& decl, const st
   if (!MapeiaColunas(decl, linha, &campos, erro)) return false;
 
   const std::string destino = platform::ResolvePath(caminho);
-  tables::RemoveLeftoverWorkFiles(destino, tables::kNewTableSuffix);
+  tables::RemoveLeftoverWorkFiles(destino, tables::kNewTableSuffix, fs);
   if (platform::PathExists(destino)) {
     return ImportaEmTabela(destino, decl, senha, &leitor, campos, sem_chaves, resultado, erro);
   }
@@ -225,10 +206,10 @@ bool Importa(const std::string& caminho, const tables::TableDecl& decl, const st
   // only whole: nobody sees it half loaded, a failed or killed load leaves no
   // table behind, and an import that made it meanwhile is never replaced.
   const std::string trabalho = tables::WorkFileName(destino, tables::kNewTableSuffix);
-  tables::RemoveWorkFile(trabalho);
+  tables::RemoveWorkFile(trabalho, fs);
   bool ok;
   {
-    tables::Table tabela;
+    tables::Table tabela(fs);
     tabela.Point(decl, trabalho);
     tabela.SetPassword(senha);
     ok = tabela.Create(/*with_keys=*/!sem_chaves) && tabela.Open(tables::OpenMode::kExclusive);
@@ -236,12 +217,12 @@ bool Importa(const std::string& caminho, const tables::TableDecl& decl, const st
     ok = ok && CarregaRegistros(&leitor, campos, &tabela, sem_chaves, resultado, erro);
   }
   bool existe = false;
-  ok = ok && ColocaNoLugar(trabalho, destino, &existe, erro);
+  ok = ok && ColocaNoLugar(fs, trabalho, destino, &existe, erro);
   if (ok) {
     resultado->criado = true;
     return true;
   }
-  tables::RemoveWorkFile(trabalho);
+  tables::RemoveWorkFile(trabalho, fs);
   if (!existe) return false;
   // Another import made the table meanwhile: these records go into it as
   // into any table that exists, read again from the start of the CSV.

@@ -7,6 +7,7 @@
 #include <istream>
 #include <string>
 
+#include "platform/file_system.h"
 #include "tables/declaration.h"
 #include "tables/csv.h"
 
@@ -27,7 +28,7 @@ struct ResultadoImportacao {
 // built. False with *erro naming the line and field of the fault. A table
 // that did not exist appears only whole; when another import makes it
 // meanwhile, these records are added to it (csv read again from its start).
-bool Importa(const std::string& caminho, const tables::TableDecl& decl, const std::string& senha,
+bool Importa(platform::FileSystem& fs, const std::string& caminho, const tables::TableDecl& decl, const std::string& senha,
              std::istream& csv, bool sem_chaves, ResultadoImportacao* resultado,
              std::string* erro, const tables::LimitesCsv& limites = {});
 

@@ -25,7 +25,9 @@ struct OpcoesReparo {
   ArquivoSenha origem;
   ArquivoSenha destino;
   ArquivoSenha exemplo;
-  bool reconstroi_chaves = false;  // /K: build the keys again at the end
+  // /K: build the keys again at the end. Accepted as the family writes the
+  // repair's command line; the salvage always builds them.
+  bool reconstroi_chaves = false;
   bool automatico = false;         // /A: never ask (the tool never asks anyway)
 };
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/env.h"
 #include "tpsfix/comandos.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> argumentos(argv + 1, argv + argc);
-  platform::SystemClock relogio;
-  return tpsfix::Executa(argumentos, std::cout, std::cerr, relogio);
+  platform::RealEnv machine;
+  return tpsfix::Executa(argumentos, std::cout, std::cerr, machine.env());
 }

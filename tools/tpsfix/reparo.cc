@@ -75,14 +75,14 @@ std::string DescreveFalha(const OpcoesReparo& opcoes, const tables::SalvageResul
   return {};
 }
 
-bool Repara(const OpcoesReparo& opcoes, tables::SalvageResult* resultado, std::string* erro) {
+bool Repara(const OpcoesReparo& opcoes, platform::FileSystem& fs, tables::SalvageResult* resultado,
+            std::string* erro) {
   tables::SalvageOptions salvage;
   salvage.origin = {opcoes.origem.caminho, opcoes.origem.senha};
   salvage.destination = {opcoes.destino.caminho, opcoes.destino.senha};
   salvage.example = {opcoes.exemplo.caminho, opcoes.exemplo.senha};
-  salvage.rebuild_keys = opcoes.reconstroi_chaves;
   salvage.find_declaration = dictionary::ProcuraRotulo;
-  *resultado = tables::Salvage(salvage);
+  *resultado = tables::Salvage(salvage, fs);
   if (resultado->ok()) return true;
   *erro = DescreveFalha(opcoes, *resultado);
   return false;

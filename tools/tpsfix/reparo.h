@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/file_system.h"
 #include "tables/salvage.h"
 #include "tpsfix/linha_comando.h"
 
@@ -19,6 +20,7 @@ std::string DescreveFalha(const OpcoesReparo& opcoes, const tables::SalvageResul
 // Salvages opcoes.origem into opcoes.destino, the declaration recognised in
 // the catalogue through opcoes.exemplo (see tables::Salvage). False with
 // *erro, the message of the failure.
-bool Repara(const OpcoesReparo& opcoes, tables::SalvageResult* resultado, std::string* erro);
+bool Repara(const OpcoesReparo& opcoes, platform::FileSystem& fs, tables::SalvageResult* resultado,
+            std::string* erro);
 
 }  // namespace tpsfix

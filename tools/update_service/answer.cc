@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/digest.h"
 #include "platform/system_info.h"
-#include "updater/verificacao.h"
+#include "protocol/verificacao.h"
 
 namespace update_service {
 
@@ -25,7 +26,7 @@ bool IsLowerHex(std::string_view s) {
 }
 
 std::string Tag(std::string_view day_and_random, std::int32_t day) {
-  return platform::Md5Hex("resposta|" + updater::CheckCode(day) + "|" + std::string(day_and_random))
+  return platform::Md5Hex("resposta|" + protocol::CheckCode(day) + "|" + std::string(day_and_random))
       .substr(0, 8);
 }
 
@@ -36,7 +37,7 @@ std::string AnswerXml(const Answer& a) {
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<response>\n";
   xml += "<retcheck>" + a.retcheck + "</retcheck>\n";
   xml += "<answer>" + a.answer + "</answer>\n";
-  xml += "<answercheck>" + updater::AnswerCheck(a.answer) + "</answercheck>\n";
+  xml += "<answercheck>" + protocol::AnswerCheck(a.answer) + "</answercheck>\n";
   for (const LatestVersion& s : a.systems) {
     // "A": an ordinary update; Skyfetch keeps the kind without acting on it.
     xml += "<sistema><label>" + s.label + "</label><versao>" + std::to_string(s.versao) +

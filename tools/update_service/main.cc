@@ -1,7 +1,4 @@
 // skyfetch-service: the update service and download mirror. See --help.
-#include <signal.h>
-#include <time.h>
-
 #include <atomic>
 #include <chrono>
 #include <iostream>
@@ -10,6 +7,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/stop_signals.h"
 #include "update_service/config.h"
 #include "update_service/request_log.h"
 #include "update_service/service.h"
@@ -27,15 +25,9 @@ int main(int argc, char** argv) {
     std::cout << textos::kAjuda;
     return 0;
   }
-  // The stop signals are taken by a watcher thread with sigtimedwait, not by
-  // a handler: stopping the server is not async-signal-safe. Blocked before
-  // any thread starts, so every thread inherits the mask.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGTERM);
-  sigaddset(&stop_signals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  // SIGTERM and Ctrl+C are taken by the watcher thread below; held back
+  // before any thread starts, so that every thread inherits it.
+  platform::HoldStopRequests();
 
   platform::SystemClock clock;
   const ServiceConfig& config = line.value().config;
@@ -51,9 +43,8 @@ int main(int argc, char** argv) {
 
   std::atomic<bool> finished{false};
   std::thread watcher([&] {
-    const timespec tick{0, 100 * 1000 * 1000};
     while (!finished) {
-      if (sigtimedwait(&stop_signals, nullptr, &tick) <= 0) continue;
+      if (!platform::WaitForStopRequest(100)) continue;
       log.Write(textos::kParando);
       // Stop does nothing before the server listens: repeat until Run ends.
       while (!finished) {

@@ -3,7 +3,7 @@
 #include "update_service/answer.h"
 #include "update_service/releases.h"
 #include "update_service/textos.h"
-#include "updater/verificacao.h"
+#include "protocol/verificacao.h"
 
 namespace update_service {
 
@@ -98,7 +98,7 @@ void UpdateService::Stop() { server_.stop(); }
 std::string UpdateService::FullAnswer(std::int32_t day, const std::string& answer_text,
                                       std::string* summary) {
   Answer answer;
-  answer.retcheck = updater::ExpectedCheckAnswer(updater::CheckCode(day), day);
+  answer.retcheck = protocol::ExpectedCheckAnswer(protocol::CheckCode(day), day);
   answer.answer = answer_text;
   answer.systems = LatestVersions(config_.releases_folder);
   answer.mirrors = config_.mirrors;
@@ -127,7 +127,7 @@ void UpdateService::AnswerQuery(const httplib::Request& req, httplib::Response& 
   const std::string mn = FormValue(req, body, "mn");
   const std::string asked = "lb=" + lb + " vi=" + vi + " mn=" + mn + ": ";
   NoCache(res);
-  const std::optional<std::int32_t> day = updater::DayOfCheckCode(lc, clock_.Today());
+  const std::optional<std::int32_t> day = protocol::DayOfCheckCode(lc, clock_.Today());
   if (!day) {
     // Also in indirect mode: there is no day to put into a name.
     request_summary = asked + textos::kLcRecusado;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/env.h"
 #include "platform/file_system.h"
 #include "platform/system_info.h"
 #include "platform/system_services.h"
@@ -31,8 +32,11 @@
 int main(int argc, char** argv) {
   const runtime::LinhaDeComando linha =
       runtime::LeLinhaDeComando(std::vector<std::string>(argv + 1, argv + argc));
-  platform::SystemClock clock;
-  platform::RealSystemServices servicos;
+  // The one way below to the machine: files, clock and system services.
+  platform::RealEnv machine;
+  platform::Env& env = machine.env();
+  platform::Clock& clock = env.clock;
+  platform::SystemServices& servicos = env.system;
   runtime::Globais glo;
   glo.Sistema = "Skyfetch";
   glo.CaminhoPrograma = argv[0];
@@ -55,7 +59,7 @@ int main(int argc, char** argv) {
     janela = std::make_unique<ui::console::ConsoleAutoupdateView>(*ui);
   }
 
-  runtime::Utilitario util(glo, clock, *ui);
+  runtime::Utilitario util(glo, env, *ui);
   updater::ProcessRunner executor(util);
   updater::AmbienteSkyfetch ambiente{
       glo,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/env.h"
 #include "platform/system_info.h"
 #include "platform/system_services.h"
 #include "installation/controle_versao.h"
@@ -88,8 +89,11 @@ int main(int argc, char** argv) {
       linha, platform::ParentFolder(platform::ExecutablePath()), std::cout,
       std::cerr);
   if (antes >= 0) return antes;
-  platform::SystemClock clock;
-  platform::RealSystemServices servicos;
+  // The one way below to the machine: files, clock and system services.
+  platform::RealEnv machine;
+  platform::Env& env = machine.env();
+  platform::Clock& clock = env.clock;
+  platform::SystemServices& servicos = env.system;
   runtime::Globais glo;
   glo.CaminhoPrograma = argv[0];
 
@@ -112,7 +116,7 @@ int main(int argc, char** argv) {
     backend.maintenance = std::make_unique<ui::console::ConsoleMaintenanceView>(*backend.ui);
   }
 
-  runtime::Utilitario util(glo, clock, *backend.ui);
+  runtime::Utilitario util(glo, env, *backend.ui);
   runtime::Lancador lancador(glo, util);
   installation::Conversoes conversoes(
       glo, util, clock,
@@ -121,7 +125,7 @@ int main(int argc, char** argv) {
       },
       linha.Valor("executar"));
   maintenance::ProgramasPadrao programas(lancador, util);
-  maintenance::ManutencaoTabela etapa(glo, util, clock, programas);
+  maintenance::ManutencaoTabela etapa(glo, util, clock, programas, env.files);
   maintenance::DefaultProgramStarter inicia_monitor;
   maintenance::Backup backup(glo, util, *backend.ui, inicia_monitor);
   auto janela_principal = [&] {

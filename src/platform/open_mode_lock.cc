@@ -1,4 +1,4 @@
-#include "tables/file_lock.h"
+#include "platform/open_mode_lock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace tables {
+namespace platform {
 namespace {
 
 // Far beyond SQLite's lock bytes (1 GiB + 512), so the two never meet.
@@ -18,7 +18,7 @@ constexpr off_t kLockOffset = 0x7FFFFFFF00;
 
 struct OpenFile {
   int holders = 0;               // locks held on the file by this process
-  std::vector<platform::UniqueFd> idle;  // descriptors of released locks, closed with the last holder
+  std::vector<UniqueFd> idle;  // descriptors of released locks, closed with the last holder
 };
 
 std::mutex& RegistryMutex() {
@@ -44,12 +44,12 @@ int SetLock(int fd, short type) {
 
 }  // namespace
 
-int FileLock::Acquire(const std::string& path, LockMode mode, bool writable) {
+int OpenModeLock::Acquire(const std::string& path, LockMode mode, bool writable) {
   Release();
   if (mode == LockMode::kExclusive) writable = true;
   // Opening never disturbs SQLite's locks (only closing does), so a new
   // descriptor is opened first and identifies the file.
-  platform::UniqueFd fd(open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC));
+  UniqueFd fd(open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC));
   if (!fd.valid()) return errno;
   struct stat info = {};
   if (fstat(fd.get(), &info) != 0) return errno;  // closing: this file has no lock of ours yet
@@ -70,7 +70,7 @@ int FileLock::Acquire(const std::string& path, LockMode mode, bool writable) {
   return 0;
 }
 
-void FileLock::Release() {
+void OpenModeLock::Release() {
   if (!fd_.valid()) return;
   SetLock(fd_.get(), F_UNLCK);
   std::lock_guard<std::mutex> guard(RegistryMutex());
@@ -85,4 +85,4 @@ void FileLock::Release() {
   }
 }
 
-}  // namespace tables
+}  // namespace platform

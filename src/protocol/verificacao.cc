@@ -1,9 +1,10 @@
-#include "updater/verificacao.h"
+#include "protocol/verificacao.h"
 
+#include "platform/digest.h"
 #include "platform/system_info.h"
 #include "text/case.h"
 
-namespace updater {
+namespace protocol {
 
 std::string CheckCode(std::int32_t day) {
   const std::string h = platform::Md5Hex("skyfetch|" + std::to_string(day));
@@ -33,4 +34,4 @@ std::optional<std::int32_t> DayOfCheckCode(std::string_view check_code, std::int
   return std::nullopt;
 }
 
-}  // namespace updater
+}  // namespace protocol

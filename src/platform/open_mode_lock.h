@@ -9,22 +9,22 @@
 // lock on that file is released.
 #pragma once
 
-#include <sys/types.h>
+#include <cstdint>
 
 #include <string>
 
 #include "platform/unique_fd.h"
 
-namespace tables {
+namespace platform {
 
 enum class LockMode { kShared, kExclusive };
 
-class FileLock {
+class OpenModeLock {
  public:
-  FileLock() = default;
-  ~FileLock() { Release(); }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
+  OpenModeLock() = default;
+  ~OpenModeLock() { Release(); }
+  OpenModeLock(const OpenModeLock&) = delete;
+  OpenModeLock& operator=(const OpenModeLock&) = delete;
 
   // Takes the lock on the file at path without waiting. writable asks for a
   // descriptor open for writing (an exclusive lock always needs one). Returns
@@ -36,9 +36,9 @@ class FileLock {
   bool held() const { return fd_.valid(); }
 
  private:
-  platform::UniqueFd fd_;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
+  UniqueFd fd_;
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
 };
 
-}  // namespace tables
+}  // namespace platform

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace updater {
+namespace protocol {
 
 // The text between the first "<tag>" and the "</tag>" after it, without
 // trailing blanks; empty when either is missing. The tag is taken without
@@ -25,4 +25,4 @@ long NumeroXml(std::string_view text);
 // block.
 std::vector<std::string> XmlBlocks(const std::string& page, const std::string& tag);
 
-}  // namespace updater
+}  // namespace protocol

@@ -1,11 +1,11 @@
-#include "updater/elemento_xml.h"
+#include "protocol/elemento_xml.h"
 
 #include <cctype>
 #include <utility>
 
 #include "text/clip.h"
 
-namespace updater {
+namespace protocol {
 
 std::string ElementoXml(std::string_view text, std::string_view tag) {
   const std::string_view name = text::Clip(tag);
@@ -47,4 +47,4 @@ std::vector<std::string> XmlBlocks(const std::string& page, const std::string& t
   return blocks;
 }
 
-}  // namespace updater
+}  // namespace protocol

@@ -3,7 +3,7 @@
 // written here.
 #pragma once
 
-namespace updater::textos_componentes {
+namespace updater::componentes_textos {
 
 // Archives.
 inline constexpr const char* kArquivo = "Arquivo ";
@@ -18,4 +18,4 @@ inline constexpr const char* kConsultandoComponentes = "Consultando componentes 
 inline constexpr const char* kBaixando = "Baixando ";
 inline constexpr const char* kReticencias = "...";
 
-}  // namespace updater::textos_componentes
+}  // namespace updater::componentes_textos

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace updater {
+namespace protocol {
 
 // The check code of a day: 32 lower-case hex digits.
 std::string CheckCode(std::int32_t day);
@@ -32,4 +32,4 @@ bool SameDigest(std::string_view a, std::string_view b);
 // midnight) is still served; none when it is none of them.
 std::optional<std::int32_t> DayOfCheckCode(std::string_view check_code, std::int32_t today);
 
-}  // namespace updater
+}  // namespace protocol

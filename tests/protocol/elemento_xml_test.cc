@@ -1,8 +1,8 @@
-#include "updater/elemento_xml.h"
+#include "protocol/elemento_xml.h"
 
 #include <gtest/gtest.h>
 
-namespace updater {
+namespace protocol {
 namespace {
 
 TEST(ElementoXmlTest, TextBetweenTheFirstOpeningAndTheClosingAfterIt) {
@@ -25,8 +25,8 @@ TEST(ElementoXmlTest, TextBetweenTheFirstOpeningAndTheClosingAfterIt) {
       {"<a>&amp;</a>", "a", "&amp;"},                  // no entity decoding
       {"<sistema><label>merivault</label></sistema>", "label", "merivault"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ElementoXml(c.text, c.tag), c.element) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(protocol::ElementoXml(c.text, c.tag), c.element) << c.text;
 }
 
 }  // namespace
-}  // namespace updater
+}  // namespace protocol

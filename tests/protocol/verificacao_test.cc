@@ -1,10 +1,10 @@
-#include "updater/verificacao.h"
+#include "protocol/verificacao.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
 
-namespace updater {
+namespace protocol {
 namespace {
 
 // The values agreed with the update service, worked out by hand once; a
@@ -19,13 +19,13 @@ TEST(CheckValuesTest, AgreedExamples) {
       {82528, "c2a344cb45ab0144f3e4bb682061be3c", "a3bf742667a4a853fc5b341fdafd2675"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CheckCode(c.day), c.check_code) << c.day;
-    EXPECT_EQ(ExpectedCheckAnswer(c.check_code, c.day), c.check_answer) << c.day;
+    EXPECT_EQ(protocol::CheckCode(c.day), c.check_code) << c.day;
+    EXPECT_EQ(protocol::ExpectedCheckAnswer(c.check_code, c.day), c.check_answer) << c.day;
   }
   // The day numbers of the examples are the dates they name.
   EXPECT_EQ(platform::DayNumber(2019, 12, 18), 79978);
   EXPECT_EQ(platform::DayNumber(2026, 12, 11), 82528);
-  EXPECT_EQ(AnswerCheck("exemplo-123"), "95d6a0bba37635946bcdaef2c5f98aa0");
+  EXPECT_EQ(protocol::AnswerCheck("exemplo-123"), "95d6a0bba37635946bcdaef2c5f98aa0");
 }
 
 TEST(CheckValuesTest, DigestsCompareWithoutLetterCase) {
@@ -40,7 +40,7 @@ TEST(CheckValuesTest, DigestsCompareWithoutLetterCase) {
       {"95d6a0bba37635946bcdaef2c5f98aa0", "95d6a0bba37635946bcdaef2c5f98aa", false},
       {"", "", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(SameDigest(c.a, c.b), c.same) << c.a << " " << c.b;
+  for (const Case& c : cases) EXPECT_EQ(protocol::SameDigest(c.a, c.b), c.same) << c.a << " " << c.b;
 }
 
 TEST(CheckValuesTest, CheckCodeOfYesterdayTodayOrTomorrowIsAccepted) {
@@ -49,17 +49,17 @@ TEST(CheckValuesTest, CheckCodeOfYesterdayTodayOrTomorrowIsAccepted) {
     std::string code;
     std::optional<std::int32_t> day;
   } cases[] = {
-      {CheckCode(today), today},
-      {CheckCode(today - 1), today - 1},
-      {CheckCode(today + 1), today + 1},
+      {protocol::CheckCode(today), today},
+      {protocol::CheckCode(today - 1), today - 1},
+      {protocol::CheckCode(today + 1), today + 1},
       {"C2A344CB45AB0144F3E4BB682061BE3C", today},
-      {CheckCode(today - 2), std::nullopt},
-      {CheckCode(today + 2), std::nullopt},
+      {protocol::CheckCode(today - 2), std::nullopt},
+      {protocol::CheckCode(today + 2), std::nullopt},
       {"", std::nullopt},
       {"c2a344cb45ab0144f3e4bb682061be3", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(DayOfCheckCode(c.code, today), c.day) << c.code;
+  for (const Case& c : cases) EXPECT_EQ(protocol::DayOfCheckCode(c.code, today), c.day) << c.code;
 }
 
 }  // namespace
-}  // namespace updater
+}  // namespace protocol
