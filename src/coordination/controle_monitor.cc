@@ -21,8 +21,7 @@ constexpr int kYieldsPorVerificacao = 3;
 void ControleMonitor::PastaControle(std::string_view pasta) {
   std::string valor(text::Clip(text::Corta(pasta, kTamanhoPasta)));
   if (valor.empty()) valor = platform::CurrentDirectory();
-  if (valor.size() > 1 && platform::IsSeparator(valor.back())) valor.pop_back();
-  pasta_controle_ = valor;
+  pasta_controle_ = platform::WithoutTrailingSeparators(valor);
   tipo_unidade_ = util_.TipoUnidade(pasta_controle_);
 }
 

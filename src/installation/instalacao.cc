@@ -133,11 +133,6 @@ std::pair<std::string, std::string> PeriodoDeHoje(platform::Clock& clock) {
 
 }  // namespace
 
-std::string SemSeparadorFinal(std::string_view pasta) {
-  if (pasta.size() > 1 && (pasta.back() == '/' || pasta.back() == '\\')) pasta.remove_suffix(1);
-  return std::string(pasta);
-}
-
 Instalacao::Instalacao(runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock,
                        ParametrosLinha parametros)
     : glo_(glo), util_(util), clock_(clock), parametros_(std::move(parametros)) {}
@@ -157,7 +152,7 @@ void Instalacao::DefinePastaOriginal() {
   std::string pasta = Parametro("porig");
   if (pasta.empty()) pasta = Parametro("po");
   if (pasta.empty()) pasta = platform::ParentFolder(platform::ExecutablePath());
-  glo_.PastaOriginal = SemSeparadorFinal(pasta);
+  glo_.PastaOriginal = platform::WithoutTrailingSeparators(pasta);
 }
 
 bool Instalacao::PastaProibida(std::string_view pasta_original) {
@@ -171,7 +166,7 @@ std::string Instalacao::PastaProgramData() const {
   if (pasta.empty() && glo_.PastaOriginal.size() >= 2 && glo_.PastaOriginal[1] == ':') {
     pasta = platform::JoinPath(glo_.PastaOriginal.substr(0, 2), kProgramData);
   }
-  return SemSeparadorFinal(pasta);
+  return platform::WithoutTrailingSeparators(pasta);
 }
 
 void Instalacao::DefinePastaBase() {
@@ -221,15 +216,15 @@ void Instalacao::DefinePastaConfiguracao() {
   pasta_da_linha_ = !pasta.empty();
   if (pasta.empty() && glo_.MarcaProgramData) pasta = glo_.PastaBase;
   if (pasta.empty()) pasta = glo_.PastaOriginal;
-  glo_.PastaConfiguracao = SemSeparadorFinal(pasta);
-  glo_.PastaOriginal = SemSeparadorFinal(glo_.PastaOriginal);
+  glo_.PastaConfiguracao = platform::WithoutTrailingSeparators(pasta);
+  glo_.PastaOriginal = platform::WithoutTrailingSeparators(glo_.PastaOriginal);
 }
 
 void Instalacao::AplicaPastaDoLocalizador(std::string_view pasta_localizador) {
   const std::string_view pasta = text::Apara(pasta_localizador);
   if (!pasta_da_linha_ && !pasta.empty()) glo_.PastaConfiguracao = std::string(pasta);
-  glo_.PastaConfiguracao = SemSeparadorFinal(glo_.PastaConfiguracao);
-  glo_.PastaOriginal = SemSeparadorFinal(glo_.PastaOriginal);
+  glo_.PastaConfiguracao = platform::WithoutTrailingSeparators(glo_.PastaConfiguracao);
+  glo_.PastaOriginal = platform::WithoutTrailingSeparators(glo_.PastaOriginal);
 }
 
 // --- Data and local folders, computer and user names, settings files --------

@@ -150,7 +150,4 @@ class Instalacao {
   bool pasta_da_linha_ = false;
 };
 
-// Removes one trailing "/" or "\" (never from a root such as "/").
-std::string SemSeparadorFinal(std::string_view pasta);
-
 }  // namespace installation

@@ -11,6 +11,7 @@
 #include "platform/path.h"
 #include "platform/process.h"
 #include "text/clip.h"
+#include "runtime/linha_comando.h"
 
 namespace maintenance {
 namespace {
@@ -57,16 +58,9 @@ class WaitCursor {
 
 }  // namespace
 
-bool DefaultProgramStarter::Start(const std::string& executable, const std::string& parameters) {
-  if (text::Clip(executable).empty()) return false;
-  platform::StartOptions opcoes;
-  opcoes.working_directory = platform::ParentFolder(executable);
-  return platform::StartProcess(executable, parameters, opcoes, nullptr).ok();
-}
-
 Backup::Backup(const runtime::Globais& glo, runtime::Utilitario& util, ui::Ui& ui,
-               ProgramStarter& starter, double pausa_segundos)
-    : glo_(glo), util_(util), ui_(ui), starter_(starter), pausa_segundos_(pausa_segundos) {}
+               double pausa_segundos)
+    : glo_(glo), util_(util), ui_(ui), pausa_segundos_(pausa_segundos) {}
 
 ResultadoBackup Backup::Executa() {
   ResultadoBackup resultado;
@@ -74,8 +68,9 @@ ResultadoBackup Backup::Executa() {
   // below then ends in the timeout message, which is all the user is told.
   const std::string monitor = glo_.Componente(t::kMerimon);
   if (!text::Clip(monitor).empty()) {
-    (void)starter_.Start(monitor,
-                         std::string(t::kParametroPasta) + "\"" + glo_.PastaConfiguracao + "\"");
+    (void)util_.ExecutaPrograma(
+        monitor, t::kParametroPasta + runtime::ValorEntreAspas(glo_.PastaConfiguracao),
+        /*espera=*/false, nullptr);
   }
 
   const std::string pasta = platform::JoinPath(glo_.PastaConfiguracao, t::kPastaBackup);

@@ -12,21 +12,6 @@
 
 namespace maintenance {
 
-// Starts a program without waiting for it. Tests put a stand-in in its place.
-class ProgramStarter {
- public:
-  virtual ~ProgramStarter() = default;
-  // Starts executable with the command-line parameters; false when it could
-  // not be started.
-  virtual bool Start(const std::string& executable, const std::string& parameters) = 0;
-};
-
-// The operating system's program start, from the executable's own folder.
-class DefaultProgramStarter final : public ProgramStarter {
- public:
-  bool Start(const std::string& executable, const std::string& parameters) override;
-};
-
 // Outcome of a backup.
 struct ResultadoBackup {
   bool criado = false;          // a new backup file appeared in time
@@ -45,7 +30,7 @@ class Backup {
   // waits (yielding to the event loop), writes the signal and shows the
   // outcome (nothing in service mode); ui shows the busy pointer.
   Backup(const runtime::Globais& glo, runtime::Utilitario& util, ui::Ui& ui,
-         ProgramStarter& starter, double pausa_segundos = kPausaPadrao);
+         double pausa_segundos = kPausaPadrao);
 
   // Starts the monitor, asks it for a backup and waits for the new file.
   ResultadoBackup Executa();
@@ -54,7 +39,6 @@ class Backup {
   const runtime::Globais& glo_;
   runtime::Utilitario& util_;
   ui::Ui& ui_;
-  ProgramStarter& starter_;
   double pausa_segundos_;
 };
 

@@ -77,12 +77,8 @@ bool SameKeyValue(const tables::TableDecl& decl, const tables::KeyDecl& chave,
 
 bool ResultadoTabela::ok() const { return status == t::kStatusOk; }
 
-int ProgramasPadrao::Lanca(std::string_view sistema, std::string_view parametros) {
-  return lancador_.Executa(sistema, parametros, true);
-}
-
-bool ProgramasPadrao::Executa(const std::string& executavel, const std::string& parametros,
-                              int* codigo, std::string* erro) {
+bool ManutencaoTabela::ExecutaTpsfix(const std::string& executavel, const std::string& parametros,
+                                     int* codigo, std::string* erro) {
   if (text::Clip(executavel).empty()) {
     *erro = t::kTpsfixNaoConfigurado;
     return false;
@@ -96,9 +92,9 @@ bool ProgramasPadrao::Executa(const std::string& executavel, const std::string& 
 }
 
 ManutencaoTabela::ManutencaoTabela(const runtime::Globais& glo, runtime::Utilitario& util,
-                                   platform::Clock& clock, Programas& programas,
+                                   platform::Clock& clock, runtime::Lancador& lancador,
                                    platform::FileSystem& fs)
-    : glo_(glo), util_(util), clock_(clock), programas_(programas), fs_(fs) {}
+    : glo_(glo), util_(util), clock_(clock), lancador_(lancador), fs_(fs) {}
 
 void ManutencaoTabela::Falha(ResultadoTabela* resultado, std::string mensagem) {
   resultado->status = t::kStatusFalha;
@@ -171,7 +167,7 @@ ManutencaoTabela::Seguimento ManutencaoTabela::Tentativa(const std::string& cami
       const std::string parametros = std::string(t::kConverteOwners) +
                                      std::to_string(clock_.Today()) + t::kParametroTabela + "\"" +
                                      caminho + "\"";
-      (void)programas_.Lanca(t::kQuorvist, parametros);
+      (void)lancador_.Executa(t::kQuorvist, parametros, /*espera=*/true);
       return Seguimento::kNovaTentativa;
     }
     if (erro.number == tables::kInvalidRecordDeclaration &&
@@ -375,7 +371,7 @@ void ManutencaoTabela::Repara(const std::string& caminho, ResultadoTabela* resul
   const std::string executavel = glo_.Componente(t::kTpsfix);
   int codigo = 0;
   std::string erro;
-  const bool iniciou = programas_.Executa(executavel, parametros, &codigo, &erro);
+  const bool iniciou = ExecutaTpsfix(executavel, parametros, &codigo, &erro);
   if (!iniciou || codigo != 0) {
     Falha(resultado, std::string(t::kErroCorrigir) + std::to_string(iniciou ? codigo : -1) +
                          t::kErrorCode + (iniciou ? "0-" : erro));

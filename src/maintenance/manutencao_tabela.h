@@ -26,35 +26,6 @@ enum class TipoManutencao {
   kFixarCorrigir,
 };
 
-// Starts the programs the step needs and waits for their end. Tests put a
-// stand-in in its place.
-class Programas {
- public:
-  virtual ~Programas() = default;
-  // A family program by system code ("Quorvist"), through the component
-  // launcher; its result number (0 success).
-  virtual int Lanca(std::string_view sistema, std::string_view parametros) = 0;
-  // An executable with its command-line parameters. False when it could not
-  // be started (*erro says why); otherwise *codigo is its exit code.
-  virtual bool Executa(const std::string& executavel, const std::string& parametros, int* codigo,
-                       std::string* erro) = 0;
-};
-
-// The real programs: the launcher for family programs; the table tool is
-// started directly, as its command line is fixed and takes no folders.
-class ProgramasPadrao final : public Programas {
- public:
-  ProgramasPadrao(runtime::Lancador& lancador, runtime::Utilitario& util)
-      : lancador_(lancador), util_(util) {}
-  int Lanca(std::string_view sistema, std::string_view parametros) override;
-  bool Executa(const std::string& executavel, const std::string& parametros, int* codigo,
-               std::string* erro) override;
-
- private:
-  runtime::Lancador& lancador_;
-  runtime::Utilitario& util_;
-};
-
 // Outcome of one table.
 struct ResultadoTabela {
   std::string status;    // "OK" or "Falha"
@@ -74,12 +45,13 @@ struct ResultadoTabela {
 
 class ManutencaoTabela {
  public:
-  // glo gives the table tool's executable; util waits (Espera) and clock
-  // gives today's day number and times the step; fs carries the creation of
-  // the example file, the file of removed records, the deletions and the
-  // renames (tests make them fail).
+  // glo gives the table tool's executable; util waits (Espera), starts the
+  // table tool and its programs go through the Env's processes; clock gives
+  // today's day number and times the step; lancador starts Quorvist for the
+  // owner conversion; fs carries the creation of the example file, the file
+  // of removed records, the deletions and the renames (tests make them fail).
   ManutencaoTabela(const runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock,
-                   Programas& programas, platform::FileSystem& fs);
+                   runtime::Lancador& lancador, platform::FileSystem& fs);
 
   // Treats the table file at caminho.
   ResultadoTabela Executa(const std::string& caminho, TipoManutencao tipo);
@@ -91,6 +63,10 @@ class ManutencaoTabela {
   // Outcome of the reindex step.
   enum class Reindexacao { kFeita, kFalhou, kDanificada };
 
+  // Starts the table tool with parametros and waits for its end: false with
+  // *erro when it could not be started, else *codigo is its exit code.
+  bool ExecutaTpsfix(const std::string& executavel, const std::string& parametros, int* codigo,
+                     std::string* erro);
   Seguimento Tentativa(const std::string& caminho, TipoManutencao tipo, bool ultima,
                        ResultadoTabela* resultado);
   Reindexacao Reindexa(const std::string& caminho, ResultadoTabela* resultado);
@@ -107,7 +83,7 @@ class ManutencaoTabela {
   const runtime::Globais& glo_;
   runtime::Utilitario& util_;
   platform::Clock& clock_;
-  Programas& programas_;
+  runtime::Lancador& lancador_;
   platform::FileSystem& fs_;
   const tables::TableDecl* decl_ = nullptr;
   tables::TableError erro_abertura_;  // the last open failure of the per-table step

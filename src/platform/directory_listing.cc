@@ -24,6 +24,7 @@
 #include "platform/file_system_detail.h"
 #include "platform/path.h"
 #include "text/case.h"
+#include "text/utf8.h"
 
 namespace platform {
 
@@ -31,12 +32,11 @@ using namespace detail;
 
 namespace {
 
-size_t Utf8Length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
-  return 1;
+// The bytes one "?" takes at name[n]: a whole character, or a byte that is
+// not part of one (a name written in another encoding).
+size_t CharacterBytes(std::string_view name, size_t n) {
+  const size_t length = text::Utf8CharacterLength(name, n);
+  return length == 0 ? 1 : length;
 }
 
 bool Glob(std::string_view name, std::string_view mask) {
@@ -47,14 +47,14 @@ bool Glob(std::string_view name, std::string_view mask) {
       star_m = m++;
       star_n = n;
     } else if (m < mask.size() && mask[m] == '?') {
-      n += std::min(Utf8Length(static_cast<unsigned char>(name[n])), name.size() - n);
+      n += CharacterBytes(name, n);
       ++m;
     } else if (m < mask.size() && mask[m] == name[n]) {
       ++n;
       ++m;
     } else if (star_m != std::string_view::npos) {
       m = star_m + 1;
-      star_n += std::min(Utf8Length(static_cast<unsigned char>(name[star_n])), name.size() - star_n);
+      star_n += CharacterBytes(name, star_n);
       n = star_n;
     } else {
       return false;

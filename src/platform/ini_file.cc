@@ -14,6 +14,7 @@
 #include "platform/path.h"
 #include "text/case.h"
 #include "text/clip.h"
+#include "text/utf8.h"
 
 namespace platform {
 
@@ -455,37 +456,6 @@ std::vector<std::string> IniSections(std::string_view path) {
 
 namespace {
 
-// Length of the valid UTF-8 sequence at s[i], or 0 when it is not one.
-size_t Utf8Sequence(std::string_view s, size_t i) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) return 1;
-  size_t len;
-  std::uint32_t cp;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-    if ((cc & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-      (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) {
-    return 0;
-  }
-  return len;
-}
-
 void AppendUtf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -504,7 +474,7 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
 std::string TextAsUtf8(std::string_view bytes) {
   bool valid = true;
   for (size_t i = 0; i < bytes.size() && valid;) {
-    const size_t len = Utf8Sequence(bytes, i);
+    const size_t len = text::Utf8CharacterLength(bytes, i);
     valid = len > 0;
     i += len;
   }

@@ -24,4 +24,9 @@ std::string Extension(std::string_view path) {
   return pos == std::string::npos ? std::string() : text::Minusculas(name.substr(pos + 1));
 }
 
+std::string WithoutTrailingSeparators(std::string_view path) {
+  while (path.size() > 1 && IsSeparator(path.back())) path.remove_suffix(1);
+  return std::string(path);
+}
+
 }  // namespace platform

@@ -16,6 +16,9 @@ std::string FileName(std::string_view path);
 // The text before the last separator: "" for a bare name, the root itself
 // for a name in the root ("/x" -> "/").
 std::string ParentFolder(std::string_view path);
+// The path without separators at its end; a root keeps its one ("/" and
+// "\\" stay as they are).
+std::string WithoutTrailingSeparators(std::string_view path);
 // Lower-case text after the last "." of the file name ("" when it has none).
 std::string Extension(std::string_view path);
 

@@ -54,4 +54,30 @@ void ReapChildren();
 // event loop running. Codes of recently reaped children are remembered.
 bool ChildExitCode(int pid, int* exit_code);
 
+// The programs this program starts, behind an interface: every start goes
+// through the one in the Env, so that a test sees each of them and can answer
+// for a program instead of running it.
+class Processes {
+ public:
+  virtual ~Processes() = default;
+  // StartProcess.
+  virtual Status Start(std::string_view program, std::string_view command_line,
+                       const StartOptions& options, int* pid) = 0;
+  // ChildExitCode: true once the child of pid has ended, with its exit code.
+  virtual bool ExitCode(int pid, int* exit_code) = 0;
+  // ProcessAlive.
+  virtual bool Alive(int pid) = 0;
+};
+
+// The operating system's processes.
+class RealProcesses final : public Processes {
+ public:
+  Status Start(std::string_view program, std::string_view command_line,
+               const StartOptions& options, int* pid) override {
+    return StartProcess(program, command_line, options, pid);
+  }
+  bool ExitCode(int pid, int* exit_code) override { return ChildExitCode(pid, exit_code); }
+  bool Alive(int pid) override { return ProcessAlive(pid); }
+};
+
 }  // namespace platform

@@ -39,9 +39,7 @@ Status CreateWorkFile(FileSystem& fs, const std::string& folder, std::string_vie
 
 std::string TempDirectory() {
   const char* env = std::getenv("TMPDIR");
-  std::string dir = (env && *env) ? env : "/tmp";
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir;
+  return WithoutTrailingSeparators((env && *env) ? env : "/tmp");
 }
 
 Status MakeTempFile(std::string_view folder, std::string_view prefix, std::string_view suffix,

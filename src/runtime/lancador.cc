@@ -6,6 +6,7 @@
 #include "platform/path.h"
 #include "platform/process.h"
 #include "runtime/lancador_textos.h"
+#include "runtime/linha_comando.h"
 #include "text/case.h"
 #include "text/clip.h"
 
@@ -55,16 +56,6 @@ const Codigo* Procura(std::string_view sistema) {
   return nullptr;
 }
 
-// A folder as one quoted parameter value, given back whole by the started
-// program's command-line split: a trailing backslash ("C:\") must not escape
-// the closing quote.
-std::string EntreAspas(const std::string& pasta) {
-  const std::string citado = platform::QuoteArgument(pasta);
-  if (!citado.empty() && citado.front() == '"') return citado;
-  std::size_t barras = 0;
-  while (barras < pasta.size() && pasta[pasta.size() - 1 - barras] == '\\') ++barras;
-  return "\"" + pasta + std::string(barras, '\\') + "\"";
-}
 
 }  // namespace
 
@@ -107,8 +98,8 @@ int Lancador::Executa(std::string_view sistema_dado, std::string_view parametros
 
   if (Procura(sistema)->pastas) {
     parametros += std::string(" ") + t::kParametroPastaConfiguracao +
-                  EntreAspas(glo_.PastaConfiguracao) + " " + t::kParametroPastaOriginal +
-                  EntreAspas(glo_.PastaOriginal);
+                  ValorEntreAspas(glo_.PastaConfiguracao) + " " + t::kParametroPastaOriginal +
+                  ValorEntreAspas(glo_.PastaOriginal);
   }
   if (glo_.ModoServico) parametros = t::kModoServico + parametros;
 

@@ -85,4 +85,13 @@ LinhaDeComando LeLinhaDeComando(const std::vector<std::string>& argumentos) {
   return linha;
 }
 
+std::string ValorEntreAspas(std::string_view valor) {
+  const std::string citado = platform::QuoteArgument(valor);
+  if (!citado.empty() && citado.front() == '"') return citado;
+  // Nothing to escape, and no blank that made QuoteArgument add the quotes.
+  std::size_t barras = 0;
+  while (barras < valor.size() && valor[valor.size() - 1 - barras] == '\\') ++barras;
+  return "\"" + std::string(valor) + std::string(barras, '\\') + "\"";
+}
+
 }  // namespace runtime

@@ -34,6 +34,12 @@ struct LinhaDeComando {
   bool Chave(std::string_view nome) const;
 };
 
+// A parameter value in double quotes as the family writes it (pc="C:\a b"),
+// given back whole by the started program's command-line split: a quote in
+// the value and a trailing backslash ("C:\") are escaped so that neither
+// ends the value early.
+std::string ValorEntreAspas(std::string_view valor);
+
 // From the arguments the program was started with (without the program).
 LinhaDeComando LeLinhaDeComando(const std::vector<std::string>& argumentos);
 

@@ -93,11 +93,11 @@ platform::Status Utilitario::ExecutaPrograma(const std::string& executavel,
   opcoes.working_directory = platform::ParentFolder(executavel);
   int pid = 0;
   *codigo = 0;
-  const platform::Status status = platform::StartProcess(executavel, parametros, opcoes, &pid);
+  const platform::Status status = env_.processes.Start(executavel, parametros, opcoes, &pid);
   if (!status.ok() || !espera) return status;
-  while (!platform::ChildExitCode(pid, codigo)) {
+  while (!env_.processes.ExitCode(pid, codigo)) {
     // Its end went unrecorded: nothing more to learn about it.
-    if (!platform::ProcessAlive(pid) && !platform::ChildExitCode(pid, codigo)) {
+    if (!env_.processes.Alive(pid) && !env_.processes.ExitCode(pid, codigo)) {
       *codigo = 0;
       return status;
     }
@@ -131,7 +131,7 @@ bool Utilitario::ExecutaComando(std::string_view command) {
     platform::StartOptions opcoes;
     opcoes.working_directory = pasta;
     opcoes.hidden = true;
-    status = platform::StartProcess(kShell, platform::QuoteArgument(arquivo_comando), opcoes,
+    status = env_.processes.Start(kShell, platform::QuoteArgument(arquivo_comando), opcoes,
                                     nullptr);
   }
   if (!status.ok()) {

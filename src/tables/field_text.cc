@@ -11,6 +11,7 @@
 #include "tables/field_value.h"
 #include "text/clip.h"
 #include "text/hex.h"
+#include "text/utf8.h"
 
 namespace tables {
 namespace {
@@ -104,42 +105,6 @@ int ValorHex(char c) {
 
 }  // namespace
 
-bool Utf8Valido(std::string_view texto) {
-  std::size_t i = 0;
-  while (i < texto.size()) {
-    const auto c = static_cast<unsigned char>(texto[i]);
-    int seguintes = 0;
-    std::uint32_t ponto = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      seguintes = 1;
-      ponto = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      seguintes = 2;
-      ponto = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      seguintes = 3;
-      ponto = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + seguintes >= texto.size()) return false;  // cut short
-    for (int k = 1; k <= seguintes; ++k) {
-      const auto d = static_cast<unsigned char>(texto[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      ponto = (ponto << 6) | (d & 0x3F);
-    }
-    // Overlong forms, surrogates and values beyond Unicode.
-    static constexpr std::uint32_t kMenor[] = {0, 0x80, 0x800, 0x10000};
-    if (ponto < kMenor[seguintes] || ponto > 0x10FFFF || (ponto >= 0xD800 && ponto <= 0xDFFF)) {
-      return false;
-    }
-    i += seguintes + 1;
-  }
-  return true;
-}
 
 std::string TextoDoCampo(const Record& record, int indice) {
   const FieldDecl& campo = record.decl()->fields[indice];
@@ -170,7 +135,7 @@ bool DefineCampoDoTexto(Record* record, int indice, std::string_view texto,
   switch (campo.type) {
     case FieldType::kString:
     case FieldType::kMemo: {
-      if (!Utf8Valido(texto)) {
+      if (!text::IsUtf8(texto)) {
         *erro = "texto que não é UTF-8";
         return false;
       }

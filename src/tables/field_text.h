@@ -25,9 +25,6 @@ std::string TextoDoCampo(const Record& record, int indice);
 bool DefineCampoDoTexto(Record* record, int indice, std::string_view texto,
                         std::string* erro);
 
-// True when text is well-formed UTF-8.
-bool Utf8Valido(std::string_view texto);
-
 // Field name as a CSV header shows it: the full name without "LABEL:".
 std::string NomeColuna(const TableDecl& decl, const FieldDecl& campo);
 // The CSV header of decl's records: every field's NomeColuna, CR LF included.

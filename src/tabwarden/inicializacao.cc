@@ -37,33 +37,16 @@ void Roda(const EtapasExternas::Etapa& etapa, installation::Instalacao& instalac
 
 }  // namespace
 
-AcoesSistema AcoesReais(platform::SystemServices& servicos) {
-  AcoesSistema acoes;
-  acoes.reinicia = [&servicos] { return servicos.Reboot(); };
-  acoes.reinicia_por_comando = [] {
-    int pid = 0;
-    platform::StartOptions opcoes;
-    opcoes.hidden = true;
-    return platform::StartProcess("shutdown", "-r now", opcoes, &pid);
-  };
-  acoes.inicia_programa = [](const std::string& programa) {
-    int pid = 0;
-    return platform::StartProcess(programa, "", platform::StartOptions{}, &pid);
-  };
-  return acoes;
-}
-
 Inicializacao::Inicializacao(runtime::Globais& glo, runtime::Utilitario& util,
                              platform::Clock& clock, ui::Ui& ui, const LinhaDeComando& linha,
                              SubfolderWarningView& subfolder_view,
-                             AcoesSistema acoes, EtapasExternas etapas)
+                             EtapasExternas etapas)
     : glo_(glo),
       util_(util),
       clock_(clock),
       ui_(ui),
       linha_(linha),
       subfolder_view_(subfolder_view),
-      acoes_(std::move(acoes)),
       etapas_(std::move(etapas)),
       instalacao_(glo, util, clock, linha.parametros) {}
 
@@ -127,9 +110,11 @@ void Inicializacao::VerificaProgramData() {
   util_.MostraMensagem(mensagem, textos::kAtencao, ui::Icon::kExclamation);
   const std::string desinstalador =
       platform::JoinPath(glo_.PastaOriginal, textos::kDesinstalador);
-  if (util_.ExisteArquivo(desinstalador) && acoes_.inicia_programa) {
+  if (util_.ExisteArquivo(desinstalador)) {
     // An offer to the user: the program stops either way.
-    (void)acoes_.inicia_programa(platform::ResolvePath(desinstalador));
+    int pid = 0;
+    (void)util_.env().processes.Start(platform::ResolvePath(desinstalador), "",
+                                      platform::StartOptions{}, &pid);
   }
   util_.Encerra(1, "");
 }
@@ -215,9 +200,15 @@ void Inicializacao::Reinicia() {
       util_.Pergunta(textos::kSalveDocumentos, textos::kReiniciar, ui::Icon::kQuestion,
                      textos::kBotoesReiniciar, 2) == kReiniciarAgora) {
     pediu = true;
-    platform::Status status = acoes_.reinicia ? acoes_.reinicia() : platform::Status(
-                                                                        platform::kNotSupported, "");
-    if (!status.ok() && acoes_.reinicia_por_comando) status = acoes_.reinicia_por_comando();
+    platform::Status status = util_.env().system.Reboot();
+    if (!status.ok()) {
+      // The second way, where the first is refused.
+      platform::StartOptions opcoes;
+      opcoes.hidden = true;
+      int pid = 0;
+      status = util_.env().processes.Start(textos::kComandoReinicio, textos::kParametrosReinicio,
+                                           opcoes, &pid);
+    }
     if (!status.ok()) {
       util_.MostraMensagem(textos::kReinicioFalhouInicio + std::to_string(status.code()) +
                                textos::kReinicioFalhouFim,
@@ -234,7 +225,7 @@ void Inicializacao::Reinicia() {
 void Inicializacao::AlteraPasta() {
   const std::string escolhida(text::Apara(ui_.PickFolder(textos::kSelecionePasta)));
   if (escolhida.empty()) return;
-  const std::string pasta = installation::SemSeparadorFinal(escolhida);
+  const std::string pasta = platform::WithoutTrailingSeparators(escolhida);
   std::string erro;
   if (!installation::LocalizadorBD(instalacao_, util_).GravaNovaPasta(pasta, &erro)) {
     util_.MostraMensagem(textos::kNaoSalvouPasta + erro, textos::kAtencao,

@@ -37,25 +37,12 @@ struct EtapasExternas {
   Etapa executa_conversoes;          // pending conversions
 };
 
-// What the start-up asks of the machine, replaced in tests.
-struct AcoesSistema {
-  // Asks the machine to restart.
-  std::function<platform::Status()> reinicia;
-  // The second way to restart when the first is refused.
-  std::function<platform::Status()> reinicia_por_comando;
-  // Starts a program without waiting.
-  std::function<platform::Status(const std::string& programa)> inicia_programa;
-};
-
-// The real machine: services.Reboot(), "shutdown -r now" and StartProcess.
-AcoesSistema AcoesReais(platform::SystemServices& servicos);
-
 class Inicializacao {
  public:
   // subfolder_view: where the subfolder warning is shown.
   Inicializacao(runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock, ui::Ui& ui,
                 const LinhaDeComando& linha, SubfolderWarningView& subfolder_view,
-                AcoesSistema acoes, EtapasExternas etapas = {});
+                EtapasExternas etapas = {});
 
   // The whole sequence, once. Returns when the program may go on to its
   // main window.
@@ -89,7 +76,6 @@ class Inicializacao {
   ui::Ui& ui_;
   const LinhaDeComando& linha_;
   SubfolderWarningView& subfolder_view_;
-  AcoesSistema acoes_;
   EtapasExternas etapas_;
   installation::Instalacao instalacao_;
   bool mudou_ = false;

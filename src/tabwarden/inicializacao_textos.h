@@ -15,6 +15,9 @@ inline constexpr const char* kProgramData =
     "Programas\".||Por favor, desinstale esse programa e reinstale-o na pasta correta.||"
     "Esse sistema está instalado na pasta ";
 inline constexpr const char* kDesinstalador = "unis000.exe";
+// The restart by command, where the system refuses the restart asked of it.
+inline constexpr const char* kComandoReinicio = "shutdown";
+inline constexpr const char* kParametrosReinicio = "-r now";
 
 // Unreachable database folder: "Pasta " + folder + " não pode ser acessada."
 inline constexpr const char* kPastaInacessivelInicio = "Pasta ";

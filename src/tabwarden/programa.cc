@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/path.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/system_info.h"
@@ -66,8 +67,7 @@ std::string TextoAjuda() { return kAjuda; }
 
 bool PastaDeCompilacao(std::string_view pasta) {
   // "" stands for the root once "/x" has been cut.
-  std::string atual(pasta);
-  while (atual.size() > 1 && atual.back() == '/') atual.pop_back();
+  std::string atual = platform::WithoutTrailingSeparators(pasta);
   for (;;) {
     if (platform::IsRegularFile(platform::JoinPath(atual.empty() ? "/" : atual, kMarcaCompilacao))) {
       return true;
@@ -99,14 +99,14 @@ int AntesDaInicializacao(const LinhaDeComando& linha, std::string_view pasta_pro
 
 Programa::Programa(runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock,
                    ui::Ui& ui, const LinhaDeComando& linha,
-                   SubfolderWarningView& subfolder_view, AcoesSistema acoes,
+                   SubfolderWarningView& subfolder_view,
                    std::function<void()> janela_principal, EtapasExternas etapas)
     : glo_(glo),
       util_(util),
       ui_(ui),
       linha_(linha),
       janela_principal_(std::move(janela_principal)),
-      inicializacao_(glo, util, clock, ui, linha, subfolder_view, std::move(acoes),
+      inicializacao_(glo, util, clock, ui, linha, subfolder_view,
                      std::move(etapas)) {}
 
 void Programa::Executa() {

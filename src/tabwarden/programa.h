@@ -44,7 +44,7 @@ class Programa {
   // closes; it runs once the start-up has passed.
   Programa(runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock, ui::Ui& ui,
            const LinhaDeComando& linha, SubfolderWarningView& subfolder_view,
-           AcoesSistema acoes, std::function<void()> janela_principal,
+           std::function<void()> janela_principal,
            EtapasExternas etapas = {});
 
   // The start-up, then the main procedure; ends the program (Encerra), with

@@ -1,5 +1,7 @@
 #include "text/clip.h"
 
+#include "text/utf8.h"
+
 namespace text {
 namespace {
 
@@ -30,16 +32,8 @@ std::string_view TiraInicio(std::string_view text) {
 // A stray byte (one that does not start a well-formed sequence) passes as one
 // character, so a text in another encoding is still cut byte by byte.
 std::size_t CharacterLength(std::string_view text, std::size_t i) {
-  const auto b = static_cast<unsigned char>(text[i]);
-  std::size_t n = 1;
-  if (b >= 0xC2 && b <= 0xDF) n = 2;
-  else if (b >= 0xE0 && b <= 0xEF) n = 3;
-  else if (b >= 0xF0 && b <= 0xF4) n = 4;
-  if (n == 1 || i + n > text.size()) return 1;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
-  }
-  return n;
+  const std::size_t length = Utf8CharacterLength(text, i);
+  return length == 0 ? 1 : length;
 }
 
 // Counts the bytes that are not UTF-8 continuation bytes, so that a cut

@@ -8,6 +8,7 @@
 #include "updater/arquivos_zip.h"
 #include "updater/atualizacao_textos.h"
 #include "updater/sessao_textos.h"
+#include "runtime/linha_comando.h"
 
 namespace updater {
 
@@ -17,7 +18,6 @@ constexpr int kTentativasSubstituir = 100;
 constexpr int kTentativasCopiar = 100;
 
 std::string Digito(bool valor) { return valor ? "1" : "0"; }
-std::string Aspas(const std::string& texto) { return "\"" + texto + "\""; }
 
 }  // namespace
 
@@ -71,8 +71,8 @@ void AtualizaSkyfetch(const ParametrosSkyfetch& parametros, runtime::Utilitario&
       programa,
       "terminar_instalacao=1 manual=" + Digito(parametros.manual) + " display=" +
           std::string(1, parametros.display) + " po=" +
-          Aspas(parametros.pasta_original) +
-          " pc=" + Aspas(parametros.pasta_configuracao),
+          runtime::ValorEntreAspas(parametros.pasta_original) +
+          " pc=" + runtime::ValorEntreAspas(parametros.pasta_configuracao),
       false, nullptr);
   if (!iniciado.ok()) return;
   util.Encerra(0, "");
@@ -113,8 +113,8 @@ void TerminaInstalacao(const ParametrosSkyfetch& parametros, runtime::Utilitario
       if (util.CopiaArquivo(executavel, alvo)) {
         (void)util.ExecutaPrograma(
             alvo,
-            "pc=" + Aspas(parametros.pasta_configuracao) +
-                " po=" + Aspas(parametros.pasta_original) +
+            "pc=" + runtime::ValorEntreAspas(parametros.pasta_configuracao) +
+                " po=" + runtime::ValorEntreAspas(parametros.pasta_original) +
                 " manual=" + Digito(parametros.manual) + " DISPLAY=" +
                 std::string(1, parametros.display),
             false, nullptr);

@@ -109,8 +109,7 @@ std::string DestinationFolder(std::string_view destdir, std::string_view root) {
   }
   std::string folder = text::Substitui(dir, "\\", "/");
   folder = text::Substitui(folder, kApp, text::Clip(root));
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return folder;
+  return platform::WithoutTrailingSeparators(folder);
 }
 
 Componentes::Componentes(const ParametrosSkyfetch& parametros, runtime::Utilitario& util,

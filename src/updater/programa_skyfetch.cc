@@ -13,6 +13,7 @@
 #include "updater/autoupdate_progress.h"
 #include "updater/atualizacao_textos.h"
 #include "updater/sessao_textos.h"
+#include "runtime/linha_comando.h"
 
 namespace updater {
 
@@ -43,15 +44,15 @@ std::string Minusculas(std::string_view texto) { return text::Minusculas(texto);
 
 bool IniciadoDaPastaOriginal(std::string_view executavel, std::string_view pasta_original) {
   std::string pasta = platform::ParentFolder(executavel);
-  std::string original(pasta_original);
-  while (original.size() > 1 && platform::IsSeparator(original.back())) original.pop_back();
+  const std::string original = platform::WithoutTrailingSeparators(pasta_original);
   return Minusculas(pasta) == Minusculas(original);
 }
 
 std::string ParametrosCopiaTemporaria(const ParametrosSkyfetch& p) {
   return std::string("executar=1 manual=") + (p.manual ? "1" : "0") + " DISPLAY=" + p.display +
-         " pc=\"" + p.pasta_configuracao + "\" po=\"" + p.pasta_original + "\" local=\"" +
-         p.local + "\" sul=" + p.sul;
+         " pc=" + runtime::ValorEntreAspas(p.pasta_configuracao) +
+         " po=" + runtime::ValorEntreAspas(p.pasta_original) +
+         " local=" + runtime::ValorEntreAspas(p.local) + " sul=" + p.sul;
 }
 
 std::string LinhaInicioLog(const ParametrosSkyfetch& p, const runtime::Globais& glo) {
@@ -65,7 +66,7 @@ ProgramaSkyfetch::ProgramaSkyfetch(AmbienteSkyfetch ambiente, const runtime::Lin
     : a_(std::move(ambiente)),
       texto_linha_(linha.texto),
       p_(LeParametrosSkyfetch(linha, a_.util, a_.pasta_atual, a_.executavel)),
-      sistemas_(a_.glo, a_.util, a_.executor) {}
+      sistemas_(a_.glo, a_.util) {}
 
 void ProgramaSkyfetch::Encerra(int codigo) { a_.util.Encerra(codigo, ""); }
 

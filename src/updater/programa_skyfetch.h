@@ -31,7 +31,6 @@ struct AmbienteSkyfetch {
   platform::Clock& clock;
   ui::Ui& ui;
   AutoupdateView& janela;
-  ProgramRunner& executor;
   std::string executavel;    // the running executable's path
   std::string pasta_atual;   // the current directory at the start
   // Replaces Skyfetch when the service offers a newer one; ends the

@@ -8,6 +8,7 @@
 #include "text/case.h"
 #include "text/clip.h"
 #include "updater/sessao_textos.h"
+#include "runtime/linha_comando.h"
 
 namespace updater {
 
@@ -46,7 +47,7 @@ void ReiniciaMonitor(const ParametrosSkyfetch& parametros, const runtime::Globai
   const std::string monitor = glo.Componente(textos::kMonitorExe);
   if (monitor.empty()) return;
   (void)util.ExecutaPrograma(
-      monitor, "pc=\"" + parametros.pasta_configuracao + "\"", false, nullptr);
+      monitor, "pc=" + runtime::ValorEntreAspas(parametros.pasta_configuracao), false, nullptr);
 }
 
 }  // namespace updater

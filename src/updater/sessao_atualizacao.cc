@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "text/clip.h"
 #include "updater/sessao_textos.h"
+#include "runtime/linha_comando.h"
 
 namespace updater {
 
@@ -59,7 +60,7 @@ void SessaoSkyfetch::RegistraAtualizacao() {
     AdicionaStatus(textos::kRegistrandoData, true);
     (void)c_.util.ExecutaPrograma(
         quorvist,
-        std::string("po=\"") + c_.parametros.pasta_original + "\"" +
+        "po=" + runtime::ValorEntreAspas(c_.parametros.pasta_original) +
             textos::kRegistraAutoupdate,
         false, nullptr);
     AdicionaStatus(kOk, false);

@@ -66,14 +66,9 @@ std::string VersaoTexto(int versao, int release, int compilacao) {
 
 }  // namespace
 
-void ProcessRunner::RunAndWait(const std::string& program, const std::string& command_line) {
-  int codigo = 0;
-  (void)util_.ExecutaPrograma(program, command_line, true, &codigo);
-}
 
-SistemasInstalados::SistemasInstalados(const runtime::Globais& glo, runtime::Utilitario& util,
-                                       ProgramRunner& runner)
-    : glo_(glo), util_(util), runner_(runner), titulo_janela_(t::kTituloJanela) {}
+SistemasInstalados::SistemasInstalados(const runtime::Globais& glo, runtime::Utilitario& util)
+    : glo_(glo), util_(util), titulo_janela_(t::kTituloJanela) {}
 
 bool SistemasInstalados::ExisteNaPastaOriginal(std::string_view nome) {
   return util_.ExisteArquivo(platform::JoinPath(glo_.PastaOriginal, nome));
@@ -136,7 +131,10 @@ std::optional<VersaoLida> SistemasInstalados::LeVersaoInstalada(std::string_view
   // A file left by an earlier run would pass for this version.
   (void)util_.ExcluiArquivo(primeiro);
   (void)util_.ExcluiArquivo(segundo);
-  runner_.RunAndWait(programa, std::string(text::Apara(t::kParametroVersao)));
+  // Started from its folder and waited for; a program that cannot be
+  // started writes no version file, which is what the caller looks at.
+  (void)util_.ExecutaPrograma(programa, std::string(text::Apara(t::kParametroVersao)),
+                              /*espera=*/true, nullptr);
   std::string texto;
   if (util_.ExisteArquivo(primeiro)) {
     if (!platform::ReadFile(primeiro, &texto).ok()) return std::nullopt;

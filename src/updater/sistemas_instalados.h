@@ -49,32 +49,10 @@ struct VersaoLida {
   std::uint8_t compilacao = 0;
 };
 
-// Starts a program and returns when it has ended; the waiting keeps the
-// event loop running. Tests put their own in its place.
-class ProgramRunner {
- public:
-  virtual ~ProgramRunner() = default;
-  // Starts program with the parameters of command_line from the program's
-  // own folder and waits for its end; a program that cannot be started is
-  // simply not waited for.
-  virtual void RunAndWait(const std::string& program, const std::string& command_line) = 0;
-};
-
-// The real one: a child process, polled with the utility's waits.
-class ProcessRunner final : public ProgramRunner {
- public:
-  explicit ProcessRunner(runtime::Utilitario& util) : util_(util) {}
-  void RunAndWait(const std::string& program, const std::string& command_line) override;
-
- private:
-  runtime::Utilitario& util_;
-};
-
 class SistemasInstalados {
  public:
   // glo gives the system and configuration folders.
-  SistemasInstalados(const runtime::Globais& glo, runtime::Utilitario& util,
-                     ProgramRunner& runner);
+  SistemasInstalados(const runtime::Globais& glo, runtime::Utilitario& util);
 
   // Finds the installed systems, in this order, the first that holds deciding:
   // "merivault.exe", "merivlt.exe" (Merivault alone), "quorvist.exe" (Quorvist,
@@ -111,7 +89,6 @@ class SistemasInstalados {
 
   const runtime::Globais& glo_;
   runtime::Utilitario& util_;
-  ProgramRunner& runner_;
   std::vector<Qsys> qsys_;
   std::string rotulo_consulta_;
   std::string versao_consulta_;

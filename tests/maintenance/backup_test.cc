@@ -15,21 +15,11 @@
 
 #include "maintenance/backup.h"
 #include "platform/file_system.h"
+#include "support/test_env.h"
 #include "support/utilitario_fixture.h"
 
 namespace maintenance {
 namespace {
-
-// Records what it was asked to start; starts nothing.
-class StarterGravado final : public ProgramStarter {
- public:
-  bool Start(const std::string& executable, const std::string& parameters) override {
-    linhas.push_back(executable + " " + parameters);
-    return inicia;
-  }
-  std::vector<std::string> linhas;
-  bool inicia = true;
-};
 
 constexpr const char* kCriado = "Arquivo de backup [";
 constexpr const char* kTimeout = "O arquivo de backup não pode ser criado.|Tente novamente, por favor.";
@@ -39,6 +29,12 @@ class BackupTest : public test_support::UtilitarioTest {
   BackupTest() {
     glo.Componentes["merimon.exe"] = glo.PastaOriginal + "/merimon.exe";
     EXPECT_TRUE(platform::MakeDirectory(backups).ok());
+    MonitorInicia();
+  }
+
+  // The monitor starts (and is left to the test's own stand-in, Monitor).
+  void MonitorInicia() {
+    processos.answers["merimon.exe"] = [](const std::string&) { return 0; };
   }
 
   // A backup file whose modification time is the given year's first day.
@@ -65,13 +61,13 @@ class BackupTest : public test_support::UtilitarioTest {
   }
 
   ResultadoBackup Executa() {
-    Backup backup(glo, util, ui, starter);
+    Backup backup(glo, util, ui);
     return backup.Executa();
   }
 
   std::string backups = pasta / "backup";
   std::string sinal = pasta / "mon/backup.mon";
-  StarterGravado starter;
+  platform::testing::FakeProcesses& processos = machine.processes();
 };
 
 TEST_F(BackupTest, TheNewFileIsNamedWhateverTheFolderHolds) {
@@ -138,7 +134,8 @@ TEST_F(BackupTest, NoNewFileEndsInTheTimeoutAfterTenLooks) {
   };
   const std::vector<Caso> casos = {
       {"monitor writes nothing", [this] { Arquivo("a.dnk", 2024); }, false},
-      {"monitor does not start", [this] { starter.inicia = false; }, false},
+      // Its executable is missing: the start fails.
+      {"monitor does not start", [this] { processos.answers.erase("merimon.exe"); }, false},
       {"monitor not installed", [this] { glo.Componentes.erase("merimon.exe"); },
        false},
       {"no backup folder",
@@ -151,14 +148,14 @@ TEST_F(BackupTest, NoNewFileEndsInTheTimeoutAfterTenLooks) {
     backups = outra / "backup";
     ASSERT_TRUE(platform::MakeDirectory(backups).ok());
     glo.Componentes["merimon.exe"] = glo.PastaOriginal + "/merimon.exe";
-    starter.inicia = true;
+    MonitorInicia();
     caso.prepara();
     ui.set_on_yield(nullptr);
     const std::int64_t inicio = clock.paused_ms();
     const int bipes = ui.beeps();
     const std::size_t mostradas = ui.messages().size();
     const std::size_t mudancas = ui.wait_cursor_changes().size();
-    starter.linhas.clear();
+    processos.started.clear();
 
     const ResultadoBackup r = Executa();
     EXPECT_FALSE(r.criado);
@@ -167,7 +164,7 @@ TEST_F(BackupTest, NoNewFileEndsInTheTimeoutAfterTenLooks) {
     EXPECT_EQ(clock.paused_ms() - inicio, 30000);
     EXPECT_TRUE(platform::PathExists(outra / "mon/backup.mon"));
     // Nothing is started without an executable.
-    EXPECT_EQ(starter.linhas.size(), glo.Componentes.count("merimon.exe"));
+    EXPECT_EQ(processos.started.size(), glo.Componentes.count("merimon.exe"));
     EXPECT_EQ(ui.beeps(), bipes + 1);
     ASSERT_EQ(ui.messages().size(), mostradas + 1);
     EXPECT_EQ(ui.messages().back().text, kTimeout);
@@ -196,24 +193,18 @@ TEST_F(BackupTest, InServiceModeNothingIsShown) {
 // signal is written after it was started and before the first look.
 TEST_F(BackupTest, TheMonitorIsStartedOnTheConfigurationFolderAndThenSignalled) {
   // Notes whether the signal was already there when the monitor started.
-  struct Vigia final : ProgramStarter {
-    bool Start(const std::string& executable, const std::string& parameters) override {
-      sinal_antes = platform::PathExists(sinal);
-      return gravado->Start(executable, parameters);
-    }
-    StarterGravado* gravado = nullptr;
-    std::string sinal;
-    bool sinal_antes = true;
-  } vigia;
-  vigia.gravado = &starter;
-  vigia.sinal = sinal;
+  bool sinal_antes = true;
+  processos.answers["merimon.exe"] = [this, &sinal_antes](const std::string&) {
+    sinal_antes = platform::PathExists(sinal);
+    return 0;
+  };
   Monitor(0, [this] { Arquivo("d.dnk", 2026); });
-  Backup backup(glo, util, ui, vigia);
+  Backup backup(glo, util, ui);
   const ResultadoBackup r = backup.Executa();
-  EXPECT_FALSE(vigia.sinal_antes);
+  EXPECT_FALSE(sinal_antes);
   EXPECT_TRUE(r.criado);
-  EXPECT_EQ(starter.linhas, std::vector<std::string>{glo.PastaOriginal + "/merimon.exe pc=\"" +
-                                                     glo.PastaConfiguracao + "\""});
+  EXPECT_EQ(processos.started, std::vector<std::string>{glo.PastaOriginal + "/merimon.exe pc=\"" +
+                                                        glo.PastaConfiguracao + "\""});
   EXPECT_EQ(ui.wait_cursor_changes(), (std::vector<bool>{true, false}));
 }
 
@@ -226,8 +217,8 @@ TEST_F(BackupTest, ARealMonitorIsStartedAndItsFileSeen) {
   glo.PastaConfiguracao = configuracao;
   glo.Componentes["merimon.exe"] = MONITOR_BACKUP;
   DaTempoAosProcessos();
-  DefaultProgramStarter real;
-  Backup backup(glo, util, ui, real);
+  processos.answers.clear();  // the real monitor runs
+  Backup backup(glo, util, ui);
   const ResultadoBackup r = backup.Executa();
   EXPECT_TRUE(r.criado);
   EXPECT_EQ(r.arquivo, "monitor.dnk");

@@ -18,10 +18,12 @@
 #include "dictionary/declaracoes.h"
 #include "maintenance/manutencao_tabela.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "runtime/lancador.h"
 #include "support/faulty_file_system.h"
 #include "tables/csv.h"
 #include "tables/field_text.h"
+#include "support/test_env.h"
 #include "support/utilitario_fixture.h"
 #include "tables/owner_password.h"
 #include "tables/salvage.h"
@@ -40,30 +42,6 @@ using tpsfix::testing::WriteBytes;
 
 constexpr const char* kChave = "NFE:CHAVEACESSO";
 
-// The real programs, with the calls recorded; a test may put its own table
-// tool or Quorvist in their place.
-class ProgramasGravados final : public Programas {
- public:
-  explicit ProgramasGravados(Programas& reais) : reais_(reais) {}
-  int Lanca(std::string_view sistema, std::string_view parametros) override {
-    lancados.emplace_back(std::string(sistema) + " " + std::string(parametros));
-    if (quorvist) return quorvist();
-    return reais_.Lanca(sistema, parametros);
-  }
-  bool Executa(const std::string& executavel, const std::string& parametros, int* codigo,
-               std::string* erro) override {
-    executados.push_back(executavel + " " + parametros);
-    return reais_.Executa(executavel, parametros, codigo, erro);
-  }
-
-  std::vector<std::string> lancados;
-  std::vector<std::string> executados;
-  std::function<int()> quorvist;
-
- private:
-  Programas& reais_;
-};
-
 class ManutencaoTabelaTest : public test_support::UtilitarioTest {
  protected:
   ManutencaoTabelaTest() {
@@ -76,7 +54,7 @@ class ManutencaoTabelaTest : public test_support::UtilitarioTest {
 
   ResultadoTabela Executa(const std::string& caminho, TipoManutencao tipo,
                           platform::FileSystem& fs = platform::DefaultFileSystem()) {
-    ManutencaoTabela manutencao(glo, util, clock, programas, fs);
+    ManutencaoTabela manutencao(glo, util, clock, lancador, fs);
     return manutencao.Executa(caminho, tipo);
   }
 
@@ -157,9 +135,19 @@ class ManutencaoTabelaTest : public test_support::UtilitarioTest {
 
   std::string tabela = pasta / "NFe.tps";
   std::string linhas = pasta / "linhas.txt";
+  // The starts of one program, "program command line" each, in order.
+  std::vector<std::string> Iniciados(const std::string& programa) {
+    std::vector<std::string> iniciados;
+    for (const std::string& linha : machine.processes().started) {
+      if (linha.rfind(programa + " ", 0) == 0) iniciados.push_back(linha);
+    }
+    return iniciados;
+  }
+  // The table tool's starts, and Quorvist's (the launcher's).
+  std::vector<std::string> Tpsfix() { return Iniciados(TPSFIX_PROGRAMA); }
+  std::vector<std::string> Quorvist() { return Iniciados(REGISTRA_LINHA); }
+
   runtime::Lancador lancador{glo, util};
-  ProgramasPadrao reais{lancador, util};
-  ProgramasGravados programas{reais};
 };
 
 TEST_F(ManutencaoTabelaTest, ATableOutsideTheCatalogueIsLeftAlone) {
@@ -169,7 +157,7 @@ TEST_F(ManutencaoTabelaTest, ATableOutsideTheCatalogueIsLeftAlone) {
   EXPECT_TRUE(r.ok());
   EXPECT_FALSE(r.reconhecida);
   EXPECT_EQ(Le(processo), "qualquer coisa");
-  EXPECT_TRUE(programas.executados.empty());
+  EXPECT_TRUE(Tpsfix().empty());
 }
 
 TEST_F(ManutencaoTabelaTest, ReindexRebuildsKeysLeftUnbuiltAndKeepsEveryRecord) {
@@ -195,7 +183,7 @@ TEST_F(ManutencaoTabelaTest, ReindexRebuildsKeysLeftUnbuiltAndKeepsEveryRecord) 
     EXPECT_EQ(depois.at(chave).Text("NFE:VALOR"), registro.Text("NFE:VALOR")) << chave;
   }
   EXPECT_FALSE(platform::PathExists(tabela + ".001"));
-  EXPECT_TRUE(programas.executados.empty());
+  EXPECT_TRUE(Tpsfix().empty());
 }
 
 TEST_F(ManutencaoTabelaTest, ADamagedTableIsRepairedByTheToolAndEachRepairKeepsTheDamagedCopy) {
@@ -206,7 +194,7 @@ TEST_F(ManutencaoTabelaTest, ADamagedTableIsRepairedByTheToolAndEachRepairKeepsT
     SCOPED_TRACE(salva);
     DanificaPagina(tabela, ReadBytes(tabela).size() / kPagina / 2);
     const std::string danificada = ReadBytes(tabela);
-    programas.executados.clear();
+    machine.processes().started.clear();
 
     // What the tool can read of the damaged file, worked out apart.
     const std::string exemplo = pasta / "exemplo.tps";
@@ -228,10 +216,10 @@ TEST_F(ManutencaoTabelaTest, ADamagedTableIsRepairedByTheToolAndEachRepairKeepsT
     EXPECT_TRUE(r.reparada);
     EXPECT_EQ(r.salva, tabela + salva);
     EXPECT_TRUE(ReadBytes(tabela + salva) == danificada);
-    ASSERT_EQ(programas.executados.size(), 1u);
-    EXPECT_NE(programas.executados[0].find(" /K /A /E:" + tabela + ".tpe?" + senha),
+    ASSERT_EQ(Tpsfix().size(), 1u);
+    EXPECT_NE(Tpsfix()[0].find(" /K /A /E:" + tabela + ".tpe?" + senha),
               std::string::npos)
-        << programas.executados[0];
+        << Tpsfix()[0];
     EXPECT_TRUE(ChavesConstruidas(tabela));
     const auto reparados = Registros(dictionary::DeclaracaoNFe(), tabela, kChave);
     EXPECT_EQ(static_cast<std::int64_t>(reparados.size()), salvos.written);
@@ -392,11 +380,11 @@ TEST_F(ManutencaoTabelaTest, ATableUnderAnotherPasswordIsHandedToQuorvist) {
   const std::string esperado = "ConverteOwners=" + std::to_string(test_support::Hoje()) +
                                "\ttabela=" + tabela + "\t";
   EXPECT_NE(linha.find(esperado), std::string::npos) << linha;
-  EXPECT_EQ(programas.lancados.size(), 1u);
+  EXPECT_EQ(Quorvist().size(), 1u);
 
   // A Quorvist that converts the table: the second attempt reindexes it.
-  programas.lancados.clear();
-  programas.quorvist = [&] {
+  machine.processes().started.clear();
+  machine.processes().answers[platform::FileName(REGISTRA_LINHA)] = [&](const std::string&) {
     tables::Table t;
     t.Point(dictionary::DeclaracaoNFe(), tabela);
     t.SetPassword("outra senha");
@@ -407,7 +395,7 @@ TEST_F(ManutencaoTabelaTest, ATableUnderAnotherPasswordIsHandedToQuorvist) {
   };
   r = Executa(tabela, TipoManutencao::kReindexar);
   EXPECT_TRUE(r.ok()) << r.erro;
-  EXPECT_EQ(programas.lancados.size(), 1u);
+  EXPECT_EQ(Quorvist().size(), 1u);
   EXPECT_TRUE(ChavesConstruidas(tabela));
 }
 

@@ -135,8 +135,7 @@ class ManutencaoTabelasTest : public test_support::SmfTest {
   }
 
   runtime::Lancador lancador{glo, util};
-  ProgramasPadrao programas{lancador, util};
-  ManutencaoTabela etapa{glo, util, clock, programas, machine.env().files};
+  ManutencaoTabela etapa{glo, util, clock, lancador, machine.env().files};
   ScriptedMaintenanceView view;
   std::unique_ptr<ManutencaoTabelas> janela;
   int backups = 0;

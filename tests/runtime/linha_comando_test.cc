@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
+
 namespace runtime {
 namespace {
 
@@ -73,6 +75,20 @@ TEST(LinhaDeComandoTest, HelpAndUnknownOptionsAreNeverTheDocument) {
     EXPECT_EQ(linha.ajuda, caso.ajuda) << caso.argumentos[0];
     EXPECT_EQ(linha.opcao_desconhecida, caso.desconhecida) << caso.argumentos[0];
     EXPECT_EQ(linha.documento, caso.documento) << caso.argumentos[0];
+  }
+}
+
+// A quoted value comes back whole from the started program's split, and
+// through our own reader, whatever the folder's name holds.
+TEST(LinhaDeComandoTest, AQuotedValueComesBackWholeWhateverItHolds) {
+  for (const std::string valor : {"/srv/base de dados", "C:\\", "C:\\Dados\\", "pasta \"nova\"",
+                                   "a\\\"b", "", "simples"}) {
+    const std::string texto = "pc=" + ValorEntreAspas(valor) + " po=x";
+    const std::vector<std::string> argumentos = platform::SplitCommandLine(texto);
+    ASSERT_EQ(argumentos.size(), 2u) << texto;
+    EXPECT_EQ(argumentos[0], "pc=" + valor) << texto;
+    EXPECT_EQ(LeLinhaDeComando(argumentos).Valor("pc"), valor) << texto;
+    EXPECT_EQ(ValorEntreAspas(valor).front(), '"') << texto;
   }
 }
 

@@ -43,18 +43,6 @@ class InicializacaoTest : public test_support::InstalacaoFixture {
   InicializacaoTest() {
     base_ = tmp_ / "base";
     CriaPastas(base_);
-    acoes_.reinicia = [this] {
-      eventos_.push_back("reinicia");
-      return reinicia_;
-    };
-    acoes_.reinicia_por_comando = [this] {
-      eventos_.push_back("shutdown");
-      return shutdown_;
-    };
-    acoes_.inicia_programa = [this](const std::string& programa) {
-      eventos_.push_back("inicia " + programa);
-      return platform::Status::Ok();
-    };
     // Each step notes what the sequence had settled when it ran.
     auto nota = [this](std::string nome) {
       return [this, nome](installation::Instalacao&) {
@@ -77,7 +65,7 @@ class InicializacaoTest : public test_support::InstalacaoFixture {
   std::optional<int> Executa(std::vector<std::string> argumentos) {
     argumentos.push_back("porig=" + sistema_);
     linha_ = LeLinhaDeComando(argumentos);
-    Inicializacao inicializacao(glo_, util_, clock_, ui_, linha_, aviso_subpasta_, acoes_, etapas_);
+    Inicializacao inicializacao(glo_, util_, clock_, ui_, linha_, aviso_subpasta_, etapas_);
     auto codigo = CodigoDeSaida([&] { inicializacao.Executa(); });
     mudou_ = inicializacao.Mudou();
     return codigo;
@@ -92,6 +80,7 @@ class InicializacaoTest : public test_support::InstalacaoFixture {
     glo_.Compilacao = 3;
     glo_.CaminhoPrograma = JoinPath(sistema_, "tabwarden.exe");
     eventos_.clear();
+    maquina_.processes().started.clear();
   }
 
   std::vector<std::string> Textos() const {
@@ -104,12 +93,9 @@ class InicializacaoTest : public test_support::InstalacaoFixture {
 
   std::string base_;
   ScriptedSubfolderWarningView aviso_subpasta_;
-  AcoesSistema acoes_;
   EtapasExternas etapas_;
   LinhaDeComando linha_;
   std::vector<std::string> eventos_;
-  platform::Status reinicia_ = platform::Status::Ok();
-  platform::Status shutdown_ = platform::Status::Ok();
   bool mudou_ = false;
   bool marca_base_nova_ = true;  // what the marking of a new database answers
 };
@@ -230,7 +216,9 @@ TEST_F(InicializacaoTest, ProgramDataFolderIsRefused) {
   EXPECT_EQ(m.text.rfind("Esse sistema não pode ser instalado dentro da pasta \"ProgramData\"!", 0),
             0u);
   EXPECT_EQ(m.text.substr(m.text.size() - sistema_.size()), sistema_);
-  EXPECT_EQ(eventos_, (std::vector<std::string>{"inicia " + JoinPath(sistema_, "UNIS000.EXE")}));
+  // The uninstaller is offered (its start is all the program does).
+  EXPECT_EQ(maquina_.processes().started, (std::vector<std::string>{JoinPath(sistema_, "UNIS000.EXE")}));
+  EXPECT_TRUE(eventos_.empty());
   EXPECT_FALSE(PathExists(JoinPath(sistema_, "Dados")));
 
   // As a service: no dialog, the reason in the log.
@@ -239,6 +227,7 @@ TEST_F(InicializacaoTest, ProgramDataFolderIsRefused) {
   EXPECT_EQ(Executa({}), 1);
   EXPECT_EQ(ui_.messages().size(), 1u);
   EXPECT_TRUE(eventos_.empty());
+  EXPECT_TRUE(maquina_.processes().started.empty());
   EXPECT_NE(LogSistema(sistema_).find("Esse sistema está instalado na pasta " + sistema_),
             std::string::npos);
 }
@@ -340,12 +329,26 @@ TEST_F(InicializacaoTest, FirstStartAfterInstallingOnlyOffersTheRestart) {
     runtime::Utilitario util(glo_, maquina, ui);
     util.SetExitFunction([](int codigo) { throw test_support::Saida{codigo}; });
     for (int r : caso.respostas) ui.QueueAnswer(r);
-    reinicia_ = caso.reinicia;
-    shutdown_ = caso.shutdown;
+    // The restart asked of the system, then the command: each recorded,
+    // answered as the case says, never done.
+    maquina.services().reboot_result = caso.reinicia;
+    if (caso.shutdown.ok()) {
+      maquina.processes().answers["shutdown"] = [](const std::string&) { return 0; };
+    } else {
+      maquina.processes().refused["shutdown"] = caso.shutdown;
+    }
     linha_ = LeLinhaDeComando({"pc=" + fora, "first=1", "porig=" + sistema_});
-    Inicializacao inicializacao(glo_, util, clock_, ui, linha_, aviso_subpasta_, acoes_, etapas_);
+    Inicializacao inicializacao(glo_, util, clock_, ui, linha_, aviso_subpasta_, etapas_);
     EXPECT_EQ(CodigoDeSaida([&] { inicializacao.Executa(); }), 0) << caso.nome;
-    EXPECT_EQ(eventos_, caso.eventos) << caso.nome;
+    std::vector<std::string> pedidos;
+    for (const std::string& chamada : maquina.services().calls) {
+      if (chamada == "reboot") pedidos.push_back("reinicia");
+    }
+    for (const std::string& iniciado : maquina.processes().started) {
+      if (iniciado == "shutdown -r now") pedidos.push_back("shutdown");
+    }
+    EXPECT_EQ(pedidos, caso.eventos) << caso.nome;
+    EXPECT_TRUE(eventos_.empty()) << caso.nome;
     ASSERT_FALSE(ui.messages().empty()) << caso.nome;
     EXPECT_EQ(ui.messages()[0].text,
               "É necessário reiniciar o computador para concluir a instalação.||Reiniciar agora?");

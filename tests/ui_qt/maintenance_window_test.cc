@@ -203,8 +203,7 @@ TEST(QtMaintenanceWindowTest, ARunDrivesTheWindowAndItsPictureIsSaved) {
   platform::testing::TestEnv machine{clock};
   runtime::Utilitario util(glo, machine, qt_ui);
   runtime::Lancador lancador(glo, util);
-  m::ProgramasPadrao programas(lancador, util);
-  m::ManutencaoTabela etapa(glo, util, clock, programas, machine.env().files);
+  m::ManutencaoTabela etapa(glo, util, clock, lancador, machine.env().files);
   QtMaintenanceView qt_view;
   PicturedView view(qt_view);
   m::ManutencaoTabelas janela(glo, util, clock, qt_ui, view, etapa, nullptr, 0);

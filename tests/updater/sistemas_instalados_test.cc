@@ -13,6 +13,7 @@
 
 #include "platform/file_system.h"
 #include "platform/path.h"
+#include "support/test_env.h"
 #include "support/utilitario_fixture.h"
 
 namespace updater {
@@ -23,27 +24,6 @@ using ::testing::ElementsAreArray;
 
 // A version file as the family's programs write it.
 std::string VersionFile(int v, int r, int b) { return TextoVersaoXml(v, r, b); }
-
-// Stands in for the family's programs: records each start and writes the
-// version file the program would write, where it would write it.
-class FakeRunner final : public ProgramRunner {
- public:
-  struct Answer {
-    std::string folder;    // where the version file goes; empty: nothing is written
-    std::string name;      // the version file's name
-    std::string contents;
-  };
-  void RunAndWait(const std::string& program, const std::string& command_line) override {
-    started.push_back(program + " " + command_line);
-    const auto it = answers.find(platform::FileName(program));
-    if (it == answers.end() || it->second.folder.empty()) return;
-    ASSERT_TRUE(platform::WriteFile(platform::JoinPath(it->second.folder, it->second.name),
-                                    it->second.contents)
-                    .ok());
-  }
-  std::map<std::string, Answer> answers;  // by executable file name
-  std::vector<std::string> started;
-};
 
 class SistemasInstaladosTest : public test_support::UtilitarioTest {
  protected:
@@ -58,8 +38,17 @@ class SistemasInstaladosTest : public test_support::UtilitarioTest {
     return platform::JoinPath(glo.PastaConfiguracao, nome);
   }
   void Instala(const std::string& executavel) { Escreve(NoSistema(executavel), "programa"); }
+  // The family's program executavel, started, writes the version file
+  // nome into pasta as it would, instead of running.
+  void Responde(const std::string& executavel, const std::string& pasta_versao,
+                const std::string& nome, const std::string& conteudo) {
+    processos.answers[executavel] = [=](const std::string&) {
+      EXPECT_TRUE(platform::WriteFile(platform::JoinPath(pasta_versao, nome), conteudo).ok());
+      return 0;
+    };
+  }
 
-  FakeRunner runner;
+  platform::testing::FakeProcesses& processos = machine.processes();
 };
 
 struct CasoDeteccao {
@@ -91,7 +80,7 @@ TEST_F(SistemasInstaladosTest, DetectionFollowsTheOrderOfTheKnownExecutables) {
     platform::testing::TempFolder sistema;
     glo.PastaOriginal = sistema.path();
     for (const std::string& a : caso.arquivos) Escreve(sistema / a, "programa");
-    SistemasInstalados sistemas(glo, util, runner);
+    SistemasInstalados sistemas(glo, util);
     EXPECT_EQ(sistemas.Detecta(), caso.encontrou) << caso.arquivos.size();
     std::vector<std::string> entradas;
     for (const Qsys& s : sistemas.QSYS()) entradas.push_back(s.label + " " + s.executavel);
@@ -104,9 +93,9 @@ TEST_F(SistemasInstaladosTest, DetectionFollowsTheOrderOfTheKnownExecutables) {
 TEST_F(SistemasInstaladosTest, DetectionFillsTheKnownFieldsAndReadsEachVersion) {
   Instala("quorvist.exe");
   Instala("merimon.exe");
-  runner.answers["quorvist.exe"] = {glo.PastaOriginal, "versao.xml", VersionFile(3, 1, 7)};
-  runner.answers["merimon.exe"] = {glo.PastaConfiguracao, "versaomon.xml", VersionFile(1, 4, 2)};
-  SistemasInstalados sistemas(glo, util, runner);
+  Responde("quorvist.exe", glo.PastaOriginal, "versao.xml", VersionFile(3, 1, 7));
+  Responde("merimon.exe", glo.PastaConfiguracao, "versaomon.xml", VersionFile(1, 4, 2));
+  SistemasInstalados sistemas(glo, util);
   ASSERT_TRUE(sistemas.Detecta());
   ASSERT_EQ(sistemas.QSYS().size(), 2u);
   const Qsys& q = sistemas.QSYS()[0];
@@ -131,8 +120,8 @@ TEST_F(SistemasInstaladosTest, DetectionFillsTheKnownFieldsAndReadsEachVersion) 
   // The query asks for the first system.
   EXPECT_EQ(sistemas.versao_consulta(), "3.1.7");
   EXPECT_EQ(sistemas.nome_exibicao(), "Quorvist");
-  EXPECT_THAT(runner.started, ElementsAre(NoSistema("quorvist.exe") + " versao=1",
-                                          NoSistema("merimon.exe") + " versao=1"));
+  EXPECT_THAT(processos.started, ElementsAre(NoSistema("quorvist.exe") + " versao=1",
+                                             NoSistema("merimon.exe") + " versao=1"));
 }
 
 TEST_F(SistemasInstaladosTest, AProgramThatWritesNoVersionFileKeepsVersionZero) {
@@ -140,7 +129,7 @@ TEST_F(SistemasInstaladosTest, AProgramThatWritesNoVersionFileKeepsVersionZero) 
   // An earlier run's file must not pass for this program's answer.
   Escreve(NoSistema("versao.xml"), VersionFile(2, 5, 14));
   Escreve(NaConfiguracao("versao.xml"), VersionFile(2, 5, 13));
-  SistemasInstalados sistemas(glo, util, runner);
+  SistemasInstalados sistemas(glo, util);
   ASSERT_TRUE(sistemas.Detecta());
   const Qsys& s = sistemas.QSYS()[0];
   EXPECT_EQ(s.versao + s.release + s.compilacao, 0);
@@ -151,33 +140,29 @@ TEST_F(SistemasInstaladosTest, AProgramThatWritesNoVersionFileKeepsVersionZero) 
 
 TEST_F(SistemasInstaladosTest, LeVersaoInstaladaPrefersTheSystemFolder) {
   Instala("merivault.exe");
-  SistemasInstalados sistemas(glo, util, runner);
+  SistemasInstalados sistemas(glo, util);
 
-  runner.answers["merivault.exe"] = {glo.PastaConfiguracao, "versao.xml", VersionFile(2, 5, 13)};
+  Responde("merivault.exe", glo.PastaConfiguracao, "versao.xml", VersionFile(2, 5, 13));
   auto lida = sistemas.LeVersaoInstalada("versao.xml", "merivault.exe");
   ASSERT_TRUE(lida.has_value());
   EXPECT_EQ(lida->compilacao, 13);
 
   // Both written (the program into the system folder, an old copy of it
   // into the configuration folder): the system folder's counts.
-  struct Both final : ProgramRunner {
-    std::string first, second;
-    void RunAndWait(const std::string&, const std::string&) override {
-      EXPECT_TRUE(platform::WriteFile(first, VersionFile(2, 5, 14)).ok());
-      EXPECT_TRUE(platform::WriteFile(second, VersionFile(9, 9, 9)).ok());
-    }
-  } escreve_ambos;
-  escreve_ambos.first = NoSistema("versao.xml");
-  escreve_ambos.second = NaConfiguracao("versao.xml");
-  SistemasInstalados com_ambos(glo, util, escreve_ambos);
+  processos.answers["merivault.exe"] = [this](const std::string&) {
+    EXPECT_TRUE(platform::WriteFile(NoSistema("versao.xml"), VersionFile(2, 5, 14)).ok());
+    EXPECT_TRUE(platform::WriteFile(NaConfiguracao("versao.xml"), VersionFile(9, 9, 9)).ok());
+    return 0;
+  };
+  SistemasInstalados com_ambos(glo, util);
   lida = com_ambos.LeVersaoInstalada("versao.xml", "merivault.exe");
   ASSERT_TRUE(lida.has_value());
   EXPECT_EQ(lida->versao * 10000 + lida->release * 100 + lida->compilacao, 20514);
 
   // No executable: nothing is started and nothing read.
-  runner.started.clear();
+  processos.started.clear();
   EXPECT_FALSE(sistemas.LeVersaoInstalada("versao.xml", "quorvist.exe").has_value());
-  EXPECT_TRUE(runner.started.empty());
+  EXPECT_TRUE(processos.started.empty());
 }
 
 TEST(LeTextoVersaoTest, MissingOrNonNumericElementsGiveZero) {
@@ -213,8 +198,7 @@ TEST_F(SistemasInstaladosTest, LeVersaoInstaladaWaitsForTheStartedProgram) {
                   "printf '<versao>2</versao>\\r\\n<release>5</release>\\r\\n"
                   "<compilacao>14</compilacao>\\r\\n' > versao.xml\n");
   ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
-  ProcessRunner processos(util);
-  SistemasInstalados sistemas(glo, util, processos);
+  SistemasInstalados sistemas(glo, util);
   const auto lida = sistemas.LeVersaoInstalada("versao.xml", "merivault.exe");
   ASSERT_TRUE(lida.has_value());
   EXPECT_EQ(lida->versao * 10000 + lida->release * 100 + lida->compilacao, 20514);

@@ -60,14 +60,12 @@ int main(int argc, char** argv) {
   }
 
   runtime::Utilitario util(glo, env, *ui);
-  updater::ProcessRunner executor(util);
   updater::AmbienteSkyfetch ambiente{
       glo,
       util,
       clock,
       *ui,
       *janela,
-      executor,
       platform::ExecutablePath(),
       platform::CurrentDirectory(),
       [&](const updater::ParametrosSkyfetch& parametros, updater::UpdateServiceClient& servico,

@@ -93,7 +93,6 @@ int main(int argc, char** argv) {
   platform::RealEnv machine;
   platform::Env& env = machine.env();
   platform::Clock& clock = env.clock;
-  platform::SystemServices& servicos = env.system;
   runtime::Globais glo;
   glo.CaminhoPrograma = argv[0];
 
@@ -124,10 +123,8 @@ int main(int argc, char** argv) {
         (void)lancador.Executa(sistema, parametros, espera);
       },
       linha.Valor("executar"));
-  maintenance::ProgramasPadrao programas(lancador, util);
-  maintenance::ManutencaoTabela etapa(glo, util, clock, programas, env.files);
-  maintenance::DefaultProgramStarter inicia_monitor;
-  maintenance::Backup backup(glo, util, *backend.ui, inicia_monitor);
+  maintenance::ManutencaoTabela etapa(glo, util, clock, lancador, env.files);
+  maintenance::Backup backup(glo, util, *backend.ui);
   auto janela_principal = [&] {
     maintenance::ManutencaoTabelas janela(glo, util, clock, *backend.ui, *backend.maintenance,
                                           etapa, [&backup] { (void)backup.Executa(); },
@@ -135,7 +132,7 @@ int main(int argc, char** argv) {
     janela.Abre();
   };
   tabwarden::Programa programa(glo, util, clock, *backend.ui, linha, *backend.subfolder_warning,
-                               tabwarden::AcoesReais(servicos), janela_principal,
+                               janela_principal,
                                Etapas(glo, util, clock, *backend.ui, linha, lancador, conversoes,
                                       *backend.outdated));
   programa.Executa();
