@@ -84,6 +84,7 @@ Smf::Smf(const runtime::Globais& glo, runtime::Utilitario& util, platform::Clock
       clock_(clock),
       ui_(ui),
       monitor_(util, ui),
+      tabela_(util.env().files),
       registro_(dictionary::DeclaracaoArqSmf()),
       manual_(ManualDaLinha(glo.Parametros)) {}
 

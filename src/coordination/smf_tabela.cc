@@ -82,7 +82,7 @@ void Smf::FechaTabela() { (void)tabela_.Close(); }
 // Made only when the name is free: two processes that both found no table
 // never replace each other's table (and its rows).
 void Smf::CriaTabela(const std::string& caminho) {
-  tables::Table nova;
+  tables::Table nova(util_.env().files);
   nova.Point(dictionary::DeclaracaoArqSmf(), caminho);
   // Whoever made it, the open that follows says whether it can be used.
   (void)nova.CreateIfAbsent();

@@ -67,7 +67,7 @@ bool ConfiguracaoGeral::DefineBaseNova() {
         conversao0 > 0) {
       return true;
     }
-    tables::Table tabela;
+    tables::Table tabela(util_.env().files);
     tabela.Point(dictionary::DeclaracaoConfigG(), caminho);
     std::int64_t registros = -1;
     // A table that cannot be read counts as an existing database.
@@ -87,7 +87,7 @@ bool ConfiguracaoGeral::GaranteMonitorPastaLocal() {
   if (!ComMonitor()) return true;
   if (glo_.BaseNova && !util_.ExisteArquivo(Caminho())) return true;
   const auto& decl = dictionary::DeclaracaoConfigG();
-  tables::Table tabela;
+  tables::Table tabela(util_.env().files);
   tabela.Point(decl, Caminho());
   if (!tabela.Open(glo_.BaseNova ? tables::OpenMode::kShared
                                  : tables::OpenMode::kSharedReadOnly)) {
@@ -108,7 +108,7 @@ bool ConfiguracaoGeral::GaranteMonitorPastaLocal() {
 
 bool ConfiguracaoGeral::ConcluiBaseNova() {
   if (!glo_.BaseNova) return true;
-  tables::Table tabela;
+  tables::Table tabela(util_.env().files);
   tabela.Point(dictionary::DeclaracaoConfigG(), Caminho());
   std::vector<tables::Record> registros;
   if (ComMonitor()) registros.push_back(RegistroMonitor(true));

@@ -79,7 +79,7 @@ bool Conversoes::ConverteTabela(int numero, const tables::TableDecl& decl, bool 
                                 const std::function<Passo(Tabela&, Registro&)>& muda) {
   const std::string caminho = CaminhoDados(decl.file_name);
   if (!platform::PathExists(caminho)) return feita_sem_tabela ? MarcaFeita(numero) : true;
-  Tabela tabela;
+  Tabela tabela(util_.env().files);
   Desfaz desfaz(tabela);
   if (!AbreTabela(numero, tabela, decl, caminho)) return false;
   const bool ok =
@@ -115,8 +115,8 @@ bool Conversoes::Conversao11() {
   }
   // The references it follows are in EXTRA4 only once 15 is made.
   if (!Feita(15)) return true;
-  Tabela cnpj;
-  Tabela certificados;
+  Tabela cnpj(util_.env().files);
+  Tabela certificados(util_.env().files);
   Desfaz desfaz_cnpj(cnpj);
   Desfaz desfaz_certificados(certificados);
   if (!AbreTabela(11, cnpj, decl_cnpj, caminho_cnpj) ||
@@ -199,8 +199,8 @@ bool Conversoes::Conversao18() {
   const tables::TableDecl& decl_mail = dictionary::DeclaracaoConfigXMail();
   const std::string caminho_x = CaminhoDados(decl_x.file_name);
   if (!platform::PathExists(caminho_x)) return MarcaFeita(18);
-  Tabela exportacoes;
-  Tabela emails;
+  Tabela exportacoes(util_.env().files);
+  Tabela emails(util_.env().files);
   Desfaz desfaz_exportacoes(exportacoes);
   Desfaz desfaz_emails(emails);
   if (!AbreTabela(18, exportacoes, decl_x, caminho_x) ||

@@ -34,7 +34,7 @@ std::string MensagemErroLocalizador(const tables::TableError& erro) {
 }
 
 LocalizadorBD::LocalizadorBD(Instalacao& instalacao, runtime::Utilitario& util)
-    : instalacao_(instalacao), util_(util) {}
+    : instalacao_(instalacao), util_(util), tabela_(util.env().files) {}
 
 std::string LocalizadorBD::CaminhoCopiaAntiga(std::string_view caminho_localizador) {
   return std::string(caminho_localizador) + std::string(kExtensaoCopiaAntiga);
@@ -109,7 +109,7 @@ void LocalizadorBD::Converte() {
   tables::Record mantido(decl);
   bool tem_registro = false;
   {
-    tables::Table antiga;
+    tables::Table antiga(util_.env().files);
     antiga.Point(decl, caminho);
     antiga.SetPassword(tables::EarlierOwnerPassword());
     if (!antiga.Open(tables::OpenMode::kSharedReadOnly)) Falha(erro_original);

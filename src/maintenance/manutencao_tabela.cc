@@ -130,7 +130,7 @@ ManutencaoTabela::Seguimento ManutencaoTabela::Tentativa(const std::string& cami
   erro_abertura_ = tables::TableError();
   bool reparada = false;
   if (tipo == TipoManutencao::kReindexar) {
-    tables::Table tabela;
+    tables::Table tabela(fs_);
     tabela.Point(*decl_, caminho);
     if (!tabela.Open(tables::OpenMode::kShared)) {
       erro_abertura_ = tabela.error();
@@ -209,7 +209,7 @@ ManutencaoTabela::Seguimento ManutencaoTabela::Tentativa(const std::string& cami
 
 ManutencaoTabela::Reindexacao ManutencaoTabela::Reindexa(const std::string& caminho,
                                                          ResultadoTabela* resultado) {
-  tables::Table tabela;
+  tables::Table tabela(fs_);
   bool aberta = false;
   for (int i = 0; i < kAberturasExclusivas && !aberta; ++i) {
     tabela.Close();
@@ -383,7 +383,7 @@ void ManutencaoTabela::Repara(const std::string& caminho, ResultadoTabela* resul
   {
     // What the tool wrote must be a whole table of this layout before it
     // takes the table's place.
-    tables::Table tabela;
+    tables::Table tabela(fs_);
     tabela.Point(*decl_, corrigido);
     if (!tabela.Open(tables::OpenMode::kShared) || !tabela.CheckIntegrity()) {
       const tables::TableError e = tabela.error();
@@ -409,7 +409,7 @@ void ManutencaoTabela::Repara(const std::string& caminho, ResultadoTabela* resul
   }
   // A table another program has open is not moved from under it (its
   // writes would go to the saved copy): held exclusively while it is renamed.
-  tables::Table original;
+  tables::Table original(fs_);
   original.Point(*decl_, caminho);
   if (!original.Open(tables::OpenMode::kExclusive) &&
       original.error().number == tables::kAccessDenied) {

@@ -309,6 +309,7 @@ TEST_F(ManutencaoTabelaTest, AFailingWriteOfTheRemovedRecordsDeletesNothing) {
   }
   ASSERT_FALSE(limpa.empty());
   int falharam = 0;
+  int falharam_ao_gravar = 0;
   for (const platform::testing::FaultRun& falha : platform::testing::EveryFault(limpa)) {
     SCOPED_TRACE(platform::testing::Describe(falha));
     platform::testing::TempFolder folder;
@@ -323,15 +324,20 @@ TEST_F(ManutencaoTabelaTest, AFailingWriteOfTheRemovedRecordsDeletesNothing) {
       continue;
     }
     ++falharam;
-    EXPECT_EQ(r.erro.rfind("Erro ao gravar os registros removidos em " + c +
-                               ".removidos-2026-12-11.csv: ", 0),
-              0u)
-        << r.erro;
+    // The table's own open goes through the same file system: a failure
+    // there stops the step before the sweep, one later stops the CSV.
+    const bool ao_abrir = r.erro.rfind("(1) Erro ao abrir a tabela: 90-", 0) == 0;
+    const bool ao_gravar = r.erro.rfind("Erro ao gravar os registros removidos em " + c +
+                                            ".removidos-2026-12-11.csv: ",
+                                        0) == 0;
+    EXPECT_TRUE(ao_abrir || ao_gravar) << r.erro;
+    if (ao_gravar) ++falharam_ao_gravar;
     EXPECT_EQ(r.removidos, "");
     EXPECT_EQ(NumerosDosRegistros(c).size(), 40u);
     EXPECT_EQ(Nomes(folder.path()), std::vector<std::string>{"NFe.tps"});
   }
   EXPECT_GT(falharam, 0);
+  EXPECT_GT(falharam_ao_gravar, 0);
 }
 
 // The sweep compares as the key does: without letter case for a NOCASE key;

@@ -1,6 +1,6 @@
 // A session status for tests: records what the session would show, one
 // string per call ("+" a new line, "=" the status column, "status:" the line
-// under the list, "falha" a failure mark).
+// under the list, "falha" a failure mark), and each finished download.
 #pragma once
 
 #include <string>
@@ -17,7 +17,9 @@ class RecordingStatus final : public updater::SessionStatus {
   }
   void MostraStatus(const std::string& text) override { lines.push_back("status:" + text); }
   void MarcaFalha() override { lines.push_back("falha"); }
+  void OnDownloaded(const updater::DownloadReport& report) override { downloads.push_back(report); }
   std::vector<std::string> lines;
+  std::vector<updater::DownloadReport> downloads;
 };
 
 }  // namespace test_support

@@ -24,6 +24,7 @@
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "runtime/lancador.h"
+#include "support/recording_status.h"
 #include "support/fake_clock.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
@@ -49,18 +50,7 @@ constexpr std::int32_t kListDate = 82527;
 constexpr std::int32_t kListTime = (14 * 3600 + 30 * 60 + 15) * 100 + 1;
 constexpr std::int64_t kListUnixTime = 1796913015;  // the same instant
 
-// Records what the session would show.
-class RecordingStatus final : public SessionStatus {
- public:
-  void AdicionaStatus(const std::string& text, bool new_line) override {
-    lines.push_back((new_line ? "+" : "=") + text);
-  }
-  void MostraStatus(const std::string& text) override { lines.push_back("status:" + text); }
-  void MarcaFalha() override { lines.push_back("falha"); }
-  void OnDownloaded(const DownloadReport& report) override { downloads.push_back(report); }
-  std::vector<std::string> lines;
-  std::vector<DownloadReport> downloads;
-};
+using test_support::RecordingStatus;
 
 // A loopback HTTP server of the test's own, for answers the update service
 // never gives: a transfer cut half-way, a range ignored, an error page for

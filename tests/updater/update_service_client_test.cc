@@ -18,6 +18,7 @@
 
 #include "platform/file_system.h"
 #include "platform/path.h"
+#include "support/recording_status.h"
 #include "support/fake_clock.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
@@ -39,16 +40,7 @@ const char* kConnectionFailure =
     "Este computador precisa de acesso livre à internet para o site do serviço de atualização.|"
     "Libere o acesso no firewall e no antivírus e tente novamente (impossivel_conectar)";
 
-// Records what the session would show.
-class RecordingStatus final : public SessionStatus {
- public:
-  void AdicionaStatus(const std::string& text, bool new_line) override {
-    lines.push_back((new_line ? "+" : "=") + text);
-  }
-  void MostraStatus(const std::string& text) override { lines.push_back("status:" + text); }
-  void MarcaFalha() override { lines.push_back("falha"); }
-  std::vector<std::string> lines;
-};
+using test_support::RecordingStatus;
 
 class UpdateServiceClientTest : public ::testing::Test {
  protected:

@@ -66,14 +66,15 @@ int PreparaArquivo(const std::vector<std::string>& argumentos, std::size_t extra
   return kSucesso;
 }
 
-int Cria(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros) {
+int Cria(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros,
+         platform::FileSystem& fs) {
   OpcoesComando opcoes;
   ArquivoTabela t;
   if (int codigo = PreparaArquivo(argumentos, 0, {}, {}, &opcoes, &t, erros)) return codigo;
   if (platform::PathExists(t.arquivo.caminho)) {
     return Falhou(erros, t.arquivo.caminho + " já existe; não é substituído");
   }
-  tables::Table tabela;
+  tables::Table tabela(fs);
   tabela.Point(*t.decl, t.arquivo.caminho);
   tabela.SetPassword(t.senha);
   if (!tabela.Create()) {
@@ -145,11 +146,11 @@ int ImportaComando(const std::vector<std::string>& argumentos, std::ostream& sai
 }
 
 int Reindexa(const std::vector<std::string>& argumentos, std::ostream& saida,
-             std::ostream& erros) {
+             std::ostream& erros, platform::FileSystem& fs) {
   OpcoesComando opcoes;
   ArquivoTabela t;
   if (int codigo = PreparaArquivo(argumentos, 0, {}, {}, &opcoes, &t, erros)) return codigo;
-  tables::Table tabela;
+  tables::Table tabela(fs);
   tabela.Point(*t.decl, t.arquivo.caminho);
   tabela.SetPassword(t.senha);
   if (!tabela.Open(tables::OpenMode::kExclusive) || !tabela.Send("FULLBUILD=on") ||
@@ -162,14 +163,14 @@ int Reindexa(const std::vector<std::string>& argumentos, std::ostream& saida,
 }
 
 int Rechave(const std::vector<std::string>& argumentos, std::ostream& saida,
-            std::ostream& erros) {
+            std::ostream& erros, platform::FileSystem& fs) {
   OpcoesComando opcoes;
   ArquivoTabela t;
   if (int codigo = PreparaArquivo(argumentos, 0, {}, {}, &opcoes, &t, erros)) return codigo;
   if (!t.decl->password) {
     return Falhou(erros, t.decl->label + " não é protegida por senha: nada a converter");
   }
-  tables::Table tabela;
+  tables::Table tabela(fs);
   tabela.Point(*t.decl, t.arquivo.caminho);
   tabela.SetPassword(tables::EarlierOwnerPassword());
   if (!tabela.Open(tables::OpenMode::kExclusive)) {
@@ -297,12 +298,12 @@ int Executa(const std::vector<std::string>& argumentos, std::ostream& saida, std
     return kSucesso;
   }
   const std::vector<std::string> resto(argumentos.begin() + 1, argumentos.end());
-  if (comando == "cria") return Cria(resto, saida, erros);
+  if (comando == "cria") return Cria(resto, saida, erros, env.files);
   if (comando == "info") return Info(resto, saida, erros);
   if (comando == "exporta") return ExportaComando(resto, saida, erros, env.files);
   if (comando == "importa") return ImportaComando(resto, saida, erros, env.files);
-  if (comando == "reindexa") return Reindexa(resto, saida, erros);
-  if (comando == "rechave") return Rechave(resto, saida, erros);
+  if (comando == "reindexa") return Reindexa(resto, saida, erros, env.files);
+  if (comando == "rechave") return Rechave(resto, saida, erros, env.files);
   if (comando == "gera") return Gera(resto, saida, erros, env.clock);
   if (argumentos.size() == 1 && argumentos[0].find_first_of("?/.") == std::string::npos) {
     return UsoErrado(erros, "comando desconhecido: " + argumentos[0]);

@@ -147,10 +147,11 @@ bool CarregaRegistros(tables::LeitorCsv* leitor, const std::vector<int>& campos,
 
 // Into a table that exists: opened exclusively, its records kept when the
 // load fails.
-bool ImportaEmTabela(const std::string& caminho, const tables::TableDecl& decl,
+bool ImportaEmTabela(platform::FileSystem& fs, const std::string& caminho,
+                     const tables::TableDecl& decl,
                      const std::string& senha, tables::LeitorCsv* leitor, const std::vector<int>& campos,
                      bool sem_chaves, ResultadoImportacao* resultado, std::string* erro) {
-  tables::Table tabela;
+  tables::Table tabela(fs);
   tabela.Point(decl, caminho);
   tabela.SetPassword(senha);
   if (!AbreExclusiva(&tabela)) {
@@ -199,7 +200,7 @@ bool Importa(platform::FileSystem& fs, const std::string& caminho, const tables:
   const std::string destino = platform::ResolvePath(caminho);
   tables::RemoveLeftoverWorkFiles(destino, tables::kNewTableSuffix, fs);
   if (platform::PathExists(destino)) {
-    return ImportaEmTabela(destino, decl, senha, &leitor, campos, sem_chaves, resultado, erro);
+    return ImportaEmTabela(fs, destino, decl, senha, &leitor, campos, sem_chaves, resultado, erro);
   }
 
   // A new table is loaded under a work file's name and given its own name
@@ -238,7 +239,7 @@ bool Importa(platform::FileSystem& fs, const std::string& caminho, const tables:
     *erro = de_novo.erro().empty() ? "o CSV está vazio: falta o cabeçalho" : de_novo.erro();
     return false;
   }
-  return ImportaEmTabela(destino, decl, senha, &de_novo, campos, sem_chaves, resultado, erro);
+  return ImportaEmTabela(fs, destino, decl, senha, &de_novo, campos, sem_chaves, resultado, erro);
 }
 
 }  // namespace tpsfix
