@@ -227,6 +227,9 @@ int WorkFileProcess(std::string_view name);
 // folder is not seen here, and none of them takes that long to write a file.
 // Returns how many were removed.
 int RemoveStaleWorkFiles(std::string_view folder);
+// The same without waiting for the minute, for a folder whose writers the
+// caller has excluded (the system folder while the installation is held).
+int RemoveDeadWorkFiles(std::string_view folder);
 
 // Drive type codes, as the family's drive-type texts are numbered.
 enum class DriveType : int {

@@ -1,5 +1,6 @@
-// The requests to stop that a long-running server takes from outside: the
-// termination signal and Ctrl+C (SIGTERM and SIGINT here).
+// The requests to stop that a program takes from outside: the termination
+// signal, Ctrl+C and a closed terminal (SIGTERM, SIGINT and SIGHUP here; a
+// server takes the first two).
 #pragma once
 
 namespace platform {
@@ -11,5 +12,22 @@ namespace platform {
 void HoldStopRequests();
 // Waits up to timeout_ms for a stop request; true when one came.
 bool WaitForStopRequest(int timeout_ms);
+
+// While it lives, a stop request does not end the process: it is noted, and
+// the work in hand asks requested() between its steps and ends them in
+// order (a half-done installation is put back first). When it goes, the
+// former handling returns and a request noted meanwhile is delivered again,
+// so the process then ends as it was asked to. One at a time, on the main
+// thread.
+class DeferredStopRequests {
+ public:
+  DeferredStopRequests();
+  ~DeferredStopRequests();
+  DeferredStopRequests(const DeferredStopRequests&) = delete;
+  DeferredStopRequests& operator=(const DeferredStopRequests&) = delete;
+
+  // Whether a stop was asked for since this object was made.
+  bool requested() const;
+};
 
 }  // namespace platform

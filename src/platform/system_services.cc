@@ -32,6 +32,10 @@ DriveType RealSystemServices::DriveTypeOf(std::string_view path) { return GetDri
 
 std::string RealSystemServices::TempDirectory() { return platform::TempDirectory(); }
 
+StatusOr<std::uint64_t> RealSystemServices::FreeSpace(std::string_view path) {
+  return platform::FreeSpace(path);
+}
+
 Status RealSystemServices::StartService(std::string_view name) {
   // A name that begins with "-" would be read as an option of systemctl.
   if (name.empty() || name.front() == '-') return Status(kInvalidParameter, "Invalid service name");

@@ -23,6 +23,8 @@ class SystemServices {
   virtual DriveType DriveTypeOf(std::string_view path) = 0;
   // The system's temporary folder.
   virtual std::string TempDirectory() = 0;
+  // The bytes free to this user on the volume holding path.
+  virtual StatusOr<std::uint64_t> FreeSpace(std::string_view path) = 0;
   // Starts a system service by name ("systemctl start NAME" here).
   virtual Status StartService(std::string_view name) = 0;
   // Asks the machine to restart.
@@ -35,6 +37,7 @@ class RealSystemServices final : public SystemServices {
   std::string UserName() override;
   DriveType DriveTypeOf(std::string_view path) override;
   std::string TempDirectory() override;
+  StatusOr<std::uint64_t> FreeSpace(std::string_view path) override;
   Status StartService(std::string_view name) override;
   Status Reboot() override;
 };

@@ -100,7 +100,9 @@ int WorkFileProcess(std::string_view name) {
   return PidOf(rest.substr(pos + kNew.size()));
 }
 
-int RemoveStaleWorkFiles(std::string_view folder) {
+namespace {
+
+int RemoveWorkFilesOfDeadProcesses(std::string_view folder, std::int64_t min_age_seconds) {
   if (folder.empty() || HasNul(folder)) return 0;
   const std::string r = ResolvePath(folder);
   DIR* dir = ::opendir(r.c_str());
@@ -113,7 +115,7 @@ int RemoveStaleWorkFiles(std::string_view folder) {
     const std::string path = JoinPath(r, e->d_name);
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (now - static_cast<std::int64_t>(st.st_mtime) < kStaleWorkFileSeconds) continue;
+    if (now - static_cast<std::int64_t>(st.st_mtime) < min_age_seconds) continue;
     // Checked last: the process table is the dearest to ask.
     if (::kill(pid, 0) == 0 || errno == EPERM) continue;
     stale.push_back(path);
@@ -123,5 +125,13 @@ int RemoveStaleWorkFiles(std::string_view folder) {
   for (const std::string& path : stale) removed += ::unlink(path.c_str()) == 0 ? 1 : 0;
   return removed;
 }
+
+}  // namespace
+
+int RemoveStaleWorkFiles(std::string_view folder) {
+  return RemoveWorkFilesOfDeadProcesses(folder, kStaleWorkFileSeconds);
+}
+
+int RemoveDeadWorkFiles(std::string_view folder) { return RemoveWorkFilesOfDeadProcesses(folder, 0); }
 
 }  // namespace platform

@@ -82,7 +82,11 @@ class Utilitario {
   // A folder as destination receives the file under its own name; a source
   // with "*" or "?" is CopiaArquivos. A failed copy leaves the old
   // destination as it was.
+  // A full disk ends the attempts at once: it is no file in use.
   bool CopiaArquivo(std::string_view source, std::string_view destination);
+  // The system error code of the last failed single-file copy's last
+  // attempt (platform::kDiskFull, ...); 0 after a copy that succeeded.
+  int CodigoUltimaCopia() const { return codigo_copia_; }
   bool CopiaArquivos(std::string_view mask, std::string_view destination_folder);
   int UltimaContagem() const { return ultima_contagem_; }
   bool ExcluiArquivo(std::string_view path);
@@ -165,6 +169,7 @@ class Utilitario {
   std::string ultimo_erro_;
   std::string ultima_saida_;
   int ultima_contagem_ = 0;
+  int codigo_copia_ = 0;
   std::vector<RegistroLog> logs_;
   std::map<int, bool> travas_;              // lock number -> taken
   std::vector<std::string> marcadores_;     // crash markers of the open marked windows, innermost last

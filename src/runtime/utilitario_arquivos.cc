@@ -196,21 +196,28 @@ bool Utilitario::CopiaUmArquivo(std::string_view source, std::string_view destin
   const char* sobreposicao =
       platform::PathExists(destino) ? textos::kSobrepondo : textos::kSemSobrepor;
   std::string erro_copia;
+  codigo_copia_ = 0;
+  int tentativa_final = 0;
   for (int tentativa = 1; tentativa <= kTentativasCopia; ++tentativa) {
+    tentativa_final = tentativa;
     ui_.Yield();
     // The folder may have vanished since the last attempt.
     CriaCaminho(pasta_destino);
     platform::Status status = CopiaSegura(origem, destino);
     if (status.ok() && platform::PathExists(destino)) {
       DefineErro("");
+      codigo_copia_ = 0;
       return true;
     }
     erro_copia = status.ok() ? std::string() : TextoErroCopia(status);
+    codigo_copia_ = status.code();
+    // A full disk is no file in use: waiting does not free it.
+    if (status.code() == platform::kDiskFull) break;
     if (tentativa < kTentativasCopia) Espera(kPausaCopia);
   }
 
   std::string erro = "Erro \"" + erro_copia + "\" ao copiar (" + sobreposicao + ") " + origem +
-                     " para " + destino + " (após " + std::to_string(kTentativasCopia) +
+                     " para " + destino + " (após " + std::to_string(tentativa_final) +
                      " tentativas)";
   if (erro_copia.find(textos::kPastaDestinoNaoExiste) != std::string::npos &&
       NaPastaDeProgramas(pasta_destino)) {
@@ -229,8 +236,10 @@ platform::Status Utilitario::CopiaSegura(const std::string& source,
 
   platform::Status status;
   for (int nome = 0; nome < kNomesTemporarios; ++nome) {
+    // A work file: what a killed copy leaves is told by its dead process.
     const std::string temporario = platform::JoinPath(
-        pasta, "~cp" + std::to_string(platform::RandomInt(10000000, 99999999)) + ".tmp");
+        pasta, platform::WorkFilePrefix(platform::FileName(destination)) +
+                   std::to_string(platform::RandomInt(10000000, 99999999)) + ".tmp");
     status = platform::CopyFile(source, temporario, false, fs_);
     if (status.code() == platform::kFileExists) continue;  // someone else's file: another name
     if (!status.ok()) {

@@ -38,11 +38,14 @@ constexpr std::uint32_t kExecuteBits = 0111;
 enum class Action { kTest, kExtract };
 
 // What one library job found: its error code (0, or negative) and whether
-// it refused an entry's name.
+// it refused an entry (a name that leaves the folder, or a size past the
+// bound): such an archive is handed to no other reader.
 struct JobOutcome {
   int code = 0;
   bool unsafe_name = false;
 };
+
+constexpr int kTooLarge = -1001;
 
 // Names with a "/" or "\" anywhere are entries of sub-folders.
 bool HasSeparator(std::string_view name) {
@@ -69,6 +72,8 @@ bool UnsafeName(std::string_view name) {
 // reads there. 0 or a negative error code.
 int ReadEntry(platform::FileSystem& fs, zip_t* archive, zip_uint64_t index, zip_uint64_t size,
               int fd) {
+  // Never more than the entry says it holds: a stream that goes on past its
+  // size is no sound entry, and nothing of it beyond that is written.
   zip_file_t* entry = zip_fopen_index(archive, index, 0);
   if (entry == nullptr) return -zip_error_code_zip(zip_get_error(archive));
   std::vector<char> buffer(kReadBuffer);
@@ -83,6 +88,10 @@ int ReadEntry(platform::FileSystem& fs, zip_t* archive, zip_uint64_t index, zip_
     }
     if (got == 0) break;
     total += static_cast<zip_uint64_t>(got);
+    if (total > size) {
+      code = -ZIP_ER_INCONS;
+      break;
+    }
     if (fd >= 0 && !platform::WriteAll(fs, fd,
                                        std::string_view(buffer.data(), static_cast<std::size_t>(got)))
                         .ok()) {
@@ -132,7 +141,7 @@ int ExtractEntry(platform::FileSystem& fs, zip_t* archive, zip_uint64_t index, c
 // One job of the library on an archive: test every entry, or extract the
 // top-level files into folder. Held under the archive lock.
 JobOutcome RunJob(runtime::Utilitario& util, const std::string& archive, Action action,
-                  const std::string& folder) {
+                  const std::string& folder, std::uint64_t max_entry) {
   JobOutcome outcome;
   util.Trava(kArchiveLock);
   int error = 0;
@@ -158,6 +167,13 @@ JobOutcome RunJob(runtime::Utilitario& util, const std::string& archive, Action 
       continue;
     }
     const bool directory = name.back() == '/';
+    // An entry that says it holds more than the file may have is not read
+    // at all (a small archive can unpack to gigabytes).
+    if (!directory && ((st.valid & ZIP_STAT_SIZE) == 0 || st.size > max_entry)) {
+      outcome.unsafe_name = true;
+      if (outcome.code == 0) outcome.code = kTooLarge;
+      continue;
+    }
     int code = 0;
     if (action == Action::kTest) {
       if (!directory) code = ReadEntry(util.env().files, za, index, st.size, -1);
@@ -173,13 +189,13 @@ JobOutcome RunJob(runtime::Utilitario& util, const std::string& archive, Action 
 
 }  // namespace
 
-bool TestaZip(runtime::Utilitario& util, std::string_view archive) {
+bool TestaZip(runtime::Utilitario& util, std::string_view archive, std::uint64_t max_entry) {
   const std::string path = text::Minusculas(text::Clip(util.ExpandePastas(archive)));
   if (!platform::IsRegularFile(path)) {
     util.DefineErro(t::kArquivo + path + t::kNaoExiste);
     return false;
   }
-  const JobOutcome outcome = RunJob(util, path, Action::kTest, "");
+  const JobOutcome outcome = RunJob(util, path, Action::kTest, "", max_entry);
   if (outcome.code == 0) return true;
   util.DefineErro(std::string(t::kArquivo) + "\"" + path + "\"" + t::kInvalidoOuCorrompido +
                   std::to_string(outcome.code < 0 ? kJobFailed : 0));
@@ -225,9 +241,9 @@ ZipExtractor::ZipExtractor(const runtime::Globais& glo, runtime::Utilitario& uti
                            platform::Clock& clock, runtime::Lancador& lancador)
     : glo_(glo), util_(util), clock_(clock), lancador_(lancador) {}
 
-int ZipExtractor::Descompacta(std::string_view archive) {
+int ZipExtractor::Descompacta(std::string_view archive, std::uint64_t max_entry) {
   const std::string path = text::Minusculas(text::Clip(util_.ExpandePastas(archive)));
-  return DescompactaPara(path, platform::ParentFolder(path));
+  return DescompactaPara(path, platform::ParentFolder(path), max_entry);
 }
 
 std::string ZipExtractor::WorkFolder() {
@@ -255,7 +271,8 @@ int ZipExtractor::MoveFiles(const std::string& work, const std::string& folder) 
   return moved;
 }
 
-int ZipExtractor::DescompactaPara(std::string_view archive, std::string_view folder) {
+int ZipExtractor::DescompactaPara(std::string_view archive, std::string_view folder,
+                                  std::uint64_t max_entry) {
   const std::string path = text::Minusculas(text::Clip(util_.ExpandePastas(archive)));
   const std::string destination = text::Minusculas(text::Clip(util_.ExpandePastas(folder)));
   if (!platform::IsRegularFile(path)) {
@@ -268,7 +285,7 @@ int ZipExtractor::DescompactaPara(std::string_view archive, std::string_view fol
   int count = 0;
   bool unsafe = false;
   for (int attempt = 1; attempt <= kLibraryAttempts; ++attempt) {
-    unsafe = RunJob(util_, path, Action::kExtract, work).unsafe_name || unsafe;
+    unsafe = RunJob(util_, path, Action::kExtract, work, max_entry).unsafe_name || unsafe;
     count += MoveFiles(work, destination);
     if (count > 0) break;
     if (attempt < kLibraryAttempts) util_.Espera(kAttemptPause);

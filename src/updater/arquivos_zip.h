@@ -4,6 +4,7 @@
 // reports through the utility's last error and never throws.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,9 @@ namespace updater {
 // Whether the archive is a sound zip: its directory is consistent and every
 // entry reads back through its CRC. An entry whose name is absolute or climbs
 // with ".." makes the archive unsound as well, since it could only be meant
-// to write outside its folder. False with the reason in the last error.
-bool TestaZip(runtime::Utilitario& util, std::string_view archive);
+// to write outside its folder, and so does an entry that holds (or says it
+// holds) more than max_entry bytes. False with the reason in the last error.
+bool TestaZip(runtime::Utilitario& util, std::string_view archive, std::uint64_t max_entry);
 
 // Moves source to destination: a rename when the destination does not exist,
 // else a copy over it and the removal of the source (retried, as a file just
@@ -44,11 +46,13 @@ class ZipExtractor {
                runtime::Lancador& lancador);
 
   // DescompactaPara into the archive's own folder.
-  int Descompacta(std::string_view archive);
+  int Descompacta(std::string_view archive, std::uint64_t max_entry);
   // Extracts the archive's top-level files into folder; files in sub-folders
-  // of the archive are left out. Returns how many files arrived; 0 with the
-  // reason in the last error when the archive is missing.
-  int DescompactaPara(std::string_view archive, std::string_view folder);
+  // of the archive are left out. No file is written past its entry's size,
+  // and an archive with an entry of more than max_entry bytes extracts
+  // nothing (nor is it handed to 7-Zip). Returns how many files arrived; 0
+  // with the reason in the last error when the archive is missing.
+  int DescompactaPara(std::string_view archive, std::string_view folder, std::uint64_t max_entry);
 
  private:
   // A new work folder, created; "" when it could not be made.

@@ -55,6 +55,12 @@ inline constexpr const char* kNenhumServidor = "Nenhum servidor de download disp
 // Failures of the HTTP client itself.
 inline constexpr const char* kNaoCriouArquivo = "Não foi possível criar o arquivo ";
 inline constexpr const char* kClienteNaoIniciou = "O cliente HTTP não pôde ser iniciado";
+// An answer with a message of the service whose checks fail: not believed.
+inline constexpr const char* kLogMensagemSemProva =
+    "*** Resposta com mensagem do servidor recusada, sem verificação válida: ";
+inline constexpr const char* kLogDetalheErro = "--- detalhe do erro de comunicação: ";
 inline constexpr const char* kFalhaGravarRecebido = "Falha ao gravar o arquivo recebido";
+inline constexpr const char* kArquivoMaiorQueOEsperado =
+    "O servidor enviou mais do que o tamanho esperado do arquivo";
 
 }  // namespace updater::textos

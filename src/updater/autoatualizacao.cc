@@ -52,7 +52,7 @@ void AtualizaSkyfetch(const ParametrosSkyfetch& parametros, runtime::Utilitario&
   std::string baixado;
   if (componentes.BaixaArquivoVersao(textos::kSkyfetchZip, oferta->versao, oferta->release,
                                      oferta->compilacao, &baixado) &&
-      extrator.Descompacta(platform::JoinPath(pasta, textos::kSkyfetchZip)) >= 1) {
+      extrator.Descompacta(platform::JoinPath(pasta, textos::kSkyfetchZip), kTetoArquivo) >= 1) {
     (void)util.ExcluiArquivo(platform::JoinPath(pasta, textos::kSkyfetchZip));
   } else {
     if (!componentes.BaixaArquivoVersao(textos::kSkyfetchExe, oferta->versao, oferta->release,

@@ -96,19 +96,43 @@ std::int32_t HoraArquivo(std::string_view path) {
   return platform::UtcDayAndTime(seconds).time;
 }
 
-std::string DestinationFolder(std::string_view destdir, std::string_view root) {
-  const std::string dir(text::Apara(destdir));
-  if (dir.find(kApp) == std::string::npos) return "";
-  // A list must not place a component above the system's root.
-  std::size_t start = 0;
-  while (start <= dir.size()) {
-    std::size_t end = dir.find_first_of("/\\", start);
-    if (end == std::string::npos) end = dir.size();
-    if (text::Apara(std::string_view(dir).substr(start, end - start)) == "..") return "";
-    start = end + 1;
+DestinoLista ClassificaDestino(std::string_view destdir) {
+  const std::string_view dir = text::Apara(destdir);
+  if (dir.find(kApp) == std::string_view::npos) return DestinoLista::kSemApp;
+  if (!dir.starts_with(kApp)) return DestinoLista::kInvalido;
+  std::string_view resto = dir.substr(std::string_view(kApp).size());
+  if (!resto.empty() && resto.front() != '\\' && resto.front() != '/') {
+    return DestinoLista::kInvalido;
   }
-  std::string folder = text::Substitui(dir, "\\", "/");
-  folder = text::Substitui(folder, kApp, text::Clip(root));
+  // Folder names only: nothing that climbs out, names a drive or an
+  // address, or would be read as a mask.
+  constexpr std::string_view kProibidos = ":?#%*\"<>|{}";
+  while (!resto.empty()) {
+    const std::size_t fim = resto.find_first_of("/\\");
+    const std::string_view nome = resto.substr(0, fim);
+    resto = fim == std::string_view::npos ? std::string_view() : resto.substr(fim + 1);
+    const std::string_view aparado = text::Apara(nome);
+    if (aparado == "." || aparado == "..") return DestinoLista::kInvalido;
+    for (const char c : nome) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u == 0x7f || kProibidos.find(c) != std::string_view::npos) {
+        return DestinoLista::kInvalido;
+      }
+    }
+  }
+  return DestinoLista::kValido;
+}
+
+std::string DestinationFolder(std::string_view destdir, std::string_view root) {
+  if (ClassificaDestino(destdir) != DestinoLista::kValido) return "";
+  std::string folder(text::Clip(root));
+  std::string_view resto = text::Apara(destdir).substr(std::string_view(kApp).size());
+  while (!resto.empty()) {
+    const std::size_t fim = resto.find_first_of("/\\");
+    const std::string_view nome = resto.substr(0, fim);
+    resto = fim == std::string_view::npos ? std::string_view() : resto.substr(fim + 1);
+    if (!nome.empty()) folder += "/" + std::string(nome);
+  }
   return platform::WithoutTrailingSeparators(folder);
 }
 
@@ -124,8 +148,15 @@ Componentes::Componentes(const ParametrosSkyfetch& parametros, runtime::Utilitar
   downloader_.set_status(&status_);
 }
 
-bool Componentes::BaixaUrl(std::string_view address, std::string_view file) {
-  return downloader_.BaixaUrl(address, file);
+std::uint64_t LimiteComponente(std::int64_t tamanho_listado) {
+  if (tamanho_listado <= 0) return kTetoArquivo;
+  const auto listado = static_cast<std::uint64_t>(tamanho_listado);
+  return std::min(kTetoArquivo, listado + listado / 16 + (std::uint64_t{64} << 10));
+}
+
+bool Componentes::BaixaUrl(std::string_view address, std::string_view file,
+                           std::uint64_t max_bytes) {
+  return downloader_.BaixaUrl(address, file, max_bytes);
 }
 
 std::string Componentes::ReleaseFolder(const Qmirror& mirror, const Qsys& qsys) const {
@@ -151,7 +182,7 @@ void Componentes::ObtemListaComponentes(Qsys& qsys) {
     qsys.xml_info_remoto = ReleaseFolder(mirror, qsys) + "/" + std::string(text::Clip(qsys.xml_info));
     status_.MostraStatus(t::kConsultandoComponentes + std::string(text::Clip(qsys.label)) +
                          t::kReticencias);
-    if (BaixaUrl(qsys.xml_info_remoto, qsys.xml_info_local) &&
+    if (BaixaUrl(qsys.xml_info_remoto, qsys.xml_info_local, kTetoLista) &&
         TamanhoArquivo(qsys.xml_info_local) > kMinimumList) {
       LeListaComponentes(qsys);
       if (!qfile_.empty()) return;
@@ -187,8 +218,17 @@ void Componentes::LeListaComponentes(const Qsys& qsys) {
     if (text::Apara(name).empty() || text::Apara(f.destdir).empty() || !PlainFileName(name)) {
       continue;
     }
+    const DestinoLista destino = ClassificaDestino(f.destdir);
+    if (destino == DestinoLista::kSemApp) continue;  // a fixed folder: not the system's
+    if (destino == DestinoLista::kInvalido) {
+      // A list that would place a file elsewhere is not partly trusted.
+      (void)util_.GravaLog(t::kLogDestinoRecusado + name + " <destdir>" + f.destdir +
+                               "</destdir> " + std::string(text::Clip(qsys.xml_info_local)),
+                           client_.log());
+      qfile_.clear();
+      return;
+    }
     const std::string folder = DestinationFolder(f.destdir, staging);
-    if (folder.empty()) continue;
     f.full_name = platform::JoinPath(folder, name);
     f.full_name_zip = text::Minusculas(f.full_name) + ".zip";
     qfile_.push_back(std::move(f));
@@ -203,7 +243,9 @@ bool Componentes::Usable(const Qfile& f, const std::string& path) {
 
 Componentes::Extraction Componentes::Extract(const Qfile& f) {
   if (f.sha256.empty()) {
-    if (extractor_.Descompacta(f.full_name_zip) != 1) return Extraction::kFailed;
+    if (extractor_.Descompacta(f.full_name_zip, LimiteComponente(f.size)) != 1) {
+      return Extraction::kFailed;
+    }
     (void)util_.ExcluiArquivo(f.full_name_zip);
     return Extraction::kStaged;
   }
@@ -215,7 +257,7 @@ Componentes::Extraction Componentes::Extract(const Qfile& f) {
   if (!util_.CriaCaminho(check)) return Extraction::kFailed;
   Extraction result = Extraction::kFailed;
   std::vector<platform::DirEntry> files;
-  if (extractor_.DescompactaPara(f.full_name_zip, check) == 1 &&
+  if (extractor_.DescompactaPara(f.full_name_zip, check, LimiteComponente(f.size)) == 1 &&
       platform::ListDirectory(check, "*", platform::ListWhat::kFilesOnly, &files).ok() &&
       files.size() == 1) {
     const std::string extracted = platform::JoinPath(check, files.front().name);
@@ -253,7 +295,7 @@ bool Componentes::FromArchive(const Qfile& f, const Qsys& qsys) {
     temp = platform::JoinPath(temp_folder, temp + ".zip");
     status_.MostraStatus(t::kBaixando + name + t::kReticencias);
     // The download of a ".zip" has passed the zip test already.
-    if (BaixaUrl(address, temp) && TamanhoArquivo(temp) > kMinimumArchive &&
+    if (BaixaUrl(address, temp, LimiteComponente(f.size)) && TamanhoArquivo(temp) > kMinimumArchive &&
         MoveArquivo(util_, temp, f.full_name_zip)) {
       const Extraction done = Extract(f);
       if (done == Extraction::kStaged) return true;
@@ -320,7 +362,7 @@ bool Componentes::BaixaArquivoVersao(std::string_view name, int versao, int rele
     }
     // d.
     (void)util_.ExcluiArquivo(target);
-    if (BaixaUrl(address, target) && TamanhoArquivo(target) > kMinimumOwnFile) {
+    if (BaixaUrl(address, target, kTetoArquivo) && TamanhoArquivo(target) > kMinimumOwnFile) {
       (void)util_.CopiaArquivo(target, system_cache);
       (void)util_.CopiaArquivo(target, config_cache);
       // Without the control file the caches still serve the next run.

@@ -46,10 +46,26 @@ std::int32_t DataArquivo(std::string_view path);
 // it does not exist.
 std::int32_t HoraArquivo(std::string_view path);
 
-// The folder that a list's destdir names below root: "{app}" stands for
-// root and "\" separates folder names. "" when destdir has no "{app}" or
-// climbs out of it with "..".
+// What a list's destdir names: "{app}" stands for the system's root and
+// "\" (or "/") separates folder names below it.
+enum class DestinoLista {
+  kSemApp,    // no "{app}": a fixed folder, whose entry is ignored
+  kValido,    // "{app}" alone or followed by folder names
+  kInvalido,  // "{app}" elsewhere than at the start, or a name that climbs
+              // out (".."), names a drive or an address, or holds a mask
+};
+DestinoLista ClassificaDestino(std::string_view destdir);
+// The folder that a valid destdir names below root (a folder or an
+// address); "" for any other destdir.
 std::string DestinationFolder(std::string_view destdir, std::string_view root);
+
+// The most a component's archive, and each file inside it, may have: the
+// size the list gives with a small margin (a list's size and the archive's
+// overhead need not match to the byte), or kTetoArquivo where the list
+// gives none. Nothing a server sends is written beyond it.
+inline constexpr std::uint64_t kTetoArquivo = std::uint64_t{2} << 30;
+inline constexpr std::uint64_t kTetoLista = std::uint64_t{16} << 20;
+std::uint64_t LimiteComponente(std::int64_t tamanho_listado);
 
 class Componentes {
  public:
@@ -76,7 +92,7 @@ class Componentes {
   // how many are; the status column shows the share done after each one.
   int BaixaComponentes(const Qsys& qsys);
   // Downloader::BaixaUrl, showing progress.
-  bool BaixaUrl(std::string_view address, std::string_view file);
+  bool BaixaUrl(std::string_view address, std::string_view file, std::uint64_t max_bytes);
   // Skyfetch's own file name of version v.r.c into the update folder, from
   // its control file, the two caches or the servers in order; *target gets
   // the path. False when no server gave it.

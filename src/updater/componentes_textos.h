@@ -17,5 +17,8 @@ inline constexpr const char* kErroMover = ".|Erro: ";
 inline constexpr const char* kConsultandoComponentes = "Consultando componentes de ";
 inline constexpr const char* kBaixando = "Baixando ";
 inline constexpr const char* kReticencias = "...";
+// A list whose entry would place a file outside the system folder.
+inline constexpr const char* kLogDestinoRecusado =
+    "*** Lista de componentes recusada: destino fora da pasta do sistema em ";
 
 }  // namespace updater::componentes_textos

@@ -1,7 +1,10 @@
 #include "updater/downloader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <fstream>
+#include <limits>
 
 #include "platform/digest.h"
 #include "platform/file_system.h"
@@ -58,7 +61,8 @@ std::string Downloader::PartialFile(std::string_view address, std::string_view f
   return platform::JoinPath(platform::ParentFolder(file), name);
 }
 
-bool Downloader::BaixaUrl(std::string_view address, std::string_view file) {
+bool Downloader::BaixaUrl(std::string_view address, std::string_view file,
+                          std::uint64_t max_bytes) {
   const std::string url(text::Apara(address));
   const std::string target(text::Clip(util_.ExpandePastas(file)));
   const std::string extension = text::Minusculas(platform::Extension(target));
@@ -89,7 +93,10 @@ bool Downloader::BaixaUrl(std::string_view address, std::string_view file) {
     request.output_file = platform::ResolvePath(partial);
     request.resume_from = resume;
     request.connect_timeout_ms = kConnectTimeoutMs;
-    request.inactivity_s = kInactivitySeconds;
+    request.inactivity_s = kSlowSeconds;
+    request.low_speed_bytes_per_s = kMinimumBytesPerSecond;
+    request.max_file_bytes = static_cast<std::int64_t>(
+        std::min<std::uint64_t>(max_bytes, std::numeric_limits<std::int64_t>::max()));
     const bool started = transfer.Start(request);
     std::int64_t shown_at = clock_.MonotonicMs();
     std::int64_t shown = -1;
@@ -116,7 +123,10 @@ bool Downloader::BaixaUrl(std::string_view address, std::string_view file) {
     }
     // What a broken transfer received stays for the next attempt, unless
     // the answer did not continue the partial file.
-    if (!started || transfer.failed()) return fail(!transfer.range_mismatch());
+    // Nor what was going past its bound: it is not the file.
+    if (!started || transfer.failed()) {
+      return fail(!transfer.range_mismatch() && !transfer.too_large());
+    }
     if (transfer.status_code() == 416 && resume > 0 && round == 1) {
       (void)util_.ExcluiArquivo(partial);
       continue;
@@ -128,7 +138,7 @@ bool Downloader::BaixaUrl(std::string_view address, std::string_view file) {
   const std::int64_t size = SizeOf(partial);
   if (size < static_cast<std::int64_t>(kMinimumDownload)) return fail(false);
   if (extension == "zip") {
-    if (!TestaZip(util_, partial)) return fail(false);
+    if (!TestaZip(util_, partial, max_bytes)) return fail(false);
   } else if (extension != "html" && extension != "htm" && extension != "php") {
     if (LooksLikeErrorPage(partial)) return fail(false);
   }

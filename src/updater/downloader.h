@@ -17,7 +17,11 @@ namespace updater {
 class Downloader {
  public:
   static constexpr std::int64_t kConnectTimeoutMs = 12000;
-  static constexpr std::int64_t kInactivitySeconds = 90;
+  // A transfer that brings fewer than kMinimumBytesPerSecond over any
+  // stretch of kSlowSeconds fails, so that the next server is tried (a
+  // server that drips would hold the session, and the installation, for ever).
+  static constexpr std::int64_t kMinimumBytesPerSecond = 1024;
+  static constexpr std::int64_t kSlowSeconds = 60;
   // The status column shows a running download's percentage at most this often.
   static constexpr std::int64_t kProgressEveryMs = 500;
   // A partial file untouched this long is not continued: what the address
@@ -33,8 +37,10 @@ class Downloader {
   // when nothing usable came: a failed transfer, an HTTP error, fewer than
   // 10 bytes, a zip that fails TestaZip where the file is a ".zip", or an
   // error page where a file other than a page was expected. The file
-  // appears only once it has passed these checks.
-  bool BaixaUrl(std::string_view address, std::string_view file);
+  // appears only once it has passed these checks. A file that goes past
+  // max_bytes (and a zip entry that would) fails at once and its partial
+  // file goes: nothing read from a server is unbounded.
+  bool BaixaUrl(std::string_view address, std::string_view file, std::uint64_t max_bytes);
 
   // The partial file of a download of address into file (a path already
   // expanded): beside it, named after the address and this computer only,

@@ -30,6 +30,9 @@ class EtapasReais final : public EtapasInstalacao {
     return static_cast<std::size_t>(componentes_.BaixaComponentes(sistema));
   }
   bool TestaAcessoExclusivo() override { return instalacao_.TestaAcessoExclusivo(); }
+  bool RetomaPasseInterrompido(std::string* mensagem) override {
+    return instalacao_.RetomaPasseInterrompido(mensagem);
+  }
   ResultadoInstalacao InstalaSistemas(std::vector<Qsys>& qsys,
                                       const std::function<bool()>& continua,
                                       std::string* mensagem) override {

@@ -91,6 +91,11 @@ bool HttpTransfer::HeadersDone() {
   // The whole file again (the server ignored the range): it starts over.
   resumed_ = keep > 0;
   file_size_ = length >= 0 ? keep + static_cast<std::int64_t>(length) : -1;
+  // A file announced larger than it may be is not fetched at all.
+  if (max_file_bytes_ > 0 && file_size_ > max_file_bytes_) {
+    too_large_ = true;
+    return false;
+  }
   if (!platform::TruncateStream(output_, static_cast<std::uint64_t>(keep)) ||
       std::fseek(output_, keep, SEEK_SET) != 0) {
     output_failed_ = true;
@@ -104,6 +109,12 @@ std::size_t HttpTransfer::OnData(char* data, std::size_t size, std::size_t count
   const std::size_t bytes = size * count;
   if (t->output_ != nullptr) {
     if (!t->write_body_) return bytes;
+    const std::int64_t after =
+        (t->resumed_ ? t->resume_from_ : 0) + t->body_bytes_ + static_cast<std::int64_t>(bytes);
+    if (t->max_file_bytes_ > 0 && after > t->max_file_bytes_) {
+      t->too_large_ = true;
+      return 0;  // ends the transfer
+    }
     if (std::fwrite(data, 1, bytes, t->output_) != bytes) {
       t->output_failed_ = true;
       return 0;  // ends the transfer
@@ -126,7 +137,8 @@ bool HttpTransfer::Start(const HttpRequest& request) {
   body_ = request.body;
   resume_from_ = request.output_file.empty() ? 0 : std::max<std::int64_t>(request.resume_from, 0);
   range_start_ = -1;
-  write_body_ = resumed_ = range_mismatch_ = false;
+  write_body_ = resumed_ = range_mismatch_ = too_large_ = false;
+  max_file_bytes_ = request.output_file.empty() ? 0 : std::max<std::int64_t>(request.max_file_bytes, 0);
   body_bytes_ = 0;
   file_size_ = -1;
 
@@ -171,7 +183,8 @@ bool HttpTransfer::Start(const HttpRequest& request) {
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout_ms));
   }
   if (request.inactivity_s > 0) {
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT,
+                     static_cast<long>(std::max<std::int64_t>(request.low_speed_bytes_per_s, 1)));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.inactivity_s));
   }
   if (output_ != nullptr) {
@@ -214,6 +227,28 @@ bool HttpTransfer::Poll(int wait_ms) {
   return finished_;
 }
 
+std::string TextoDoErro(int code) {
+  switch (static_cast<CURLcode>(code)) {
+    case CURLE_COULDNT_CONNECT: return "conexão recusada pelo servidor";
+    case CURLE_COULDNT_RESOLVE_HOST: return "nome do servidor não encontrado";
+    case CURLE_COULDNT_RESOLVE_PROXY: return "nome do proxy não encontrado";
+    case CURLE_OPERATION_TIMEDOUT: return "o servidor não respondeu a tempo";
+    case CURLE_GOT_NOTHING: return "o servidor fechou a conexão sem responder";
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR: return "a conexão com o servidor caiu";
+    case CURLE_PARTIAL_FILE: return "a transferência terminou incompleta";
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT: return "endereço do servidor inválido";
+    case CURLE_TOO_MANY_REDIRECTS: return "redirecionamentos demais";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE: return "falha na conexão segura com o servidor";
+    case CURLE_OUT_OF_MEMORY: return "memória insuficiente";
+    default: return "falha de comunicação com o servidor";
+  }
+}
+
 void HttpTransfer::Finish(int code) {
   finished_ = true;
   curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_RESPONSE_CODE, &status_code_);
@@ -224,8 +259,11 @@ void HttpTransfer::Finish(int code) {
   if (code != CURLE_OK || output_failed_) {
     failed_ = true;
     const std::string detail(text::Apara(error_buffer_));
-    error_text_ = detail.empty() ? curl_easy_strerror(static_cast<CURLcode>(code)) : detail;
+    technical_detail_ = std::string(curl_easy_strerror(static_cast<CURLcode>(code))) +
+                        (detail.empty() ? "" : ": " + detail);
+    error_text_ = TextoDoErro(code);
     if (output_failed_) error_text_ = textos::kFalhaGravarRecebido;
+    if (too_large_) error_text_ = textos::kArquivoMaiorQueOEsperado;
   }
 }
 

@@ -16,7 +16,13 @@ struct HttpRequest {
   std::string body;                  // sent as it is when post is set
   std::vector<std::string> headers;  // "Name: value"
   std::int64_t connect_timeout_ms = 0;  // 0: libcurl's default
-  std::int64_t inactivity_s = 0;        // ends a transfer that stalls this long; 0: never
+  // Ends a transfer that brings fewer than low_speed_bytes_per_s bytes a
+  // second over any stretch of inactivity_s seconds; 0: never.
+  std::int64_t inactivity_s = 0;
+  std::int64_t low_speed_bytes_per_s = 1;
+  // With an output file: the most bytes the whole file may have (what was
+  // there plus what comes); a transfer that would go past it fails. 0: no bound.
+  std::int64_t max_file_bytes = 0;
   // Received bytes go to this file (created, replaced) instead of the
   // received text; only the body of a successful answer is written there
   // (redirects are followed for it).
@@ -29,6 +35,9 @@ struct HttpRequest {
   // to this many bytes.
   std::size_t keep_limit = 5000;
 };
+
+// The Portuguese text of an HTTP library error code.
+std::string TextoDoErro(int code);
 
 class HttpTransfer {
  public:
@@ -48,7 +57,10 @@ class HttpTransfer {
   // The transfer ended without a complete answer (no connection, time-out,
   // broken connection, a file that could not be written).
   bool failed() const { return failed_; }
+  // Why it failed, in Portuguese, for people ("conexão recusada pelo servidor").
   const std::string& error_text() const { return error_text_; }
+  // The same as the HTTP library tells it, for the log.
+  const std::string& technical_detail() const { return technical_detail_; }
   // Status line, headers and body as received (up to the request's limit).
   const std::string& received() const { return received_; }
   long status_code() const { return status_code_; }
@@ -62,6 +74,8 @@ class HttpTransfer {
   bool resumed() const { return resumed_; }
   // A range answer that does not continue where the file ends.
   bool range_mismatch() const { return range_mismatch_; }
+  // The file was going past the request's max_file_bytes: the transfer failed.
+  bool too_large() const { return too_large_; }
 
  private:
   static std::size_t OnData(char* data, std::size_t size, std::size_t count, void* self);
@@ -86,10 +100,13 @@ class HttpTransfer {
   std::int64_t file_size_ = -1;
   bool resumed_ = false;
   bool range_mismatch_ = false;
+  std::int64_t max_file_bytes_ = 0;
+  bool too_large_ = false;
   std::size_t keep_limit_ = 0;
   std::string body_;  // libcurl reads the posted body from here
   std::string received_;
   std::string error_text_;
+  std::string technical_detail_;
   char error_buffer_[256] = {};
   long status_code_ = 0;
   bool finished_ = false;

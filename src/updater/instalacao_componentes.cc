@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <utility>
 
 #include "platform/clock.h"
@@ -10,6 +11,7 @@
 #include "text/case.h"
 #include "text/clip.h"
 #include "text/limpa_texto.h"
+#include "platform/digest.h"
 #include "updater/arquivos_zip.h"
 #include "updater/autoupdate_view.h"
 #include "updater/sessao_textos.h"
@@ -115,19 +117,96 @@ bool InstalacaoComponentes::TestaAcessoExclusivo() {
   return false;
 }
 
+std::string InstalacaoComponentes::CaminhoRegistro() const {
+  return platform::JoinPath(parametros_.PastaAtualizacao(), textos::kRegistroPasse);
+}
+
+bool InstalacaoComponentes::RetomaPasseInterrompido(std::string* mensagem) {
+  const std::string caminho = CaminhoRegistro();
+  const std::string base = platform::JoinPath(parametros_.PastaAtualizacao(), textos::kSubstituidos);
+  // Half-made copies of a killed run: work files of a process that is gone.
+  // The installation is held, so no other run writes here now.
+  (void)platform::RemoveDeadWorkFiles(parametros_.PastaAtualizacao());
+  (void)platform::RemoveDeadWorkFiles(parametros_.pasta_original);
+  if (!util_.ExisteArquivo(caminho)) {
+    // No pass under way: kept files left by one that ended are of no use.
+    std::vector<platform::DirEntry> restos;
+    (void)platform::ListDirectory(base, "*", platform::ListWhat::kFoldersOnly, &restos);
+    for (const platform::DirEntry& e : restos) {
+      RemovePastaTudo(util_, platform::JoinPath(base, e.name));
+    }
+    (void)platform::RemoveDirectory(base);  // only when empty
+    return true;
+  }
+
+  const platform::DeferredStopRequests parada;
+  status_.AdicionaStatus(textos::kRetomandoInstalacao, true);
+  std::string texto;
+  const platform::Status lido = platform::ReadFile(caminho, &texto);
+  const std::optional<RegistroPasse> registro =
+      lido.ok() ? LeRegistroPasse(texto) : std::nullopt;
+  if (!registro) {
+    // Nothing can be told about the files: they stay as they are.
+    *mensagem = textos::kPasseIlegivel + caminho;
+    (void)util_.GravaLog(std::string("*** ") + *mensagem, log_);
+    return false;
+  }
+  std::set<std::string> pastas;
+  for (const CopiaPasse& c : registro->copias) pastas.insert(platform::ParentFolder(c.destino));
+  pastas.insert(registro->pasta_guardados);
+  for (const std::string& pasta : pastas) (void)platform::RemoveDeadWorkFiles(pasta);
+  if (FontesConferem(*registro) && Conclui(*registro)) {
+    LimpaPasse(*registro);
+    (void)util_.GravaLog(textos::kLogPasseConcluido, log_);
+    status_.AdicionaStatus(kOk, false);
+    return true;
+  }
+  if (Desfaz(*registro)) {
+    (void)util_.GravaLog(textos::kLogPasseDesfeito, log_);
+    status_.AdicionaStatus(kOk, false);
+    return true;
+  }
+  *mensagem = textos::kPasseNaoDesfeito + registro->pasta_guardados;
+  (void)util_.GravaLog(std::string("*** ") + *mensagem, log_);
+  return false;
+}
+
 ResultadoInstalacao InstalacaoComponentes::InstalaSistemas(std::vector<Qsys>& qsys,
                                                            const std::function<bool()>& continua,
                                                            std::string* mensagem) {
   const ResultadoInstalacao conferencia = Passa(Passo::kConferir, qsys, continua, mensagem);
   if (conferencia != ResultadoInstalacao::kInstalado) return conferencia;
-  const ResultadoInstalacao instalacao = Passa(Passo::kInstalar, qsys, continua, mensagem);
-  if (instalacao != ResultadoInstalacao::kInstalado) {
-    Restaura();
-  } else if (!pasta_guardados_.empty()) {
-    // All new: the old files are not needed any more.
-    RemovePastaTudo(util_, pasta_guardados_);
+
+  // From the record on, a stop request waits until the files are whole again.
+  const platform::DeferredStopRequests parada;
+  parada_ = &parada;
+  registro_ = RegistroPasse{};
+  plano_.clear();
+  pasta_guardados_.clear();
+  if (!PlanejaPasse(qsys, mensagem) || !HaEspaco(mensagem)) {
+    status_.MostraStatus(*mensagem);
+    (void)util_.GravaLog(std::string("*** ") + *mensagem, log_);
+    parada_ = nullptr;
+    return ResultadoInstalacao::kFalhou;
   }
-  substituidos_.clear();
+  (void)util_.CriaCaminho(parametros_.PastaAtualizacao());  // the write says it if this failed
+  const platform::Status gravado = platform::WriteFileAtomic(
+      CaminhoRegistro(), TextoRegistroPasse(registro_), util_.env().files);
+  if (!gravado.ok()) {
+    *mensagem = textos::kFalhaRegistroPasse + CaminhoRegistro() + " (" + gravado.ToString() + ")";
+    status_.MostraStatus(*mensagem);
+    (void)util_.GravaLog(std::string("*** ") + *mensagem, log_);
+    parada_ = nullptr;
+    return ResultadoInstalacao::kFalhou;
+  }
+
+  const ResultadoInstalacao instalacao = Passa(Passo::kInstalar, qsys, continua, mensagem);
+  if (instalacao == ResultadoInstalacao::kInstalado) {
+    LimpaPasse(registro_);
+  } else {
+    (void)Desfaz(registro_);
+  }
+  parada_ = nullptr;
   return instalacao;
 }
 
@@ -139,7 +218,8 @@ ResultadoInstalacao InstalacaoComponentes::Passa(Passo passo, std::vector<Qsys>&
                          true);
   const int varreduras = passo == Passo::kConferir ? 1 : kVarredurasInstalacao;
   int erros = 0;
-  for (const Qsys& sistema : qsys) {
+  for (std::size_t s = 0; s < qsys.size(); ++s) {
+    const Qsys& sistema = qsys[s];
     if (!sistema.atualizar || !sistema.baixado) continue;
     status_.AdicionaStatus(textos::kEmAndamento, false);
     // Each system is checked and installed with its own list.
@@ -149,8 +229,16 @@ ResultadoInstalacao InstalacaoComponentes::Passa(Passo passo, std::vector<Qsys>&
       erros = 0;
       for (std::size_t i = 0; i < qfile.size(); ++i) {
         if (qfile[i].instalado) continue;
-        const Tratamento t = TrataComponente(passo, sistema, qfile[i], mensagem);
+        const CopiaPasse* copia = nullptr;
+        if (passo == Passo::kInstalar) {
+          const auto it = plano_.find({s, i});
+          copia = it == plano_.end() ? nullptr : &registro_.copias[it->second];
+        }
+        const Tratamento t = TrataComponente(passo, sistema, qfile[i], copia, mensagem);
         if (t == Tratamento::kPulado) continue;
+        // A full disk is no file in use, and a stop request must not wait.
+        if (t == Tratamento::kDiscoCheio) return ResultadoInstalacao::kFalhou;
+        if (t == Tratamento::kParado) return ResultadoInstalacao::kInterrompido;
         if (t == Tratamento::kErro) ++erros;
         status_.AdicionaStatus(std::to_string((i + 1) * 100 / qfile.size()) + "%", false);
       }
@@ -164,20 +252,18 @@ ResultadoInstalacao InstalacaoComponentes::Passa(Passo passo, std::vector<Qsys>&
   return ResultadoInstalacao::kInstalado;
 }
 
-InstalacaoComponentes::Tratamento InstalacaoComponentes::TrataComponente(Passo passo, const Qsys& sistema, Qfile& arquivo,
-                                            std::string* mensagem) {
+std::optional<InstalacaoComponentes::Alvo> InstalacaoComponentes::Resolve(Qfile& arquivo) {
   const std::string nome(text::Clip(arquivo.name));
-  status_.MostraStatus((passo == Passo::kConferir ? textos::kConferindo : textos::kCopiando) +
-                       nome + kEllipsis);
   const std::string pasta_destino =
       DestinationFolder(arquivo.destdir, parametros_.pasta_original);
-  if (pasta_destino.empty()) return Tratamento::kErro;
-  const std::string destino = platform::JoinPath(pasta_destino, nome);
-
+  if (pasta_destino.empty()) return std::nullopt;
+  Alvo alvo;
+  alvo.destino = platform::JoinPath(pasta_destino, nome);
   // An older Skyfetch never replaces a newer one.
-  if (text::Minusculas(nome) == textos::kSkyfetchExe && util_.ExisteArquivo(destino) &&
-      util_.ExisteArquivo(arquivo.full_name) && MaisAntigo(arquivo.full_name, destino)) {
-    return Tratamento::kPulado;
+  if (text::Minusculas(nome) == textos::kSkyfetchExe && util_.ExisteArquivo(alvo.destino) &&
+      util_.ExisteArquivo(arquivo.full_name) && MaisAntigo(arquivo.full_name, alvo.destino)) {
+    alvo.pulado = true;
+    return alvo;
   }
   if (!util_.ExisteArquivo(arquivo.full_name)) {
     const std::string limpo =
@@ -185,9 +271,22 @@ InstalacaoComponentes::Tratamento InstalacaoComponentes::TrataComponente(Passo p
                            text::LimpaTexto(platform::FileName(arquivo.full_name), true, true));
     if (util_.ExisteArquivo(limpo)) arquivo.full_name = limpo;
   }
+  alvo.fonte = arquivo.full_name;
+  return alvo;
+}
+
+InstalacaoComponentes::Tratamento InstalacaoComponentes::TrataComponente(
+    Passo passo, const Qsys& sistema, Qfile& arquivo, const CopiaPasse* copia,
+    std::string* mensagem) {
+  const std::string nome(text::Clip(arquivo.name));
+  status_.MostraStatus((passo == Passo::kConferir ? textos::kConferindo : textos::kCopiando) +
+                       nome + kEllipsis);
 
   if (passo == Passo::kConferir) {
-    if (util_.ExisteArquivo(arquivo.full_name)) return Tratamento::kFeito;
+    const std::optional<Alvo> alvo = Resolve(arquivo);
+    if (!alvo) return Tratamento::kErro;
+    if (alvo->pulado) return Tratamento::kPulado;
+    if (util_.ExisteArquivo(alvo->fonte)) return Tratamento::kFeito;
     *mensagem = nome + textos::kNaoExiste;
     status_.MostraStatus(*mensagem);
     // The next run fetches the folder again.
@@ -196,13 +295,88 @@ InstalacaoComponentes::Tratamento InstalacaoComponentes::TrataComponente(Passo p
     return Tratamento::kErro;
   }
 
-  if (!Guarda(destino) || !util_.CopiaArquivo(arquivo.full_name, destino)) {
+  if (copia == nullptr) return Tratamento::kPulado;
+  if (parada_ != nullptr && parada_->requested()) return Tratamento::kParado;
+  if (!Copia(*copia)) {
+    if (util_.CodigoUltimaCopia() == platform::kDiskFull) {
+      *mensagem = textos::kEspacoInsuficiente + platform::ParentFolder(copia->destino) +
+                  textos::kAoCopiar + nome;
+      status_.MostraStatus(*mensagem);
+      (void)util_.GravaLog(std::string("*** ") + *mensagem + ": " + util_.UltimoErro(), log_);
+      return Tratamento::kDiscoCheio;
+    }
     *mensagem = util_.UltimoErro();
     status_.MostraStatus(*mensagem);
     return Tratamento::kErro;
   }
   arquivo.instalado = true;
   return Tratamento::kFeito;
+}
+
+bool InstalacaoComponentes::PlanejaPasse(std::vector<Qsys>& qsys, std::string* mensagem) {
+  registro_.pasta_guardados = PastaGuardados();
+  std::map<std::string, bool> destinos;  // each destination the plan reached
+  for (std::size_t s = 0; s < qsys.size(); ++s) {
+    const Qsys& sistema = qsys[s];
+    if (!sistema.atualizar || !sistema.baixado) continue;
+    registro_.pastas_versao.push_back(sistema.pasta_versao_local);
+    componentes_.LeListaComponentes(sistema);
+    std::vector<Qfile>& qfile = componentes_.QFILE();
+    for (std::size_t i = 0; i < qfile.size(); ++i) {
+      const std::optional<Alvo> alvo = Resolve(qfile[i]);
+      if (!alvo || alvo->pulado) continue;
+      CopiaPasse copia;
+      copia.destino = alvo->destino;
+      copia.fonte = alvo->fonte;
+      platform::FileInfo info;
+      if (!platform::GetFileInfo(copia.fonte, &info).ok()) {
+        *mensagem = std::string(text::Clip(qfile[i].name)) + textos::kNaoExiste;
+        return false;
+      }
+      copia.tamanho = info.size;
+      copia.sha256 = platform::FileSha256Hex(copia.fonte);
+      if (destinos.count(copia.destino) > 0) {
+        copia.acao = AcaoPasse::kRepete;
+      } else if (util_.ExisteArquivo(copia.destino)) {
+        copia.acao = AcaoPasse::kSubstitui;
+        copia.guardado = platform::JoinPath(
+            registro_.pasta_guardados,
+            std::to_string(registro_.copias.size() + 1) + "_" + platform::FileName(copia.destino));
+      } else {
+        copia.acao = AcaoPasse::kNovo;
+        for (std::string pasta = platform::ParentFolder(copia.destino);
+             !pasta.empty() && !util_.ExisteArquivo(pasta) &&
+             platform::ParentFolder(pasta) != pasta;
+             pasta = platform::ParentFolder(pasta)) {
+          copia.pastas_criadas.push_back(pasta);
+        }
+      }
+      destinos[copia.destino] = true;
+      plano_[{s, i}] = registro_.copias.size();
+      registro_.copias.push_back(std::move(copia));
+    }
+  }
+  return true;
+}
+
+bool InstalacaoComponentes::HaEspaco(std::string* mensagem) {
+  std::uint64_t necessario = kMargemEspaco;
+  for (const CopiaPasse& c : registro_.copias) {
+    necessario += c.tamanho;
+    platform::FileInfo info;
+    if (c.acao == AcaoPasse::kSubstitui && platform::GetFileInfo(c.destino, &info).ok()) {
+      necessario += info.size;
+    }
+  }
+  const platform::StatusOr<std::uint64_t> livre =
+      util_.env().system.FreeSpace(parametros_.pasta_original);
+  // A volume that cannot tell its free space is left to the copies to find out.
+  if (!livre.ok() || livre.value() >= necessario) return true;
+  constexpr std::uint64_t kMb = 1u << 20;
+  *mensagem = textos::kEspacoInsuficiente + parametros_.pasta_original + " (" +
+              std::to_string((necessario + kMb - 1) / kMb) + " MB necessários, " +
+              std::to_string(livre.value() / kMb) + " MB livres)";
+  return false;
 }
 
 std::string InstalacaoComponentes::PastaGuardados() {
@@ -216,35 +390,54 @@ std::string InstalacaoComponentes::PastaGuardados() {
   return pasta_guardados_;
 }
 
-bool InstalacaoComponentes::Guarda(const std::string& destino) {
-  for (const Substituido& s : substituidos_) {
-    if (s.destino == destino) return true;
-  }
-  if (!util_.ExisteArquivo(destino)) {
-    std::vector<std::string> criadas;
-    for (std::string pasta = platform::ParentFolder(destino);
-         !pasta.empty() && !util_.ExisteArquivo(pasta) && platform::ParentFolder(pasta) != pasta;
-         pasta = platform::ParentFolder(pasta)) {
-      criadas.push_back(pasta);
+bool InstalacaoComponentes::Copia(const CopiaPasse& copia) {
+  // The kept file is whole once it is there: copies are made under another
+  // name and renamed. A destination is replaced only after it is kept.
+  if (copia.acao == AcaoPasse::kSubstitui && !util_.ExisteArquivo(copia.guardado)) {
+    if (!util_.CriaCaminho(platform::ParentFolder(copia.guardado)) ||
+        !util_.CopiaArquivo(copia.destino, copia.guardado)) {
+      return false;
     }
-    substituidos_.push_back({destino, "", std::move(criadas)});
-    return true;
   }
-  const std::string guardado = platform::JoinPath(
-      PastaGuardados(), std::to_string(substituidos_.size() + 1) + "_" +
-                            platform::FileName(destino));
-  if (!util_.CriaCaminho(PastaGuardados()) || !util_.CopiaArquivo(destino, guardado)) return false;
-  substituidos_.push_back({destino, guardado, {}});
+  return util_.CopiaArquivo(copia.fonte, copia.destino);
+}
+
+bool InstalacaoComponentes::FontesConferem(const RegistroPasse& registro) {
+  for (const std::string& pasta : registro.pastas_versao) {
+    if (!util_.ExisteArquivo(platform::JoinPath(pasta, textos::kDownloadFlg))) return false;
+  }
+  for (const CopiaPasse& c : registro.copias) {
+    platform::FileInfo info;
+    if (!platform::GetFileInfo(c.fonte, &info).ok() || info.size != c.tamanho) return false;
+    if (platform::FileSha256Hex(c.fonte) != c.sha256) return false;
+  }
   return true;
 }
 
-void InstalacaoComponentes::Restaura() {
-  if (substituidos_.empty()) return;
+bool InstalacaoComponentes::Conclui(const RegistroPasse& registro) {
+  for (const CopiaPasse& c : registro.copias) {
+    status_.MostraStatus(textos::kCopiando + platform::FileName(c.destino) + kEllipsis);
+    if (!Copia(c)) return false;
+  }
+  return true;
+}
+
+bool InstalacaoComponentes::Desfaz(const RegistroPasse& registro) {
   int restaurados = 0;
   int falhas = 0;
-  for (auto it = substituidos_.rbegin(); it != substituidos_.rend(); ++it) {
-    const bool ok = it->guardado.empty() ? util_.ExcluiArquivo(it->destino)
-                                         : util_.CopiaArquivo(it->guardado, it->destino);
+  for (auto it = registro.copias.rbegin(); it != registro.copias.rend(); ++it) {
+    bool ok = true;
+    if (it->acao == AcaoPasse::kRepete) continue;
+    if (it->acao == AcaoPasse::kSubstitui) {
+      // Not kept: the pass never reached it, the old file is still there.
+      if (!util_.ExisteArquivo(it->guardado)) continue;
+      ok = util_.CopiaArquivo(it->guardado, it->destino);
+    } else if (util_.ExisteArquivo(it->destino)) {
+      ok = util_.ExcluiArquivo(it->destino);
+    } else {
+      for (const std::string& pasta : it->pastas_criadas) (void)platform::RemoveDirectory(pasta);
+      continue;
+    }
     if (ok) {
       ++restaurados;
       // Only what the pass made goes, and a folder only when nothing else is in it.
@@ -255,14 +448,24 @@ void InstalacaoComponentes::Restaura() {
                            log_);
     }
   }
-  (void)util_.GravaLog(textos::kLogRestaurados + std::to_string(restaurados) +
-                           (falhas > 0 ? textos::kLogFalhasRestauracao + std::to_string(falhas)
-                                       : std::string()),
-                       log_);
-  // All old again: the copies would only fill the disk session after session.
-  // A file that could not be put back keeps its copy, the only one left.
-  if (falhas == 0 && !pasta_guardados_.empty()) RemovePastaTudo(util_, pasta_guardados_);
-  substituidos_.clear();
+  if (restaurados + falhas > 0) {
+    (void)util_.GravaLog(textos::kLogRestaurados + std::to_string(restaurados) +
+                             (falhas > 0 ? textos::kLogFalhasRestauracao + std::to_string(falhas)
+                                         : std::string()),
+                         log_);
+  }
+  // A file that could not be put back keeps its copy, the only one left,
+  // and the record, so that the next session tries again.
+  if (falhas > 0) return false;
+  LimpaPasse(registro);
+  return true;
+}
+
+void InstalacaoComponentes::LimpaPasse(const RegistroPasse& registro) {
+  // The record goes first: kept files without a record are only leftovers.
+  (void)platform::RemoveFile(CaminhoRegistro(), util_.env().files);
+  RemovePastaTudo(util_, registro.pasta_guardados);
+  (void)platform::RemoveDirectory(platform::ParentFolder(registro.pasta_guardados));
 }
 
 }  // namespace updater

@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "text/case.h"
 #include "text/clip.h"
+#include "text/fields.h"
 #include "updater/autoupdate_progress.h"
 #include "updater/atualizacao_textos.h"
 #include "updater/sessao_textos.h"
@@ -100,7 +101,7 @@ void ProgramaSkyfetch::EncerraSemSessao(UpdateServiceClient& servico) {
                            log_);
     Encerra(1);
   }
-  if (!sistemas_.Detecta()) {
+  if (!sistemas_.Encontra()) {
     if (p_.display == '1') {
       ErroFatalAutoupdate(a_.util, true, log_, textos::kNenhumSistema + p_.pasta_original);
     }
@@ -174,7 +175,17 @@ void ProgramaSkyfetch::Executa() {
   semaforo.PodeInterromper(0);
   semaforo.EsperaAbrir(0);
   semaforo.VerificaMonitor(0);
-  if (!semaforo.Inicializa()) Encerra(0);
+  if (!semaforo.Inicializa()) {
+    // Another run holds the installation, or the process table could not be
+    // read: said on the terminal and in the log, never a silent end.
+    std::string motivo = textos::kSessaoRecusada + semaforo.Erro();
+    if (!semaforo.SemaforosFechados().empty()) {
+      motivo += " (" + text::Substitui(semaforo.SemaforosFechados(), "\r\n", "; ") + ")";
+    }
+    (void)a_.util.GravaLog(motivo, log_);
+    a_.ui.ShowStatus(motivo);
+    Encerra(0);
+  }
   (void)a_.util.ExcluiArquivo(platform::JoinPath(p_.pasta_original, textos::kInativoMon));
   PreencheComponentes();
 
@@ -182,7 +193,7 @@ void ProgramaSkyfetch::Executa() {
   progresso.Abre(sistemas_.titulo_janela(), VersaoPropria());
   {
     SessaoSkyfetch sessao(ContextoSessao{
-        p_, a_.glo, a_.util, a_.clock, semaforo, sistemas_, servico, progresso,
+        p_, a_.glo, a_.util, a_.clock, semaforo, sistemas_, servico, progresso, log_,
         [this, &servico](SessionStatus& status) {
           return a_.cria_etapas(p_, servico, status, sistemas_.nome_exibicao(), log_);
         },

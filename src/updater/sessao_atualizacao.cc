@@ -83,6 +83,7 @@ void SessaoSkyfetch::SessaoAtualizacao() {
   AdicionaStatus(kSeparatorLine, true);
 
   if (!Continua()) return;
+  if (!RetomaInstalacao()) return;
   LocalizaSistemas();
 
   if (!Continua()) return;
@@ -105,8 +106,20 @@ void SessaoSkyfetch::SessaoAtualizacao() {
   AdicionaStatus(textos::kFimAtualizacao, true);
 }
 
+bool SessaoSkyfetch::RetomaInstalacao() {
+  std::string motivo;
+  if (etapas_->RetomaPasseInterrompido(&motivo)) return true;
+  DefineMensagem(motivo);
+  MarcaFalha();
+  return false;
+}
+
 void SessaoSkyfetch::LocalizaSistemas() {
   AdicionaStatus(textos::kLocalizandoSistemas, true);
+  // Read only now that the installation is held and made whole: another
+  // run rewrites the version files until it lets go.
+  c_.sistemas.LeVersoes();
+  (void)c_.util.GravaLog(textos::kLogVersoesInstaladas + c_.sistemas.TextoVersoes(), c_.log);
   std::vector<Qsys>& qsys = c_.sistemas.QSYS();
   for (std::size_t i = qsys.size(); i-- > 0;) {
     qsys[i].executavel = platform::JoinPath(c_.parametros.pasta_original,

@@ -45,6 +45,9 @@ class EtapasInstalacao {
   // Waits until every program file of the system folder can be replaced;
   // false after the last attempt (its status lines tell why).
   virtual bool TestaAcessoExclusivo() = 0;
+  // Finishes or undoes an installing pass that a crash broke off; false,
+  // with the reason in *mensagem, when the system folder stays mixed.
+  virtual bool RetomaPasseInterrompido(std::string* mensagem) = 0;
   // The checking pass, then the installing pass, over the marked and staged
   // systems. continua is the session's heartbeat.
   // *mensagem gets the reason of a failure.
@@ -63,6 +66,7 @@ struct ContextoSessao {
   SistemasInstalados& sistemas;
   UpdateServiceClient& servico;
   AutoupdateProgress& progresso;
+  int log;  // the "Autoupdate" log's number
   // Makes the fetching and installing steps, which show their work through
   // the session.
   std::function<std::unique_ptr<EtapasInstalacao>(SessionStatus&)> cria_etapas;
@@ -98,6 +102,9 @@ class SessaoSkyfetch final : public SessionStatus {
  private:
   // The heartbeat between steps: false when the session must end now.
   bool Continua();
+  // An installing pass that a crash broke off is finished or undone
+  // before anything else; false ends the session.
+  bool RetomaInstalacao();
   void LocalizaSistemas();
   bool ConsultaVersoes();
   // Marks the systems to update; how many.

@@ -58,6 +58,8 @@ inline constexpr const char* kConsultandoInternet =
     "Consultando última versão dos sistemas disponível na internet...";
 inline constexpr const char* kVerificandoSistemas =
     "Verificanco sistemas que precisam de atualização...";
+inline constexpr const char* kSessaoRecusada = "*** Atualização não iniciada: ";
+inline constexpr const char* kLogVersoesInstaladas = "Versões instaladas: ";
 inline constexpr const char* kNenhumPrecisa = "*** NENHUM SISTEMA PRECISA SER ATUALIZADO ***";
 inline constexpr const char* kPara = " para ";
 inline constexpr const char* kBaixandoSistemas = "Baixando sistemas...";
@@ -85,6 +87,22 @@ inline constexpr const char* kLogRestaurados =
     "*** A atualização não terminou: arquivos anteriores devolvidos à pasta do sistema: ";
 inline constexpr const char* kLogFalhasRestauracao = ", não devolvidos: ";
 inline constexpr const char* kLogNaoRestaurado = "*** Não foi possível devolver ";
+// The record of the installing pass under way, in the update folder.
+inline constexpr const char* kRegistroPasse = "passe-instalacao.txt";
+inline constexpr const char* kEspacoInsuficiente = "Espaço insuficiente em disco em ";
+inline constexpr const char* kAoCopiar = " ao copiar ";
+inline constexpr const char* kFalhaRegistroPasse =
+    "Não foi possível registrar a instalação antes de começar: ";
+// A pass that a crash or a kill broke off, met by the next session.
+inline constexpr const char* kRetomandoInstalacao = "Retomando a instalação interrompida...";
+inline constexpr const char* kLogPasseConcluido =
+    "*** Instalação interrompida encontrada e concluída: os sistemas estão na nova versão";
+inline constexpr const char* kLogPasseDesfeito =
+    "*** Instalação interrompida encontrada e desfeita: os sistemas estão na versão anterior";
+inline constexpr const char* kPasseIlegivel =
+    "O registro de uma instalação interrompida não pôde ser lido: ";
+inline constexpr const char* kPasseNaoDesfeito =
+    "Uma instalação interrompida não pôde ser desfeita; os arquivos anteriores continuam em ";
 
 // Replacing Skyfetch itself.
 inline constexpr const char* kRotuloSkyfetch = "skyfetch";

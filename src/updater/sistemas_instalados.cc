@@ -76,20 +76,45 @@ bool SistemasInstalados::ExisteNaPastaOriginal(std::string_view nome) {
 
 void SistemasInstalados::Adiciona(Qsys sistema, const std::string& rotulo_consulta,
                                   const std::string& nome) {
-  if (const auto lida = LeVersaoInstalada(sistema.xml_versao, sistema.executavel)) {
-    sistema.versao = lida->versao;
-    sistema.release = lida->release;
-    sistema.compilacao = lida->compilacao;
-  }
   if (qsys_.empty()) {
     rotulo_consulta_ = rotulo_consulta;
-    versao_consulta_ = VersaoTexto(sistema.versao, sistema.release, sistema.compilacao);
     nome_exibicao_ = nome;
   }
   qsys_.push_back(std::move(sistema));
 }
 
+void SistemasInstalados::LeVersoes() {
+  for (Qsys& sistema : qsys_) {
+    sistema.versao = 0;
+    sistema.release = 0;
+    sistema.compilacao = 0;
+    if (const auto lida = LeVersaoInstalada(sistema.xml_versao, sistema.executavel)) {
+      sistema.versao = lida->versao;
+      sistema.release = lida->release;
+      sistema.compilacao = lida->compilacao;
+    }
+  }
+  versao_consulta_ =
+      qsys_.empty() ? std::string()
+                    : VersaoTexto(qsys_[0].versao, qsys_[0].release, qsys_[0].compilacao);
+}
+
+std::string SistemasInstalados::TextoVersoes() const {
+  std::string texto;
+  for (const Qsys& s : qsys_) {
+    if (!texto.empty()) texto += ", ";
+    texto += s.sistema + " " + VersaoTexto(s.versao, s.release, s.compilacao);
+  }
+  return texto;
+}
+
 bool SistemasInstalados::Detecta() {
+  if (!Encontra()) return false;
+  LeVersoes();
+  return true;
+}
+
+bool SistemasInstalados::Encontra() {
   qsys_.clear();
   rotulo_consulta_.clear();
   versao_consulta_.clear();

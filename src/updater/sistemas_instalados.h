@@ -61,6 +61,15 @@ class SistemasInstalados {
   // and version, the display name and the window title from the first entry.
   // False when no system was found.
   bool Detecta();
+  // Detecta without the versions: finds the systems and starts none of
+  // them, so that a run can find what it updates before it holds the
+  // installation and read the versions only then (another run may be
+  // rewriting the version files until it lets go).
+  bool Encontra();
+  // Each entry's version, read anew, and the query version from the first.
+  void LeVersoes();
+  // "Merivault 2.5.14, Merimon 1.0.4": the versions read, for the log.
+  std::string TextoVersoes() const;
   // Adds the monitor's entry with its version.
   void AdicionaMonitor();
   // Starts the executable with "versao=1", waits for it and reads the version

@@ -156,6 +156,7 @@ bool UpdateServiceClient::ConsultaVersaoSistemas(std::string_view label, std::st
       if (!error_reported) {
         util_.DefineErro(std::string(text::Clip(transfer_->error_text())) + t::kErroEm +
                          kClientOperation);
+        Log(t::kLogDetalheErro + transfer_->technical_detail());
         error_reported = true;
       }
       break;
@@ -209,25 +210,30 @@ void UpdateServiceClient::ProcessaResposta(std::string page) {
       Log(t::kLogSemContentDescription);
     }
   }
-  // 5. The service's own message stands for the result.
-  util_.DefineErro(text::Substitui(protocol::ElementoXml(page, "errormessage"), " eh ", " é "));
-  // 6, 7. The checks, the first failure deciding.
+  // 5. The service's own message stands for the result's text.
+  const std::string mensagem =
+      text::Substitui(protocol::ElementoXml(page, "errormessage"), " eh ", " é ");
+  // 6, 7. The checks, the first failure deciding. They hold for an answer
+  // with a message too: anyone can write "errormessage", and the lists of
+  // an answer taken as proven are used.
   const std::string retcheck = protocol::ElementoXml(page, "retcheck");
   const std::string answercheck = protocol::ElementoXml(page, "answercheck");
-  if (util_.UltimoErro().empty()) {
-    if (text::Clip(page).empty()) {
-      util_.DefineErro(t::kImpossivelConectar);
-    } else if (retcheck.empty()) {
-      util_.DefineErro(t::kSemResposta);
-    } else if (!protocol::SameDigest(retcheck, expected_check_)) {
-      util_.DefineErro(t::kRespostaCorrompida);
-    } else if (!protocol::SameDigest(protocol::AnswerCheck(protocol::ElementoXml(page, "answer")), answercheck)) {
-      util_.DefineErro(t::kRespostaIncorreta);
-    } else {
-      resultado_ = true;
-    }
+  const char* falha = nullptr;
+  if (text::Clip(page).empty()) {
+    falha = t::kImpossivelConectar;
+  } else if (retcheck.empty()) {
+    falha = t::kSemResposta;
+  } else if (!protocol::SameDigest(retcheck, expected_check_)) {
+    falha = t::kRespostaCorrompida;
+  } else if (!protocol::SameDigest(protocol::AnswerCheck(protocol::ElementoXml(page, "answer")), answercheck)) {
+    falha = t::kRespostaIncorreta;
+  }
+  resultado_ = falha == nullptr;
+  if (!text::Clip(mensagem).empty()) {
+    util_.DefineErro(mensagem);
+    if (falha != nullptr) Log(t::kLogMensagemSemProva + std::string(falha));
   } else {
-    resultado_ = true;
+    util_.DefineErro(falha == nullptr ? "" : falha);
   }
   // 8, 9. The lists are read whatever the checks found: the caller looks
   // at the result.
@@ -306,7 +312,7 @@ void UpdateServiceClient::ReadLocalAnswer(std::string_view local, std::string_vi
 }
 
 bool UpdateServiceClient::BaixaUrl(std::string_view address, std::string_view file) {
-  return Downloader(util_, clock_).BaixaUrl(address, file);
+  return Downloader(util_, clock_).BaixaUrl(address, file, kIndirectAnswerLimit);
 }
 
 }  // namespace updater

@@ -64,6 +64,9 @@ class UpdateServiceClient {
   UpdateServiceClient(const runtime::Globais& glo, runtime::Utilitario& util,
                       platform::Clock& clock, ServiceSettings settings, int log, bool manual);
 
+  // The number of the "Autoupdate" log, for the steps that use this client.
+  int log() const { return log_; }
+
   // One query for label and version: sends it, waits for the page (the event
   // loop keeps running) or for the query's time limit, and reads the page.
   // Whether the answer counts; the reason is in the last error when not.
@@ -82,7 +85,8 @@ class UpdateServiceClient {
   // (local + "/i" + sul + ".xml"): one entry for sul; none when the file is missing.
   void ReadLocalAnswer(std::string_view local, std::string_view sul);
 
-  // Downloader::BaixaUrl, without progress shown.
+  // Downloader::BaixaUrl, without progress shown; an answer is a small page.
+  static constexpr std::uint64_t kIndirectAnswerLimit = 1 << 20;
   bool BaixaUrl(std::string_view address, std::string_view file);
 
   const std::vector<Qversao>& QVERSAO() const { return qversao_; }

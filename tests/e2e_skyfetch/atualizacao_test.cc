@@ -1,13 +1,18 @@
 // Whole updates: a release published with the project's publisher, fetched
 // from a download mirror into the staging folder and installed.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "dictionary/declaracoes.h"
 #include "e2e_skyfetch/skyfetch_fixture.h"
+#include "tables/table.h"
 
 namespace e2e {
 namespace {
@@ -59,6 +64,35 @@ class AtualizacaoTest : public E2eSkyfetchTest {
   }
 
   std::string Estagio() const { return JoinPath(sistema_, "tmp/update/merivault/2/5/15"); }
+
+  // A general process registered now, as another computer's running update.
+  void RegistraGeral() {
+    tables::Table tabela(platform::DefaultFileSystem());
+    tabela.Point(dictionary::DeclaracaoArqSmf(), JoinPath(sistema_, "Dados/ArqSmf.tps"));
+    ASSERT_TRUE(tabela.Open(tables::OpenMode::kShared));
+    platform::SystemClock relogio;
+    tables::Record r(dictionary::DeclaracaoArqSmf());
+    ASSERT_TRUE(r.SetText("ARQSMF:SEMAFORO", "geral"));
+    ASSERT_TRUE(r.SetInteger("ARQSMF:DATASEMAFORO", relogio.Today()));
+    ASSERT_TRUE(r.SetInteger("ARQSMF:HORA", relogio.Now()));
+    ASSERT_TRUE(r.SetText("ARQSMF:OBS", "atualização do sistema"));
+    ASSERT_TRUE(r.SetInteger("ARQSMF:TIMEOUT", 3));
+    ASSERT_TRUE(r.SetText("ARQSMF:USUARIO", "MARIA em ESCRITORIO2"));
+    ASSERT_TRUE(tabela.Add(r));
+  }
+
+  // Moves the general process's heartbeat back a day, as if its dead run
+  // had been gone long enough for its registration to count as abandoned.
+  void EnvelheceGeral() {
+    tables::Table tabela(platform::DefaultFileSystem());
+    tabela.Point(dictionary::DeclaracaoArqSmf(), JoinPath(sistema_, "Dados/ArqSmf.tps"));
+    ASSERT_TRUE(tabela.Open(tables::OpenMode::kShared));
+    tables::Record r(dictionary::DeclaracaoArqSmf());
+    ASSERT_TRUE(r.SetText("ARQSMF:SEMAFORO", "geral"));
+    if (!tabela.Get("ARQSMF:PK_SEMAFORO", &r)) return;  // the kill came before it registered
+    ASSERT_TRUE(r.SetInteger("ARQSMF:DATASEMAFORO", r.Integer("ARQSMF:DATASEMAFORO") - 1));
+    ASSERT_TRUE(tabela.Put(r));
+  }
 
   std::string versao_nova_;
 };
@@ -175,6 +209,111 @@ TEST_F(AtualizacaoTest, AProgramFileHeldOpenStopsTheInstallationAfterTenAttempts
   EXPECT_EQ(LeArquivo(biblioteca), "biblioteca 2.5.14");
   EXPECT_EQ(LeArquivo(JoinPath(sistema_, "ajuda/manual.chm")), "manual antigo");
   EXPECT_TRUE(platform::PathExists(JoinPath(Estagio(), "download.flg")));
+}
+
+// The kill comes when this many of the forty libraries are new (0: as soon
+// as the pass is recorded). They come after merivault.exe in the list, so a
+// kill among them leaves the new program beside old libraries: the version
+// read from the program alone would call the system up to date.
+constexpr int kMomentosDoKill[] = {0, 1, 8, 20, 35};
+constexpr int kBibliotecas = 40;
+constexpr std::size_t kTamanhoNovo = 256 * 1024;
+
+TEST_F(AtualizacaoTest, ASkyfetchKilledDuringTheInstallIsFinishedByTheNextRun) {
+  // Forty libraries make the installing pass long enough to be killed in.
+  CriaPastas(tmp_ / "merivault-2.5.15");
+  for (int i = 0; i < kBibliotecas; ++i) {
+    CriaArquivo(JoinPath(tmp_ / "merivault-2.5.15", "xlib" + std::to_string(i) + ".dll"),
+                std::string(kTamanhoNovo, static_cast<char>('a' + i % 26)));
+  }
+  Prepara();
+  EXPECT_EQ(RodaSessao(), 0) << saida_;
+  EsperaVersaoNova();
+  const std::string registro = JoinPath(sistema_, "tmp/update/passe-instalacao.txt");
+  const auto novas = [&] {
+    int n = 0;
+    for (int i = 0; i < kBibliotecas; ++i) {
+      struct stat st {};
+      const std::string lib = JoinPath(sistema_, "xlib" + std::to_string(i) + ".dll");
+      if (::stat(lib.c_str(), &st) == 0 && static_cast<std::size_t>(st.st_size) == kTamanhoNovo) ++n;
+    }
+    return n;
+  };
+
+  int misturados = 0;
+  for (const int momento : kMomentosDoKill) {
+    SCOPED_TRACE("killed with " + std::to_string(momento) + " libraries new");
+    // The old release again, its staged successor complete.
+    CriaArquivo(JoinPath(sistema_, "merivault.dll"), "biblioteca 2.5.14");
+    CriaArquivo(JoinPath(sistema_, "ajuda/manual.chm"), "manual antigo");
+    for (int i = 0; i < kBibliotecas; ++i) {
+      CriaArquivo(JoinPath(sistema_, "xlib" + std::to_string(i) + ".dll"), "antiga");
+    }
+    Programa("merivault.exe", "versao.xml", 2, 5, 14);
+
+    // Everything the child needs is made before the fork: the test's
+    // threads (the services) may hold locks the child would wait on.
+    const std::string programa = SkyfetchDaAtualizacao();
+    const std::string po = "po=" + sistema_;
+    std::vector<std::string> ambiente = {"DISPLAY=", "WAYLAND_DISPLAY=",
+                                         "SKYFETCH_SERVICO=" + endereco_,
+                                         "PLATFORM_COMPUTER_NAME=ESCRITORIO1"};
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string_view v(*e);
+      if (!v.starts_with("DISPLAY=") && !v.starts_with("WAYLAND_DISPLAY=") &&
+          !v.starts_with("SKYFETCH_SERVICO=") && !v.starts_with("PLATFORM_COMPUTER_NAME=")) {
+        ambiente.emplace_back(v);
+      }
+    }
+    std::vector<char*> envp;
+    for (std::string& v : ambiente) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(programa.c_str()), const_cast<char*>(po.c_str()), nullptr};
+
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+      const int nulo = ::open("/dev/null", O_WRONLY);
+      ::dup2(nulo, 1);
+      ::dup2(nulo, 2);
+      ::execve(programa.c_str(), argv, envp.data());
+      ::_exit(127);
+    }
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < limite &&
+           !(platform::PathExists(registro) && novas() >= momento)) {
+      if (::waitpid(filho, nullptr, WNOHANG) == filho) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ::kill(filho, SIGKILL);
+    ::waitpid(filho, nullptr, 0);
+    const int novas_no_kill = novas();
+    if (novas_no_kill > 0 && novas_no_kill < kBibliotecas) ++misturados;
+
+    // The dead run's registration counts as abandoned only minutes later:
+    // it is made old at once, as the waiting would.
+    EnvelheceGeral();
+    EXPECT_EQ(RodaSessao(), 0) << saida_;
+    EsperaVersaoNova();
+    EXPECT_EQ(novas(), kBibliotecas);
+    EXPECT_FALSE(platform::PathExists(registro));
+    EXPECT_FALSE(platform::PathExists(JoinPath(sistema_, "tmp/update/substituidos")));
+  }
+  // The kills found the folder mixed, which is what the next run mends.
+  EXPECT_GT(misturados, 0);
+  EXPECT_THAT(Log(), HasSubstr("Instalação interrompida encontrada e concluída"));
+}
+
+TEST_F(AtualizacaoTest, ARunThatFindsTheInstallationHeldSaysSo) {
+  Prepara();
+  EXPECT_EQ(RodaSessao(), 0) << saida_;  // the process table exists from now on
+  RegistraGeral();
+  Programa("merivault.exe", "versao.xml", 2, 5, 14);
+
+  EXPECT_EQ(RodaSessao(), 0) << saida_;
+  EXPECT_THAT(saida_, HasSubstr("*** Atualização não iniciada: "));
+  EXPECT_THAT(saida_, HasSubstr("MARIA em ESCRITORIO2"));
+  EXPECT_THAT(Log(), HasSubstr("*** Atualização não iniciada: "));
 }
 
 }  // namespace

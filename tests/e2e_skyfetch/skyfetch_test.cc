@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "e2e_skyfetch/skyfetch_fixture.h"
@@ -102,10 +103,54 @@ TEST_F(E2eSkyfetchTest, StartedFromTheSystemFolderItWorksFromACopyInTheUpdateFol
   EXPECT_EQ(saida_, "");
 }
 
+TEST_F(E2eSkyfetchTest, AQuoteInTheSystemFolderReachesTheCopyUnchanged) {
+  // The copy gets the folder as one argument, quotes and blanks and all.
+  sistema_ = tmp_ / "Sistema \"Matriz\" 2";
+  CriaPastas(sistema_);
+  InstalacaoPadrao();
+  Publica("merivault", 2, 5, 14);
+  IniciaServico(Config());
+  const std::string original = Skyfetch(sistema_);
+
+  EXPECT_EQ(Roda(original, {"display=0", "manual=1", "po=" + sistema_}), 0) << saida_;
+  for (int i = 0; i < 600 && Partidas().find("registra_autoupdate=1") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_THAT(Partidas(), HasSubstr("quorvist.exe po=" + sistema_ + " registra_autoupdate=1"));
+  // Nothing made under a cut name beside it (the fixture's own folder aside).
+  std::vector<platform::DirEntry> entradas;
+  ASSERT_TRUE(platform::ListDirectory(tmp_.path(), "Sistema*", platform::ListWhat::kFilesAndFolders,
+                                      &entradas).ok());
+  std::vector<std::string> nomes;
+  for (const platform::DirEntry& e : entradas) nomes.push_back(e.name);
+  std::sort(nomes.begin(), nomes.end());
+  EXPECT_EQ(nomes, (std::vector<std::string>{"Sistema", "Sistema \"Matriz\" 2"}));
+}
+
 TEST_F(E2eSkyfetchTest, VersaoWritesTheOwnVersionFileBeforeAnyLogLine) {
   EXPECT_EQ(RodaSessao({"versao=1"}), 0) << saida_;
   EXPECT_EQ(LeArquivo(JoinPath(sistema_, "versao.xml")), updater::TextoVersaoXml(1, 7, 11));
   EXPECT_EQ(Log(), "");
+}
+
+TEST_F(E2eSkyfetchTest, AskedForHelpItPrintsTheUsageAndMakesNothing) {
+  const std::string pasta = tmp_ / "so-o-programa";
+  const std::string programa = Skyfetch(pasta);
+  for (const char* pedido : {"--help", "-h"}) {
+    EXPECT_EQ(Roda(programa, {pedido}), 0) << pedido;
+    EXPECT_THAT(saida_, HasSubstr("Uso: skyfetch")) << pedido;
+    EXPECT_THAT(saida_, HasSubstr("SKYFETCH_SERVICO")) << pedido;
+    EXPECT_THAT(saida_, HasSubstr("Códigos de saída")) << pedido;
+    EXPECT_THAT(saida_, Not(HasSubstr("Erro"))) << pedido;
+  }
+  // Neither beside the program nor in the folder it was run from.
+  std::vector<platform::DirEntry> entradas;
+  ASSERT_TRUE(platform::ListDirectory(pasta, "*", platform::ListWhat::kFilesAndFolders, &entradas).ok());
+  ASSERT_EQ(entradas.size(), 1u);
+  EXPECT_EQ(entradas[0].name, "skyfetch.exe");
+  for (const char* feito : {"dados", "Dados", "tmp"}) {
+    EXPECT_FALSE(platform::PathExists(tmp_ / feito)) << feito;
+  }
 }
 
 TEST_F(E2eSkyfetchTest, NoSystemFoundEndsWithOneAndALogLineWhenHidden) {
@@ -167,15 +212,25 @@ TEST_F(E2eSkyfetchTest, AVersionBeyondAByteIsNoUpdate) {
   EXPECT_THAT(saida_, HasSubstr("*** NENHUM SISTEMA PRECISA SER ATUALIZADO ***"));
 }
 
-TEST_F(E2eSkyfetchTest, AServiceMessageWithEhCountsAsAnAnswer) {
+TEST_F(E2eSkyfetchTest, AServiceMessageWithEhCountsAsAnAnswerOnlyWhenProven) {
   InstalacaoPadrao();
-  CannedService servico(
-      "<response><errormessage>Seu sistema eh antigo</errormessage><sistema><label>merivault"
-      "</label><versao>2</versao><release>5</release><compilacao>14</compilacao></sistema>"
-      "</response>");
+  const std::string dentro =
+      "<errormessage>Seu sistema eh antigo</errormessage><sistema><label>merivault"
+      "</label><versao>2</versao><release>5</release><compilacao>14</compilacao></sistema>";
+  {
+    CannedService servico(PaginaProvada(dentro));
+    endereco_ = "http://127.0.0.1:" + std::to_string(servico.port());
+    EXPECT_EQ(RodaSessao(), 0) << saida_;
+    EXPECT_THAT(saida_, HasSubstr("*** NENHUM SISTEMA PRECISA SER ATUALIZADO ***"));
+  }
+  // The same message without the checks: anyone could have written it, and
+  // what such an answer lists is not used.
+  CannedService servico("<response>" + dentro + "</response>");
   endereco_ = "http://127.0.0.1:" + std::to_string(servico.port());
   EXPECT_EQ(RodaSessao(), 0) << saida_;
-  EXPECT_THAT(saida_, HasSubstr("*** NENHUM SISTEMA PRECISA SER ATUALIZADO ***"));
+  EXPECT_THAT(saida_, HasSubstr("Seu sistema é antigo"));
+  EXPECT_THAT(saida_, HasSubstr("Atualização abortada."));
+  EXPECT_THAT(Log(), HasSubstr("Resposta com mensagem do servidor recusada"));
 }
 
 TEST_F(E2eSkyfetchTest, AnIndirectAnswerIsFetchedAndRead) {

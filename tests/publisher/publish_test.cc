@@ -3,11 +3,13 @@
 #include "publisher/publisher.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "platform/digest.h"
@@ -170,6 +172,25 @@ TEST_F(PublishTest, NothingIsOfferedBeforeTheWholeVersionIsInPlace) {
   EXPECT_EQ(latest[0].compilacao, 15);
 }
 
+TEST_F(PublishTest, TheWorkFolderOfAKilledPublishGoesWithTheNextOne) {
+  // A process that is gone, and one that runs (the first process never ends).
+  const pid_t child = ::fork();
+  if (child == 0) std::_Exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string parent = releases_ + "/merivault/2/5";
+  const std::string dead = parent + "/.15." + std::to_string(child) + "_1a2b3c4d.tmp";
+  const std::string alive = parent + "/.16.1_5e6f7a8b.tmp";
+  for (const std::string& work : {dead, alive}) {
+    ASSERT_TRUE(MakeExactPath(work + "/bin"));
+    ASSERT_TRUE(platform::WriteFile(work + "/bin/nfe.dll.zip", std::string(1000, 'z')).ok());
+  }
+
+  ASSERT_TRUE(publisher::Publish(Request(), platform::DefaultFileSystem()).ok());
+  EXPECT_FALSE(platform::PathExists(dead));
+  EXPECT_TRUE(platform::PathExists(alive + "/bin/nfe.dll.zip"));
+}
+
 TEST_F(PublishTest, AFailureHalfWayLeavesTheReleasesFolderAsItWas) {
   const std::string last = JoinPath(source_, "merivault.exe");  // archived last
   struct Case {
@@ -238,7 +259,12 @@ TEST_F(PublishTest, SourcesThatCannotBePublished) {
       {"a link to a folder", [&] { file("a/x.dll")(); link("a", "pasta-ligada")(); },
        "nem uma pasta: pasta-ligada"},
       {"a dangling link", link("nada", "ligacao-perdida"), "nem uma pasta: ligacao-perdida"},
+      // A link to a file outside the source would publish whatever it reaches.
+      {"a link out of the source", link("/etc/passwd", "senhas"), "fora da pasta de origem: senhas"},
+      {"a link climbing out", [&] { file("a/x.dll")(); link("../../segredo.txt", "a/ref")(); },
+       "fora da pasta de origem: a/ref"},
   };
+  ASSERT_TRUE(platform::WriteFile(folder_ / "segredo.txt", "segredo").ok());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     source_ = folder_ / ("fonte-" + std::to_string(&c - cases));

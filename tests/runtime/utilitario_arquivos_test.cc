@@ -222,6 +222,23 @@ TEST_F(CopiaTest, AFailingFileCallKeepsTheOldDestinationWhicheverItIs) {
   }
 }
 
+TEST_F(CopiaTest, AFullDiskEndsTheAttemptsAtOnceAndSaysSo) {
+  const std::string alvo = JoinPath(destino, "b.txt");
+  Escreve(alvo, "velho");
+  // Every write fails as a full disk does.
+  platform::testing::FaultyFileSystem cheio(1, platform::testing::Fault::kDiskFull,
+                                            /*from_then_on=*/true);
+  platform::testing::TestEnv env_cheio{clock, cheio};
+  runtime::Utilitario copia{glo, env_cheio, ui};
+  EXPECT_FALSE(copia.CopiaArquivo(JoinPath(origem, "a.txt"), alvo));
+  EXPECT_EQ(copia.CodigoUltimaCopia(), platform::kDiskFull);
+  EXPECT_NE(copia.UltimoErro().find("(após 1 tentativas)"), std::string::npos)
+      << copia.UltimoErro();
+  EXPECT_EQ(clock.paused_ms(), 0);
+  EXPECT_EQ(Le(alvo), "velho");
+  EXPECT_THAT(Nomes(destino), ElementsAre("b.txt"));
+}
+
 struct CasoPastaBloqueada {
   const char* pasta;
   bool aviso;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,10 @@ class RecordingServices final : public SystemServices {
   std::string TempDirectory() override {
     return temp_directory.empty() ? RealSystemServices().TempDirectory() : temp_directory;
   }
+  StatusOr<std::uint64_t> FreeSpace(std::string_view path) override {
+    if (free_space) return *free_space;
+    return RealSystemServices().FreeSpace(path);
+  }
   Status StartService(std::string_view name) override {
     started.emplace_back(name);
     calls.push_back("start " + std::string(name));
@@ -47,6 +52,7 @@ class RecordingServices final : public SystemServices {
   std::string user_name;                      // empty: the machine's
   DriveType drive_type = DriveType::kUnknown; // kUnknown: the real drive's type
   std::string temp_directory;                 // empty: the machine's
+  std::optional<std::uint64_t> free_space;    // unset: the real volume's
   Status start_result;
   Status reboot_result;
   std::vector<std::string> started;  // services started, in order

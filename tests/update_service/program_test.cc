@@ -1,7 +1,10 @@
 // The built skyfetch-service as people run it: it serves, and it ends with
 // exit code 0 on SIGTERM or SIGINT.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +103,34 @@ TEST_F(ServiceProgramTest, ServesUntilAStopSignal) {
         << log;
     EXPECT_NE(log.find("parado"), std::string::npos) << log;
   }
+}
+
+TEST_F(ServiceProgramTest, AStopSignalEndsItSoonWhateverTheClientsDo) {
+  // A large release file, and a client that asks for it and reads nothing.
+  Publish("merivault", "2.5.14");
+  ASSERT_TRUE(platform::WriteFile(releases_ + "/merivault/2/5/14/grande.zip",
+                                  std::string(64u << 20, 'g')).ok());
+  const pid_t pid = Start({"--releases", releases_, "--port", "0"});
+  ASSERT_GT(pid, 0);
+  const int port = PortFromLog();
+  ASSERT_NE(port, 0);
+  const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string get = "GET /autoupdate/system/release/merivault/2/5/14/grande.zip HTTP/1.1\r\n"
+                          "Host: 127.0.0.1\r\n\r\n";
+  ASSERT_EQ(::send(client, get.data(), get.size(), MSG_NOSIGNAL), static_cast<ssize_t>(get.size()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the transfer is under way
+
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  EXPECT_EQ(Wait(pid), 0);
+  // Well within the ten seconds a service manager waits before it kills.
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(6));
+  ::close(client);
 }
 
 TEST_F(ServiceProgramTest, StopSignalRightAfterTheStart) {

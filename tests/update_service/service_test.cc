@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <set>
+#include <string>
 
 #include "service_fixture.h"
 #include "update_service/answer.h"
@@ -296,6 +302,99 @@ TEST_F(ServiceMirrorTest, LogSaysWhenAnAnswerIsTooLongForSkyfetch) {
                      std::to_string(page.size()) + " > " + std::to_string(kBodyLimit) + " bytes)"),
             std::string::npos)
       << log;
+}
+
+// The status line of the answer to a request written byte for byte.
+std::string RawRequest(int port, const std::string& request) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return "no connection";
+  }
+  (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t got; answer.find("\r\n") == std::string::npos &&
+                    (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+    answer.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return answer.substr(0, answer.find("\r\n"));
+}
+
+TEST_F(ServiceMirrorTest, ServesOnlyRegularFilesInsideTheReleasesFolder) {
+  const std::string base = "/autoupdate/system/release/merivault/2/5/14";
+  ASSERT_TRUE(platform::WriteFile(folder_ / "segredo.txt", "segredo").ok());
+  const std::string version = releases_ + "/merivault/2/5/14";
+  ASSERT_EQ(::symlink((folder_ / "segredo.txt").c_str(), (version + "/fora.zip").c_str()), 0);
+  ASSERT_EQ(::symlink(zip_path_.c_str(), (version + "/dentro.zip").c_str()), 0);
+  // The work folder a killed publish left.
+  ASSERT_TRUE(MakePath(releases_ + "/merivault/2/5/.15.4711_1a2b.tmp"));
+  ASSERT_TRUE(platform::WriteFile(releases_ + "/merivault/2/5/.15.4711_1a2b.tmp/imerivault.xml",
+                                  "<autoupdate></autoupdate>").ok());
+  ASSERT_TRUE(platform::WriteFile(version + "/.oculto.zip", "x").ok());
+  RunningService service(Config(), clock_, log_);
+  const struct {
+    std::string path;
+    int status;
+  } cases[] = {
+      {base + "/bin/nfe.dll.zip", 200},
+      {base + "/dentro.zip", 200},  // a link that stays inside
+      {base + "/fora.zip", 404},    // a link that leaves
+      {"/autoupdate/system/release/merivault/2/5/.15.4711_1a2b.tmp/imerivault.xml", 404},
+      {base + "/.oculto.zip", 404},
+      {base + "/imerivault.xml%00.zip", 404},
+      {base + "/imerivault.xml%01", 404},
+      {base + "/bin", 404},  // a folder
+      {base + "/bin/", 404},
+      {"/autoupdate/system/release/", 404},
+      {base + "/bin/..%2f..%2f..%2f..%2f..%2f..%2fsegredo.txt", 404},
+  };
+  for (const auto& c : cases) {
+    httplib::Result res = Get(service.port(), c.path);
+    ASSERT_TRUE(res) << c.path;
+    EXPECT_EQ(res->status, c.status) << c.path;
+    if (c.status != 200) EXPECT_EQ(res->body.find("segredo"), std::string::npos) << c.path;
+  }
+}
+
+TEST_F(ServiceMirrorTest, RangesOutsideTheFileOrSeveralAtOnceAreRefusedWithTheSize) {
+  RunningService service(Config(), clock_, log_);
+  const std::string path = "/autoupdate/system/release/merivault/2/5/14/bin/nfe.dll.zip";
+  for (const char* range : {"bytes=999999999-", "bytes=1000-", "bytes=0-1000",
+                            "bytes=0-,0-,0-,0-,0-,0-,0-,0-", "bytes=0-9,20-29"}) {
+    httplib::Result res = Get(service.port(), path, {{"Range", range}});
+    ASSERT_TRUE(res) << range;
+    EXPECT_EQ(res->status, 416) << range;
+    EXPECT_EQ(res->get_header_value("Content-Range"), "bytes */1000") << range;
+    EXPECT_LT(res->body.size(), 1000u) << range;
+  }
+  // The last bytes, asked as a suffix, also when more are asked than there are.
+  httplib::Result tail = Get(service.port(), path, {{"Range", "bytes=-10"}});
+  ASSERT_TRUE(tail);
+  EXPECT_EQ(tail->status, 206);
+  EXPECT_EQ(tail->body, zip_.substr(990));
+  httplib::Result all = Get(service.port(), path, {{"Range", "bytes=-5000"}});
+  ASSERT_TRUE(all);
+  EXPECT_EQ(all->body, zip_);
+}
+
+TEST_F(ServiceMirrorTest, ARequestWithTwoLengthsIsRefused) {
+  RunningService service(Config(), clock_, log_);
+  const std::string body = "lb=merivault&lc=x&mn=0&vi=2.5.14";
+  const std::string head = std::string("POST ") + kQueryPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                           "Content-Type: application/x-www-form-urlencoded\r\n";
+  EXPECT_EQ(RawRequest(service.port(), head + "Content-Length: " + std::to_string(body.size()) +
+                                           "\r\nContent-Length: 5\r\nConnection: close\r\n\r\n" +
+                                           body),
+            "HTTP/1.1 400 Bad Request");
+  EXPECT_EQ(RawRequest(service.port(), head + "Content-Length: " + std::to_string(body.size()) +
+                                           "\r\nConnection: close\r\n\r\n" + body),
+            "HTTP/1.1 200 OK");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "support/utilitario_fixture.h"
 #include "support/zip_builder.h"
 #include "text/case.h"
+#include "updater/componentes.h"
 
 namespace updater {
 namespace {
@@ -68,7 +69,7 @@ TEST_F(ArquivosZipTest, TestaZipAcceptsOnlyASoundArchiveAndSaysWhy) {
   } cases[] = {{sound, true}, {damaged, false}, {truncated, false}, {noise, false}, {hostile, false}};
   for (const Case& k : cases) {
     util.DefineErro("antes");
-    EXPECT_EQ(TestaZip(util, k.archive), k.ok) << k.archive;
+    EXPECT_EQ(TestaZip(util, k.archive, kTetoArquivo), k.ok) << k.archive;
     if (k.ok) {
       EXPECT_EQ(util.UltimoErro(), "antes") << k.archive;
     } else {
@@ -77,7 +78,7 @@ TEST_F(ArquivosZipTest, TestaZipAcceptsOnlyASoundArchiveAndSaysWhy) {
           << k.archive;
     }
   }
-  EXPECT_FALSE(TestaZip(util, pasta / "falta.zip"));
+  EXPECT_FALSE(TestaZip(util, pasta / "falta.zip", kTetoArquivo));
   EXPECT_EQ(util.UltimoErro(), "Arquivo " + text::Minusculas(pasta / "falta.zip") + " não existe.");
 }
 
@@ -106,7 +107,7 @@ TEST_F(ArquivosZipTest, OnlyTopLevelFilesArriveWithTheirExecuteBits) {
   };
   for (const Case& k : cases) {
     const std::string archive = Zip("componente.zip", k.entries);
-    const int count = extractor.DescompactaPara(archive, destino);
+    const int count = extractor.DescompactaPara(archive, destino, kTetoArquivo);
     EXPECT_EQ(count, static_cast<int>(k.arrived.size())) << k.name;
     EXPECT_THAT(Nomes(destino), ElementsAreArray(k.arrived)) << k.name;
     EXPECT_THAT(Nomes(glo.PastaTemp), IsEmpty()) << k.name << ": the work folder stays";
@@ -119,7 +120,7 @@ TEST_F(ArquivosZipTest, OnlyTopLevelFilesArriveWithTheirExecuteBits) {
   const std::string archive = Zip("permissoes.zip", {{"merivault.exe", "programa", 0755},
                                                      {"dados.dat", "dados", 0640},
                                                      {"leia.txt", "texto"}});
-  EXPECT_EQ(extractor.DescompactaPara(archive, destino), 3);
+  EXPECT_EQ(extractor.DescompactaPara(archive, destino, kTetoArquivo), 3);
   EXPECT_EQ(Mode(platform::JoinPath(destino, "merivault.exe")) & 0111, 0111u);
   EXPECT_EQ(Mode(platform::JoinPath(destino, "dados.dat")) & 0111, 0u);
   EXPECT_EQ(Mode(platform::JoinPath(destino, "leia.txt")) & 0111, 0u);
@@ -132,7 +133,7 @@ TEST_F(ArquivosZipTest, AFileThatFailsItsCheckNeverStandsUnderItsName) {
   ASSERT_TRUE(test_support::DamageZipData(archive, data));
   // Replaces nothing that was there before, either.
   Escreve(platform::JoinPath(destino, "merivault.exe"), "versao anterior");
-  EXPECT_EQ(extractor.DescompactaPara(archive, destino), 1);
+  EXPECT_EQ(extractor.DescompactaPara(archive, destino, kTetoArquivo), 1);
   EXPECT_THAT(Nomes(destino), ElementsAre("merivault.exe", "ok.dll"));
   EXPECT_EQ(Le(platform::JoinPath(destino, "merivault.exe")), "versao anterior");
   EXPECT_THAT(Nomes(glo.PastaTemp), IsEmpty());
@@ -143,12 +144,29 @@ TEST_F(ArquivosZipTest, DescompactaExtractsBesideTheArchiveWhateverTheLetterCase
   ASSERT_TRUE(platform::MakeDirectory(staging).ok());
   ASSERT_TRUE(WriteZip(platform::JoinPath(staging, "Merivault.EXE.zip"),
                        {{"Merivault.exe", "programa", 0755}}));
-  EXPECT_EQ(extractor.Descompacta(platform::JoinPath(staging, "Merivault.EXE.zip")), 1);
+  EXPECT_EQ(extractor.Descompacta(platform::JoinPath(staging, "Merivault.EXE.zip"), kTetoArquivo), 1);
   EXPECT_THAT(Nomes(staging), ElementsAre("Merivault.exe", "Merivault.EXE.zip"));
 
   util.DefineErro("");
-  EXPECT_EQ(extractor.Descompacta(pasta / "falta.zip"), 0);
+  EXPECT_EQ(extractor.Descompacta(pasta / "falta.zip", kTetoArquivo), 0);
   EXPECT_EQ(util.UltimoErro(), "Arquivo " + text::Minusculas(pasta / "falta.zip") + " não existe.");
+}
+
+TEST_F(ArquivosZipTest, AnEntryLargerThanTheBoundIsNeitherTestedNorExtracted) {
+  // Eight megabytes of zeros pack into a few kilobytes.
+  const std::string bomba = Zip("bomba.zip", {{"merivault.exe", std::string(8 << 20, '\0'),
+                                               std::nullopt, /*stored=*/false}});
+  ASSERT_LT(Le(bomba).size(), 100000u);
+  const std::uint64_t limite = 1 << 20;
+
+  EXPECT_FALSE(TestaZip(util, bomba, limite));
+  EXPECT_EQ(extractor.DescompactaPara(bomba, destino, limite), 0);
+  EXPECT_THAT(Nomes(destino), IsEmpty());
+  EXPECT_THAT(Nomes(glo.PastaTemp), IsEmpty());
+
+  // Within its bound the same archive is sound.
+  EXPECT_TRUE(TestaZip(util, bomba, 8 << 20));
+  EXPECT_EQ(extractor.DescompactaPara(bomba, destino, 8 << 20), 1);
 }
 
 TEST_F(ArquivosZipTest, SevenZipIsTheSecondWay) {
@@ -164,9 +182,9 @@ TEST_F(ArquivosZipTest, SevenZipIsTheSecondWay) {
   const std::string command = "/usr/bin/7zz a -t7z -bd -y '" + archive + "' '" + source + "' >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   ASSERT_TRUE(platform::RemoveFile(source, platform::DefaultFileSystem()).ok());
-  EXPECT_FALSE(TestaZip(util, archive));
+  EXPECT_FALSE(TestaZip(util, archive, kTetoArquivo));
 
-  EXPECT_EQ(extractor.DescompactaPara(archive, destino), 1);
+  EXPECT_EQ(extractor.DescompactaPara(archive, destino, kTetoArquivo), 1);
   EXPECT_EQ(Le(platform::JoinPath(destino, "merivault.exe")), "programa");
   EXPECT_THAT(Nomes(glo.PastaTemp), IsEmpty());
   EXPECT_THAT(ui.messages(), IsEmpty());

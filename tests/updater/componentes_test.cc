@@ -1,4 +1,6 @@
 #include "updater/componentes.h"
+#include "updater/componentes_textos.h"
+#include "updater/http_client.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -189,7 +191,7 @@ class ComponentesTest : public ::testing::Test {
     }
     ASSERT_LE(links.size(), 2u);
     settings.maker_domain = links.empty() ? "" : links.back();
-    client.emplace(glo, util, clock, settings, 0, false);
+    client.emplace(glo, util, clock, settings, util.RegistraLog("Autoupdate"), false);
     client->ProcessaResposta("<response><retcheck>" +
                              protocol::ExpectedCheckAnswer(protocol::CheckCode(kToday), kToday) +
                              "</retcheck><answer>a</answer><answercheck>" + protocol::AnswerCheck("a") +
@@ -320,6 +322,27 @@ TEST_F(ComponentesTest, LeListaComponentesTakesOnlyComponentsUnderApp) {
            file("<name>b.dll</name><destdir>{app}\\sub\\..\\..</destdir>") +
            file("<name>c.dll</name><destdir>{app}/ .. /x</destdir>") + "</autoupdate>",
        {}},
+      // An entry that would place its file (or fetch its archive) anywhere
+      // but below the system folder: the list is not used at all.
+      {"{app} inside an address",
+       "<autoupdate>" + good + file("<name>a.dll</name><destdir>http://127.0.0.1:9/x?{app}</destdir>") +
+           "</autoupdate>",
+       {}},
+      {"{app} at the end of a folder",
+       "<autoupdate>" + good + file("<name>a.dll</name><destdir>/tmp/x/abs{app}</destdir>") +
+           "</autoupdate>",
+       {}},
+      {"{app} glued to a name", "<autoupdate>" + good + file("<name>a.dll</name><destdir>{app}x</destdir>") + "</autoupdate>", {}},
+      {"a drive below {app}", "<autoupdate>" + good + file("<name>a.dll</name><destdir>{app}\\C:\\x</destdir>") + "</autoupdate>", {}},
+      {"a mask below {app}", "<autoupdate>" + good + file("<name>a.dll</name><destdir>{app}\\a*b</destdir>") + "</autoupdate>", {}},
+      {"{app} twice", "<autoupdate>" + good + file("<name>a.dll</name><destdir>{app}\\{app}</destdir>") + "</autoupdate>", {}},
+      {"a climbing entry beside a good one",
+       "<autoupdate>" + good + file("<name>a.dll</name><destdir>{app}\\..</destdir>") + "</autoupdate>",
+       {}},
+      {"separators doubled or at the end",
+       "<autoupdate>" + file("<name>a.dll</name><destdir>{app}\\\\sub\\</destdir>") +
+           file("<name>b.dll</name><destdir> {app}/ </destdir>") + "</autoupdate>",
+       {"a.dll|sub/a.dll|", "b.dll|b.dll|"}},
       {"a name with folder levels",
        "<autoupdate>" + file("<name>..\\a.dll</name><destdir>{app}</destdir>") +
            file("<name>sub/b.dll</name><destdir>{app}</destdir>") + "</autoupdate>",
@@ -348,6 +371,11 @@ TEST_F(ComponentesTest, LeListaComponentesTakesOnlyComponentsUnderApp) {
     }
     EXPECT_THAT(got, ElementsAreArray(k.entries)) << k.name;
   }
+  // The log names the entry that made a list refused.
+  std::string log;
+  ASSERT_TRUE(platform::ReadFile(util.CaminhoLog(client->log()), &log).ok());
+  EXPECT_THAT(log, HasSubstr(std::string(componentes_textos::kLogDestinoRecusado) +
+                             "a.dll <destdir>http://127.0.0.1:9/x?{app}</destdir>"));
   // The numbers of a plain component.
   ASSERT_TRUE(platform::WriteFile(list, "<autoupdate>" + good + "</autoupdate>").ok());
   componentes->LeListaComponentes(qsys);
@@ -675,11 +703,11 @@ TEST_F(ComponentesTest, APartialFileThatCannotBeContinuedIsDropped) {
     const timespec times[2] = {{when, 0}, {when, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, partial.c_str(), times, 0), 0);
     Downloader downloader(util, clock);
-    EXPECT_EQ(downloader.BaixaUrl(address, target), k.first_ok) << k.name;
+    EXPECT_EQ(downloader.BaixaUrl(address, target, kTetoArquivo), k.first_ok) << k.name;
     if (!k.first_ok) {
       EXPECT_FALSE(platform::PathExists(partial)) << k.name;
       EXPECT_FALSE(platform::PathExists(target)) << k.name;
-      EXPECT_TRUE(downloader.BaixaUrl(address, target)) << k.name;
+      EXPECT_TRUE(downloader.BaixaUrl(address, target, kTetoArquivo)) << k.name;
     }
     EXPECT_EQ(Read(target), archive) << k.name;
     EXPECT_FALSE(platform::PathExists(partial)) << k.name;
@@ -692,6 +720,54 @@ TEST_F(ComponentesTest, APartialFileThatCannotBeContinuedIsDropped) {
     }
     EXPECT_EQ(answers, k.answers) << k.name;
   }
+}
+
+// A server that sends more than the file may have: nothing of it is kept.
+TEST_F(ComponentesTest, ADownloadGoingPastItsBoundFailsAndKeepsNothing) {
+  const struct {
+    const char* name;
+    bool announced;  // the answer's length says so before the body comes
+  } cases[] = {{"announced larger", true}, {"endless, its length unsaid", false}};
+  for (const auto& k : cases) {
+    TinyServer server([&](int fd, const std::string&, int) {
+      const std::string chunk(64 * 1024, 'x');
+      TinyServer::Send(fd, k.announced ? TinyServer::Headers(200, 50u << 20)
+                                       : "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+      // Until the client hangs up (at most 20 MB here).
+      for (int i = 0; i < 320; ++i) {
+        if (::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) <= 0) return;
+      }
+    });
+    platform::testing::TempFolder round;
+    const std::string target = round / "merivault.exe";
+    Downloader downloader(util, clock);
+    EXPECT_FALSE(downloader.BaixaUrl(server.link() + "/merivault.exe", target, 100000)) << k.name;
+    EXPECT_THAT(Names(round.path()), IsEmpty()) << k.name;
+  }
+}
+
+// A server that drips keeps the session for ever unless a slow transfer fails.
+TEST(HttpTransferTest, ATransferSlowerThanItsLowestSpeedFails) {
+  TinyServer server([](int fd, const std::string&, int) {
+    TinyServer::Send(fd, TinyServer::Headers(200, 20000));
+    // All 20 kB at 2 kB/s: ten seconds, unless the client gives up first.
+    for (int i = 0; i < 2000; ++i) {
+      if (::send(fd, "gggggggggg", 10, MSG_NOSIGNAL) <= 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  platform::testing::TempFolder round;
+  HttpRequest request;
+  request.url = server.link() + "/lento.bin";
+  request.output_file = round / "lento.bin";
+  request.inactivity_s = 2;
+  request.low_speed_bytes_per_s = 4096;
+  HttpTransfer transfer;
+  ASSERT_TRUE(transfer.Start(request));
+  while (!transfer.Poll(50)) {
+  }
+  EXPECT_TRUE(transfer.failed());
+  EXPECT_LT(transfer.body_bytes(), 20000);
 }
 
 TEST_F(ComponentesTest, ARunningDownloadShowsItsPercentageAndEndsWithItsSize) {

@@ -20,6 +20,7 @@
 #include "platform/path.h"
 #include "runtime/lancador.h"
 #include "support/fake_clock.h"
+#include "support/faulty_file_system.h"
 #include "support/recording_status.h"
 #include "support/scripted_ui.h"
 #include "support/temp_folder.h"
@@ -118,6 +119,7 @@ class HeldOpen {
 class DiskFullFor final : public platform::FileSystem {
  public:
   void add_source(std::string path) { sources_.push_back(std::move(path)); }
+  void clear_sources() { sources_.clear(); }
   int refused() const { return refused_; }
 
   int Open(const std::string& path, int flags, mode_t mode, platform::UniqueFd* fd) override {
@@ -260,6 +262,39 @@ class InstalacaoTest : public ::testing::Test {
     return out;
   }
   std::string LogText() { return Le(util.CaminhoLog(log)); }
+  std::string Registro() const {
+    return platform::JoinPath(parametros.PastaAtualizacao(), textos::kRegistroPasse);
+  }
+  std::string Guardados() const {
+    return platform::JoinPath(parametros.PastaAtualizacao(), textos::kSubstituidos);
+  }
+  // Makes the system folder hold exactly these files (its update folder aside).
+  void PoeSistema(const std::map<std::string, std::string>& arquivos) {
+    for (const auto& [nome, dados] : Conteudo(parametros.pasta_original)) {
+      ASSERT_TRUE(platform::RemoveFile(Sistema(nome), platform::DefaultFileSystem()).ok()) << nome;
+    }
+    std::vector<platform::DirEntry> pastas;
+    (void)platform::ListDirectory(parametros.pasta_original, "*", platform::ListWhat::kFoldersOnly,
+                                  &pastas);
+    for (const platform::DirEntry& e : pastas) {
+      if (e.name != "tmp") (void)util.RemovePasta(Sistema(e.name));
+    }
+    for (const auto& [nome, dados] : arquivos) Escreve(Sistema(nome), dados);
+  }
+  // The installing pass with its own utility object on file system fs, as
+  // a Skyfetch of its own (a child process) runs it.
+  void PassaCom(platform::FileSystem& fs, std::vector<Qsys> qsys) {
+    platform::testing::TestEnv env{clock, fs};
+    runtime::Utilitario u{glo, env, ui};
+    runtime::Lancador l{glo, u};
+    ZipExtractor x{glo, u, clock, l};
+    UpdateServiceClient c{glo, u, clock, ServiceSettings{}, 0, false};
+    Componentes comp{parametros, u, clock, c, x, status};
+    InstalacaoComponentes instalacao(parametros, u, comp, status, "Merivault",
+                                     u.RegistraLog("Autoupdate"));
+    std::string mensagem;
+    (void)instalacao.InstalaSistemas(qsys, sempre, &mensagem);
+  }
   std::vector<std::string> Linhas(std::string_view inicio) const {
     std::vector<std::string> out;
     for (const std::string& l : status.lines) {
@@ -468,7 +503,12 @@ TEST_F(InstalacaoTest, AFailedCopyPutsTheOldReleaseBack) {
 
   EXPECT_EQ(Instalacao().InstalaSistemas(qsys, sempre, &mensagem), ResultadoInstalacao::kFalhou);
   EXPECT_GT(fs.refused(), 0);
+  // A full disk is said plainly and stops the pass at once: no waiting for
+  // a file in use to be free.
+  EXPECT_THAT(mensagem, HasSubstr(std::string(textos::kEspacoInsuficiente) + parametros.pasta_original));
   EXPECT_THAT(mensagem, HasSubstr("c.dat"));
+  EXPECT_EQ(clock.paused_ms(), 0);
+  EXPECT_FALSE(platform::PathExists(Registro()));
   // All old: the replaced a.exe is back, the added b.dll gone, and the
   // folders made for n.dll too.
   EXPECT_EQ(Conteudo(parametros.pasta_original), antes);
@@ -507,6 +547,18 @@ TEST_F(InstalacaoTest, FilesThatCannotBePutBackKeepTheirCopies) {
   EXPECT_THAT(log, HasSubstr(std::string(textos::kLogRestaurados) + "1" +
                              textos::kLogFalhasRestauracao + "2"));
   EXPECT_THAT(log, HasSubstr(std::string(textos::kLogNaoRestaurado) + Sistema("a.exe")));
+
+  // The record stays with the kept files: the next session, with room on
+  // the disk again, finishes the pass from the staged release.
+  ASSERT_TRUE(platform::PathExists(Registro()));
+  fs.clear_sources();
+  EXPECT_TRUE(Instalacao().RetomaPasseInterrompido(&mensagem)) << mensagem;
+  EXPECT_EQ(Conteudo(parametros.pasta_original),
+            (std::map<std::string, std::string>{
+                {"a.exe", "a novo"}, {"b.dll", "b novo"}, {"c.dat", "c novo"}}));
+  EXPECT_FALSE(platform::PathExists(Registro()));
+  EXPECT_FALSE(platform::PathExists(guardados));
+  EXPECT_THAT(LogText(), HasSubstr(textos::kLogPasseConcluido));
 }
 
 TEST_F(InstalacaoTest, AnInterruptedInstallPutsTheOldReleaseBack) {
@@ -524,6 +576,149 @@ TEST_F(InstalacaoTest, AnInterruptedInstallPutsTheOldReleaseBack) {
   EXPECT_EQ(chamadas, 2);
   EXPECT_EQ(Conteudo(parametros.pasta_original), antes);
   EXPECT_THAT(LogText(), HasSubstr(std::string(textos::kLogRestaurados) + "2"));
+}
+
+// --- Free space, and a pass that a crash or a stop request breaks off ---------
+
+TEST_F(InstalacaoTest, TooLittleFreeSpaceRefusesThePassBeforeAnyCopy) {
+  Escreve(Sistema("a.exe"), std::string(1000, 'v'));
+  std::vector<Qsys> qsys = {Prepara("merivault", {{"a.exe", "{app}", std::string(2000, 'n')}})};
+  const auto antes = Conteudo(parametros.pasta_original);
+  // Room for the new file, not for it and the kept one.
+  machine.services().free_space = InstalacaoComponentes::kMargemEspaco + 2500;
+  std::string mensagem;
+
+  EXPECT_EQ(Instalacao().InstalaSistemas(qsys, sempre, &mensagem), ResultadoInstalacao::kFalhou);
+  EXPECT_THAT(mensagem, HasSubstr(std::string(textos::kEspacoInsuficiente) +
+                                  parametros.pasta_original));
+  EXPECT_THAT(LogText(), HasSubstr(mensagem));
+  EXPECT_EQ(Conteudo(parametros.pasta_original), antes);
+  EXPECT_FALSE(platform::PathExists(Registro()));
+  EXPECT_FALSE(platform::PathExists(Guardados()));
+
+  machine.services().free_space = InstalacaoComponentes::kMargemEspaco + 3000;
+  EXPECT_EQ(Instalacao().InstalaSistemas(qsys, sempre, &mensagem), ResultadoInstalacao::kInstalado)
+      << mensagem;
+}
+
+TEST_F(InstalacaoTest, APassKilledAfterAnyFileCallIsFinishedOrUndoneByTheNextSession) {
+  const std::map<std::string, std::string> velho = {
+      {"a.exe", "a velho"}, {"c.dat", "c velho"}, {"outro.txt", "fica"}};
+  std::map<std::string, std::string> novo = velho;
+  novo["a.exe"] = "a novo";
+  novo["novos/sub/b.dll"] = "b novo";
+  novo["c.dat"] = "c novo";
+  const std::vector<Qsys> qsys = {Prepara("merivault", {{"a.exe", "{app}", "a novo"},
+                                                        {"b.dll", "{app}\\novos\\sub", "b novo"},
+                                                        {"c.dat", "{app}", "c novo"}})};
+  const std::string flag = platform::JoinPath(qsys[0].pasta_versao_local, textos::kDownloadFlg);
+  int concluidos = 0;
+  int desfeitos = 0;
+  for (int call = 1;; ++call) {
+    SCOPED_TRACE("killed after call " + std::to_string(call));
+    PoeSistema(velho);
+    const platform::testing::ChildEnd fim = platform::testing::RunCrashingAfter(
+        call, [&](platform::FileSystem& fs) { PassaCom(fs, qsys); });
+    ASSERT_NE(fim, platform::testing::ChildEnd::kOther);
+    if (fim == platform::testing::ChildEnd::kFinished) {
+      EXPECT_EQ(Conteudo(parametros.pasta_original), novo);
+      EXPECT_FALSE(platform::PathExists(Registro()));
+      break;
+    }
+    const bool registrado = platform::PathExists(Registro());
+    const auto antes = Conteudo(parametros.pasta_original);
+    // Every other time the staged release is no longer whole when the next
+    // session comes: the pass can then only be undone.
+    const bool estagio_inteiro = call % 2 == 1;
+    if (!estagio_inteiro) {
+      ASSERT_TRUE(platform::RemoveFile(flag, platform::DefaultFileSystem()).ok());
+    }
+
+    std::string mensagem;
+    EXPECT_TRUE(Instalacao().RetomaPasseInterrompido(&mensagem)) << mensagem;
+    if (!estagio_inteiro) Escreve(flag, "[Autoupdate]\r\n");
+
+    const auto depois = Conteudo(parametros.pasta_original);
+    if (registrado) {
+      EXPECT_EQ(depois, estagio_inteiro ? novo : velho);
+      ++(estagio_inteiro ? concluidos : desfeitos);
+    } else {
+      // Killed before the record (nothing replaced yet) or after the pass
+      // ended whole (the record gone first): nothing to do but clean.
+      EXPECT_TRUE(antes == velho || antes == novo);
+      EXPECT_EQ(depois, antes);
+    }
+    EXPECT_FALSE(platform::PathExists(Registro()));
+    EXPECT_FALSE(platform::PathExists(Guardados()));
+    EXPECT_THAT(Conteudo(parametros.PastaAtualizacao()), IsEmpty());
+  }
+  EXPECT_GT(concluidos, 0);
+  EXPECT_GT(desfeitos, 0);
+}
+
+// Asks its own process to stop (SIGTERM) once a file is renamed onto the
+// given path: the stop comes in the middle of the pass.
+class StopAtRename final : public platform::FileSystem {
+ public:
+  explicit StopAtRename(std::string target) : target_(std::move(target)) {}
+  int Open(const std::string& path, int flags, mode_t mode, platform::UniqueFd* fd) override {
+    return real_.Open(path, flags, mode, fd);
+  }
+  int Write(int fd, const void* data, std::size_t size, std::size_t* written) override {
+    return real_.Write(fd, data, size, written);
+  }
+  int Read(int fd, void* buffer, std::size_t size, std::size_t* got) override {
+    return real_.Read(fd, buffer, size, got);
+  }
+  int Sync(int fd) override { return real_.Sync(fd); }
+  int Close(platform::UniqueFd fd) override { return real_.Close(std::move(fd)); }
+  int Stat(const std::string& path, struct stat* info) override { return real_.Stat(path, info); }
+  int Link(const std::string& from, const std::string& to) override { return real_.Link(from, to); }
+  int Rename(const std::string& from, const std::string& to) override {
+    const int err = real_.Rename(from, to);
+    if (to == target_) ::kill(::getpid(), SIGTERM);
+    return err;
+  }
+  int Unlink(const std::string& path) override { return real_.Unlink(path); }
+
+ private:
+  platform::FileSystem& real_ = platform::DefaultFileSystem();
+  std::string target_;
+};
+
+TEST_F(InstalacaoTest, AStopRequestDuringThePassPutsTheOldReleaseBackBeforeTheProcessEnds) {
+  const std::map<std::string, std::string> velho = {{"a.exe", "a velho"}, {"c.dat", "c velho"}};
+  PoeSistema(velho);
+  const std::vector<Qsys> qsys = {Prepara("merivault", {{"a.exe", "{app}", "a novo"},
+                                                        {"b.dll", "{app}", "b novo"},
+                                                        {"c.dat", "{app}", "c novo"}})};
+  // The stop comes as the new a.exe takes its place.
+  const pid_t filho = ::fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) {
+    StopAtRename fs(Sistema("a.exe"));
+    PassaCom(fs, qsys);
+    std::_Exit(0);  // the stop request should have ended it
+  }
+  int estado = 0;
+  ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+  ASSERT_TRUE(WIFSIGNALED(estado)) << "exit " << WEXITSTATUS(estado);
+  EXPECT_EQ(WTERMSIG(estado), SIGTERM);
+  EXPECT_EQ(Conteudo(parametros.pasta_original), velho);
+  EXPECT_FALSE(platform::PathExists(Registro()));
+  EXPECT_FALSE(platform::PathExists(Guardados()));
+  EXPECT_THAT(LogText(), HasSubstr(std::string(textos::kLogRestaurados) + "1"));
+}
+
+TEST_F(InstalacaoTest, AnUnreadableRecordLeavesTheFilesAloneAndSaysSo) {
+  PoeSistema({{"a.exe", "a"}});
+  Escreve(Registro(), "skyfetch passe 1\nguardados\t/x\ncopia\tnovo\t/a");  // cut short
+  std::string mensagem;
+  EXPECT_FALSE(Instalacao().RetomaPasseInterrompido(&mensagem));
+  EXPECT_THAT(mensagem, HasSubstr(textos::kPasseIlegivel));
+  EXPECT_TRUE(platform::PathExists(Registro()));
+  EXPECT_EQ(Conteudo(parametros.pasta_original),
+            (std::map<std::string, std::string>{{"a.exe", "a"}}));
 }
 
 }  // namespace

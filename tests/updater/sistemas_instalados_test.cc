@@ -124,6 +124,24 @@ TEST_F(SistemasInstaladosTest, DetectionFillsTheKnownFieldsAndReadsEachVersion) 
                                              NoSistema("merimon.exe") + " versao=1"));
 }
 
+TEST_F(SistemasInstaladosTest, FindingStartsNoProgramAndTheVersionsAreReadAfterwards) {
+  Instala("quorvist.exe");
+  Instala("merimon.exe");
+  Responde("quorvist.exe", glo.PastaOriginal, "versao.xml", VersionFile(3, 1, 7));
+  Responde("merimon.exe", glo.PastaConfiguracao, "versaomon.xml", VersionFile(1, 4, 2));
+  SistemasInstalados sistemas(glo, util);
+  ASSERT_TRUE(sistemas.Encontra());
+  EXPECT_THAT(processos.started, testing::IsEmpty());
+  EXPECT_EQ(sistemas.QSYS()[0].versao, 0);
+  EXPECT_EQ(sistemas.nome_exibicao(), "Quorvist");
+  EXPECT_EQ(sistemas.rotulo_consulta(), "quorvist3");
+
+  sistemas.LeVersoes();
+  EXPECT_EQ(processos.started.size(), 2u);
+  EXPECT_EQ(sistemas.versao_consulta(), "3.1.7");
+  EXPECT_EQ(sistemas.TextoVersoes(), "Quorvist 3.x 3.1.7, Merimon 1.4.2");
+}
+
 TEST_F(SistemasInstaladosTest, AProgramThatWritesNoVersionFileKeepsVersionZero) {
   Instala("merivault.exe");
   // An earlier run's file must not pass for this program's answer.

@@ -147,10 +147,15 @@ TEST_F(UpdateServiceClientTest, AFaultyAnswerIsRefusedWithItsReasonButItsListsAr
       // The digests compare without letter case.
       {"upper-case digests", Page(systems + servers, "resposta-7f3",
                                   "A3BF742667A4A853FC5B341FDAFD2675"), true, ""},
-      // The service's own message stands for the result: the checks are skipped.
-      {"service message", "<response><errormessage>Seu sistema eh antigo demais</errormessage>" +
-                              systems + servers + "</response>",
+      // The service's own message stands for the result's text; the answer
+      // is believed only when its checks hold, as any other.
+      {"service message, proven", Page("<errormessage>Seu sistema eh antigo demais</errormessage>" +
+                                       systems + servers),
        true, "Seu sistema é antigo demais"},
+      {"service message without checks",
+       "<response><errormessage>Seu sistema eh antigo demais</errormessage>" + systems + servers +
+           "</response>",
+       false, "Seu sistema é antigo demais"},
   };
   for (const Case& k : cases) {
     UpdateServiceClient c = Client();
@@ -565,8 +570,9 @@ TEST_F(UpdateServiceClientTest, ARefusedConnectionEndsTheQueryAtOnceWithTheClien
   });
   UpdateServiceClient c = Client();
   EXPECT_FALSE(c.ConsultaVersaoSistemas("Merivault", "2.5.14"));
-  EXPECT_THAT(util.UltimoErro(), HasSubstr(" em Post"));
-  EXPECT_THAT(util.UltimoErro(), Not(HasSubstr("Timeout")));
+  // In Portuguese for people; the library's own words go to the log.
+  EXPECT_EQ(util.UltimoErro(), "conexão recusada pelo servidor em Post");
+  EXPECT_THAT(LogText(), HasSubstr("--- detalhe do erro de comunicação: Couldn't connect"));
   EXPECT_LT(clock.paused_ms(), 60000);
   EXPECT_TRUE(c.QVERSAO().empty());
 }

@@ -3,13 +3,16 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <map>
+#include <system_error>
 
 #include "platform/digest.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
+#include "platform/process.h"
 #include "platform/system_info.h"
 #include "publisher/archive.h"
 #include "publisher/names.h"
@@ -49,9 +52,19 @@ std::string RelativeJoin(const std::string& folder, const std::string& name) {
   return folder.empty() ? name : folder + "/" + name;
 }
 
+// Whether path, links followed, lies inside root (links followed too).
+bool InsideFolder(const std::string& root, const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path real_root = std::filesystem::canonical(root, error);
+  if (error) return false;
+  const std::filesystem::path real = std::filesystem::canonical(path, error);
+  if (error) return false;
+  return real.string().rfind(real_root.string() + "/", 0) == 0;
+}
+
 // Every file under folder, depth first in the listing's order. Symbolic
-// links to files are taken as the files they name; anything else that is
-// not a plain file or folder is refused.
+// links to files inside the source are taken as the files they name;
+// anything else that is not a plain file or folder is refused.
 Status Scan(const std::string& root, const std::string& relative, std::vector<SourceFile>* files) {
   const std::string folder = relative.empty() ? root : JoinPath(root, relative);
   std::vector<platform::DirEntry> entries;
@@ -72,6 +85,9 @@ Status Scan(const std::string& root, const std::string& relative, std::vector<So
     // A linked folder could lead back into the source; a device or a pipe
     // has no contents to publish.
     if (!info.is_regular) return Invalid(textos::kNaoEArquivo + path);
+    // A link publishes the file it names only when that lies in the source:
+    // a link elsewhere would publish whatever it reaches (/etc/shadow).
+    if (info.is_link && !InsideFolder(root, full)) return Invalid(textos::kLinkParaFora + path);
     if (info.size > kSizeLimit) {
       return Status(platform::kFileTooLarge, textos::kMuitoGrande + path);
     }
@@ -140,6 +156,18 @@ void RemoveTree(const std::string& folder, platform::FileSystem& fs) {
     }
   }
   (void)platform::RemoveDirectory(folder);
+}
+
+// The work folders in parent of publications whose process is gone: what
+// a killed publish left (a whole release's archives, perhaps).
+void RemoveDeadWorkFolders(const std::string& parent, platform::FileSystem& fs) {
+  std::vector<platform::DirEntry> entries;
+  (void)platform::ListDirectory(parent, "*", platform::ListWhat::kFoldersOnly, &entries);
+  for (const platform::DirEntry& e : entries) {
+    const int pid = platform::WorkFileProcess(e.name);
+    if (pid <= 0 || pid == platform::CurrentProcessId() || platform::ProcessAlive(pid)) continue;
+    RemoveTree(JoinPath(parent, e.name), fs);
+  }
 }
 
 // A new empty folder beside the version folder, named as a work file of
@@ -269,6 +297,7 @@ StatusOr<PublishedRelease> Publish(const PublishRequest& request, platform::File
       return s;
     }
   }
+  RemoveDeadWorkFolders(platform::ResolvePath(release_folder), fs);
   // libzip takes paths as they are: resolve the letter case here once.
   StatusOr<std::string> work = MakeWorkFolder(platform::ResolvePath(release_folder), build_name);
   Status s = work.ok() ? Status::Ok() : work.status();

@@ -51,6 +51,7 @@ inline constexpr const char* kNomesColidem =
     "download do Skyfetch): ";
 inline constexpr const char* kE = " e ";
 inline constexpr const char* kNaoEArquivo = "não é um arquivo comum nem uma pasta: ";
+inline constexpr const char* kLinkParaFora = "link para fora da pasta de origem: ";
 inline constexpr const char* kMuitoGrande = "arquivo grande demais (até 2147483647 bytes): ";
 inline constexpr const char* kDataForaDoIntervalo =
     "data de modificação fora do intervalo de 1801 a 9999: ";

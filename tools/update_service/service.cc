@@ -1,6 +1,14 @@
 #include "update_service/service.h"
 
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/file_system.h"
 #include "update_service/answer.h"
+#include "update_service/mirror.h"
 #include "update_service/releases.h"
 #include "update_service/textos.h"
 #include "protocol/verificacao.h"
@@ -39,8 +47,16 @@ UpdateService::UpdateService(ServiceConfig config, platform::Clock& clock, Reque
   server_.set_payload_max_length(64 * 1024);
   // Bounds how long Stop waits for idle kept-alive connections.
   server_.set_keep_alive_timeout(2);
-  server_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+  // A stalled client holds a worker at most this long, also when the
+  // service stops.
+  server_.set_write_timeout(kWriteTimeoutSeconds, 0);
+  server_.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
     request_summary.clear();
+    // Two lengths for one body: a request that two readers would read two ways.
+    if (req.get_header_value_count("Content-Length") > 1) {
+      res.status = 400;
+      return httplib::Server::HandlerResponse::Handled;
+    }
     return httplib::Server::HandlerResponse::Unhandled;
   });
   server_.Post(kQueryPath, [this](const httplib::Request& req, httplib::Response& res) {
@@ -50,14 +66,14 @@ UpdateService::UpdateService(ServiceConfig config, platform::Clock& clock, Reque
               [this](const httplib::Request& req, httplib::Response& res) {
                 AnswerIndirect(req, res);
               });
-  mounted_ = server_.set_mount_point(kReleasePath, config_.releases_folder);
+  mounted_ = platform::IsDirectory(config_.releases_folder);
+  server_.Get(std::string(kReleasePath) + "(.*)",
+              [this](const httplib::Request& req, httplib::Response& res) {
+                ServeReleaseFile(req, res);
+              });
   server_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
     std::string summary = request_summary;
     request_summary.clear();
-    if (summary.empty() && req.path.rfind(kReleasePath, 0) == 0 && res.status < 300) {
-      summary = textos::kArquivo + std::to_string(res.body.size()) + textos::kBytes;
-      if (req.has_header("Range")) summary += textos::kFaixa + req.get_header_value("Range");
-    }
     std::string line = req.remote_addr + " " + req.method + " " + req.path + " " +
                        std::to_string(res.status);
     if (!summary.empty()) line += " " + summary;
@@ -93,7 +109,51 @@ platform::Status UpdateService::Run() {
   return platform::Status::Ok();
 }
 
-void UpdateService::Stop() { server_.stop(); }
+void UpdateService::Stop() {
+  stopping_ = true;
+  server_.stop();
+}
+
+void UpdateService::ServeReleaseFile(const httplib::Request& req, httplib::Response& res) {
+  const std::optional<MirrorFile> file = FileOfPath(config_.releases_folder, req.matches[1].str());
+  if (!file) {
+    res.status = 404;
+    return;
+  }
+  const std::uint64_t size = file->size;
+  const RangeAnswer plan = PlanRange(req.ranges, size);
+  if (plan == RangeAnswer::kUnsatisfiable) {
+    res.status = 416;
+    res.set_header("Content-Range", "bytes */" + std::to_string(size));
+    return;
+  }
+  request_summary = textos::kArquivo +
+                    std::to_string(plan == RangeAnswer::kPart ? PartLength(req.ranges[0], size)
+                                                              : size) +
+                    textos::kBytes;
+  if (req.has_header("Range")) request_summary += textos::kFaixa + req.get_header_value("Range");
+  auto in = std::make_shared<std::ifstream>(file->path, std::ios::binary);
+  if (!*in) {
+    res.status = 404;
+    request_summary.clear();
+    return;
+  }
+  // Read from the disk in bounded pieces as the client takes them (the
+  // library cuts the part asked for out of the whole): a large release
+  // costs the service no more memory than a small one.
+  res.set_content_provider(
+      static_cast<std::size_t>(size), "application/octet-stream",
+      [this, in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        if (stopping_) return false;
+        std::vector<char> buffer(std::min<std::size_t>(length, kChunkBytes));
+        in->clear();
+        in->seekg(static_cast<std::streamoff>(offset));
+        in->read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const std::streamsize got = in->gcount();
+        if (got <= 0) return false;
+        return sink.write(buffer.data(), static_cast<std::size_t>(got));
+      });
+}
 
 std::string UpdateService::FullAnswer(std::int32_t day, const std::string& answer_text,
                                       std::string* summary) {

@@ -7,6 +7,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <string>
 
 #include "platform/clock.h"
@@ -22,6 +23,11 @@ inline constexpr const char* kReleasePath = "/autoupdate/system/release/";
 
 class UpdateService {
  public:
+  // How long a client that takes nothing may hold a transfer.
+  static constexpr int kWriteTimeoutSeconds = 3;
+  // The most of a file read into memory at once.
+  static constexpr std::size_t kChunkBytes = 64 * 1024;
+
   UpdateService(ServiceConfig config, platform::Clock& clock, RequestLog& log);
   UpdateService(const UpdateService&) = delete;
   UpdateService& operator=(const UpdateService&) = delete;
@@ -40,6 +46,8 @@ class UpdateService {
  private:
   void AnswerQuery(const httplib::Request& req, httplib::Response& res);
   void AnswerIndirect(const httplib::Request& req, httplib::Response& res);
+  // A file of the releases folder, whole or the one range asked for.
+  void ServeReleaseFile(const httplib::Request& req, httplib::Response& res);
   // The answer with today's releases and the configured mirrors.
   std::string FullAnswer(std::int32_t day, const std::string& answer_text, std::string* summary);
 
@@ -47,7 +55,8 @@ class UpdateService {
   platform::Clock& clock_;
   RequestLog& log_;
   httplib::Server server_;
-  bool mounted_ = false;  // the releases folder is served
+  bool mounted_ = false;  // the releases folder is there to serve
+  std::atomic<bool> stopping_{false};  // transfers under way end at their next piece
 };
 
 }  // namespace update_service

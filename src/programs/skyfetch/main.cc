@@ -2,6 +2,7 @@
 // This entry point picks the Autoupdate window's backend (the Qt window when
 // the run is displayed and a display exists, the terminal otherwise), wires
 // the real machine into the run's steps, and runs it.
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "updater/programa_skyfetch.h"
 #include "updater/reinicia_monitor.h"
 #include "updater/sistemas_instalados.h"
+#include "updater/uso_skyfetch.h"
 
 #ifdef SKYFETCH_QT
 #include <QApplication>
@@ -30,8 +32,13 @@
 #endif
 
 int main(int argc, char** argv) {
-  const runtime::LinhaDeComando linha =
-      runtime::LeLinhaDeComando(std::vector<std::string>(argv + 1, argv + argc));
+  const std::vector<std::string> argumentos(argv + 1, argv + argc);
+  // Asked for its usage, it prints it and touches nothing.
+  if (updater::PedeAjuda(argumentos)) {
+    std::fputs(updater::TextoUso().c_str(), stdout);
+    return 0;
+  }
+  const runtime::LinhaDeComando linha = runtime::LeLinhaDeComando(argumentos);
   // The one way below to the machine: files, clock and system services.
   platform::RealEnv machine;
   platform::Env& env = machine.env();
