@@ -3,6 +3,10 @@
 // wait window in smf_espera.cc.
 #include "coordination/smf.h"
 
+#include "platform/lock_file.h"
+
+#include <map>
+#include <memory>
 #include <string>
 
 #include "dictionary/declaracoes.h"
@@ -23,6 +27,16 @@ namespace t = smf_textos;
 namespace {
 
 constexpr std::size_t kTamanhoPasta = 2000;
+
+// The locks that say this process lives, one per registration, by path.
+// They belong to the process, not to the object that took them: a row stays
+// this process's until Finaliza removes it, even when the object went
+// without it, so the lock is held until then (or until the process ends,
+// which frees it in every way it can end).
+std::map<std::string, std::unique_ptr<platform::LockFile>>& TravasDeVida() {
+  static auto* travas = new std::map<std::string, std::unique_ptr<platform::LockFile>>();
+  return *travas;
+}
 constexpr std::size_t kTamanhoNome = 100;
 constexpr std::size_t kTamanhoDescricao = 100;
 constexpr std::size_t kTamanhoErro = 400;
@@ -189,7 +203,22 @@ bool Smf::Inicializa() {
     if (pode || leitura_falhou_) {
       // A table that was busy or could not be read is tried again, as an add
       // that failed: only a decision from what was read ends the attempts.
-      if (pode && Adiciona()) {
+      // The lock before the row: from the moment the row is there, this
+      // computer's other processes can tell whether its process lives. A
+      // folder that keeps no locks registers as before; a lock held by a
+      // process of this computer (its row comes, or goes) is tried again.
+      bool vida = true;
+      if (pode) {
+        auto trava = std::make_unique<platform::LockFile>();
+        const std::string caminho = ArquivoVida(nome_);
+        const platform::Status tomada = trava->TryAcquire(caminho);
+        vida = tomada.code() != platform::kLockViolation;
+        if (tomada.ok()) {
+          TravasDeVida()[caminho] = std::move(trava);
+          caminho_vida_ = caminho;
+        }
+      }
+      if (pode && vida && Adiciona()) {
         registrado_ = true;
         if (EhGeral()) {
           // The monitor is told when it can be; the general process runs
@@ -310,6 +339,8 @@ void Smf::Finaliza() {
   if (!arquivo_crash_.empty()) RemoveArquivo(arquivo_crash_);
   arquivo_crash_.clear();
   registrado_ = false;
+  if (!caminho_vida_.empty()) TravasDeVida().erase(caminho_vida_);
+  caminho_vida_.clear();
 }
 
 std::string Smf::ArquivoParada(std::string_view nome) const {

@@ -105,6 +105,13 @@ class Smf {
   bool FalhaLeitura();
   void InterrompeProcessos();
   bool Adiciona();
+  // The lock a registered process of this computer holds while it runs,
+  // beside the table, one per name and computer.
+  std::string ArquivoVida(std::string_view nome) const;
+  // Whether registro_ is a row that a process of this computer added and
+  // that process is gone: its lock can be taken. A row of another computer,
+  // or where the folder keeps no locks, cannot be judged here: false.
+  bool DonoMortoNesteComputador();
   // A row by name into registro_; false with the engine's error otherwise.
   bool BuscaProcesso(std::string_view nome);
   std::string LinhaFechado() const;  // description + " por " + who, of registro_
@@ -136,6 +143,7 @@ class Smf {
   std::string semaforos_fechados_;     // blocking processes, CR LF between lines, at most 500
   bool registrado_ = false;            // this object has added its row
   std::string arquivo_crash_;          // this process's crash marker
+  std::string caminho_vida_;           // the lock this registration holds (see smf.cc)
 
   std::int32_t ultima_data_ = 0;       // what the last due heartbeat wrote
   std::int32_t ultima_hora_ = 0;

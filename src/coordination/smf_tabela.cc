@@ -10,6 +10,8 @@
 #include "platform/file_system.h"
 #include "platform/system_info.h"
 #include "coordination/smf.h"
+
+#include "platform/lock_file.h"
 #include "coordination/smf_textos.h"
 #include "text/clip.h"
 
@@ -108,9 +110,38 @@ void Smf::LimpaExpirados() {
     const std::int64_t minutos = MinutosDesdeBatida(
         hoje, agora, static_cast<std::int32_t>(registro_.Integer(t::kCampoData)),
         static_cast<std::int32_t>(registro_.Integer(t::kCampoHora)));
-    // A row that cannot be deleted now goes at the next cleaning.
-    if (registro_.Integer(t::kCampoTimeOut) < minutos) (void)tabela_.Delete();
+    // A row that cannot be deleted now goes at the next cleaning. A row of
+    // a process of this computer that is gone goes at once: waiting out its
+    // time-out would keep everyone out for minutes after a crash.
+    if (registro_.Integer(t::kCampoTimeOut) < minutos || DonoMortoNesteComputador()) {
+      (void)tabela_.Delete();
+    }
   }
+}
+
+std::string Smf::ArquivoVida(std::string_view nome) const {
+  const auto limpo = [](std::string_view texto) {
+    std::string out;
+    for (const char c : text::Clip(texto)) {
+      const bool simples = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '_';
+      out += simples ? c : '_';
+    }
+    return out;
+  };
+  return std::string(text::Clip(pasta_)) + "/" + t::kPrefixoVida + limpo(nome) + "-" +
+         limpo(glo_.NomeComputador) + t::kExtensaoVida;
+}
+
+bool Smf::DonoMortoNesteComputador() {
+  const std::string computador(text::Clip(glo_.NomeComputador));
+  if (computador.empty()) return false;
+  const std::string usuario = registro_.Clipped(t::kCampoUsuario);
+  if (usuario.find(std::string(t::kEm) + computador + t::kDesde) == std::string::npos) return false;
+  // Its lock is free only when no process holds it: the one that added the
+  // row took it first and holds it while it lives.
+  platform::LockFile sonda;
+  return sonda.TryAcquire(ArquivoVida(registro_.Clipped(t::kCampoSemaforo))).ok();
 }
 
 bool Smf::BuscaProcesso(std::string_view nome) {

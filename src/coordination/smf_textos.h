@@ -22,6 +22,9 @@ inline constexpr const char* kChavePrimaria = "ARQSMF:PK_SEMAFORO";
 
 // Who runs a process: user + " em " + computer + " desde " + date + " às " + time.
 inline constexpr const char* kEm = " em ";
+// The lock a registered process holds while it lives: "smf-NAME-COMPUTER.lck".
+inline constexpr const char* kPrefixoVida = "smf-";
+inline constexpr const char* kExtensaoVida = ".lck";
 inline constexpr const char* kDesde = " desde ";
 inline constexpr const char* kAs = " às ";
 // A line of SemaforosFechados: description + " por " + who.

@@ -8,6 +8,7 @@
 
 #include "platform/file_system.h"
 #include "platform/path.h"
+#include "platform/process.h"
 #include "platform/system_info.h"
 #include "text/case.h"
 #include "text/clip.h"
@@ -187,7 +188,43 @@ JobOutcome RunJob(runtime::Utilitario& util, const std::string& archive, Action 
   return outcome;
 }
 
+constexpr const char* kMarcaProcesso = ".processo-";
+
+// "2026-12-11_10-20-30_1234567": the name an extraction work folder gets.
+bool NomePastaTrabalho(std::string_view nome) {
+  constexpr std::string_view kForma = "9999-99-99_99-99-99_9999999";
+  if (nome.size() != kForma.size()) return false;
+  for (std::size_t i = 0; i < nome.size(); ++i) {
+    const bool digito = nome[i] >= '0' && nome[i] <= '9';
+    if (kForma[i] == '9' ? !digito : nome[i] != kForma[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+void RemoveDeadWorkFolders(runtime::Utilitario& util, std::string_view temp_folder) {
+  std::vector<platform::DirEntry> pastas;
+  // Only folders that carry the mark of a process are looked into further.
+  (void)platform::ListDirectory(temp_folder, "*", platform::ListWhat::kFoldersOnly,
+                                &pastas);
+  for (const platform::DirEntry& pasta : pastas) {
+    if (!NomePastaTrabalho(pasta.name)) continue;
+    const std::string caminho = platform::JoinPath(temp_folder, pasta.name);
+    std::vector<platform::DirEntry> marcas;
+    (void)platform::ListDirectory(caminho, std::string(kMarcaProcesso) + "*",
+                                  platform::ListWhat::kFoldersOnly, &marcas);
+    if (marcas.size() != 1) continue;  // not one of ours, or not ours to judge
+    const std::string numero = marcas[0].name.substr(std::string_view(kMarcaProcesso).size());
+    if (numero.empty() || numero.size() > 9 ||
+        numero.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    const int pid = std::stoi(numero);
+    if (pid <= 0 || pid == platform::CurrentProcessId() || platform::ProcessAlive(pid)) continue;
+    RemovePastaTudo(util, caminho);
+  }
+}
 
 bool TestaZip(runtime::Utilitario& util, std::string_view archive, std::uint64_t max_entry) {
   const std::string path = text::Minusculas(text::Clip(util.ExpandePastas(archive)));
@@ -248,6 +285,10 @@ int ZipExtractor::Descompacta(std::string_view archive, std::uint64_t max_entry)
 
 std::string ZipExtractor::WorkFolder() {
   const std::string temp = glo_.PastaTemp.empty() ? platform::TempDirectory() : glo_.PastaTemp;
+  if (!limpou_pasta_temp_) {
+    RemoveDeadWorkFolders(util_, temp);
+    limpou_pasta_temp_ = true;
+  }
   const std::string stamp = platform::FormatDateIso(clock_.Today()) + "_" +
                             platform::FormatTimeDashes(clock_.Now()) + "_";
   std::string work;
@@ -255,7 +296,12 @@ std::string ZipExtractor::WorkFolder() {
     work = platform::JoinPath(
         temp, stamp + std::to_string(platform::RandomInt(kWorkRandomLow, kWorkRandomHigh)));
   } while (platform::PathExists(work));
-  return util_.CriaCaminho(work) ? work : std::string();
+  if (!util_.CriaCaminho(work)) return std::string();
+  // Who works here: a killed run's folder is told by its process being gone.
+  // A folder, so that the files moved out of the work folder never take it.
+  (void)platform::MakeDirectory(
+      platform::JoinPath(work, kMarcaProcesso + std::to_string(platform::CurrentProcessId())));
+  return work;
 }
 
 int ZipExtractor::MoveFiles(const std::string& work, const std::string& folder) {

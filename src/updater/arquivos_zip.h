@@ -32,6 +32,11 @@ bool MoveArquivo(runtime::Utilitario& util, std::string_view source,
 // why the folder itself could not be removed.
 void RemovePastaTudo(runtime::Utilitario& util, std::string_view folder);
 
+// Removes the extraction work folders in temp_folder whose process is gone
+// (a killed run's half-extracted files); folders of running processes, and
+// folders that do not say whose they are, stay.
+void RemoveDeadWorkFolders(runtime::Utilitario& util, std::string_view temp_folder);
+
 // Extraction of an archive's top-level files into a folder. Each extraction
 // works in a fresh folder under the temp folder and moves what it got from
 // there, so a half-done job never mixes with the destination's files.
@@ -57,6 +62,7 @@ class ZipExtractor {
  private:
   // A new work folder, created; "" when it could not be made.
   std::string WorkFolder();
+  bool limpou_pasta_temp_ = false;  // the dead runs' work folders went once
   // Moves every file (not folder) of work into folder; how many moved.
   int MoveFiles(const std::string& work, const std::string& folder);
 

@@ -21,6 +21,7 @@ namespace updater {
 namespace {
 
 constexpr int kTentativasExcluirCopia = 5;
+constexpr std::size_t kTamanhoMaximoPasta = 2000;
 constexpr int kTentativasCopiar = 50;
 // The delete's errors that mean another copy is still running.
 constexpr const char* kErroAcessoNegado = "(5)";
@@ -82,7 +83,25 @@ void ProgramaSkyfetch::ResolvePastas() {
   // The temporary files of the downloads and the signals go to the
   // system's temporary folder.
   instalacao.DefinePastaTemp();
-  (void)CriaPastasSkyfetch(p_, a_.util);
+  // The family keeps a folder in at most 2000 characters (the process
+  // table's folder among them): a longer one is cut, and the run would be
+  // refused for a folder that "does not exist". Said as it is.
+  for (const auto& [nome, pasta] : {std::pair{textos::kPastaSistema, p_.pasta_original},
+                                    std::pair{textos::kPastaDados, p_.pasta_configuracao}}) {
+    if (pasta.size() <= kTamanhoMaximoPasta) continue;
+    const std::string motivo = std::string(textos::kPastaLongaDemais) + nome + std::to_string(pasta.size()) +
+                               textos::kCaracteresAte + std::to_string(kTamanhoMaximoPasta) + ")";
+    (void)a_.util.GravaLog(motivo, log_);
+    a_.ui.ShowStatus(motivo);
+  }
+  if (!CriaPastasSkyfetch(p_, a_.util)) {
+    // The run goes on as far as it can, but a folder it cannot make (a
+    // name too long, no rights) is said at once: what fails later may end
+    // where nobody sees it (the log lies in those folders).
+    const std::string motivo = textos::kPastasNaoCriadas + a_.util.UltimoErro();
+    (void)a_.util.GravaLog(motivo, log_);
+    a_.ui.ShowStatus(motivo);
+  }
 }
 
 void ProgramaSkyfetch::EncerraSemSessao(UpdateServiceClient& servico) {

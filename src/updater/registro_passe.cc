@@ -95,7 +95,9 @@ std::optional<CopiaPasse> LeCopia(const std::vector<std::string_view>& campos) {
   const auto [fim, erro] =
       std::from_chars(tamanho.data(), tamanho.data() + tamanho.size(), copia.tamanho);
   if (erro != std::errc() || fim != tamanho.data() + tamanho.size()) return std::nullopt;
-  copia.sha256 = std::string(campos[6]);
+  std::optional<std::string> sha256 = Decodifica(campos[6]);
+  if (!sha256) return std::nullopt;
+  copia.sha256 = std::move(*sha256);
   for (std::size_t i = 7; i < campos.size(); ++i) {
     std::optional<std::string> pasta = Decodifica(campos[i]);
     if (!pasta) return std::nullopt;

@@ -58,6 +58,9 @@ inline constexpr const char* kConsultandoInternet =
     "Consultando última versão dos sistemas disponível na internet...";
 inline constexpr const char* kVerificandoSistemas =
     "Verificanco sistemas que precisam de atualização...";
+inline constexpr const char* kPastaLongaDemais = "*** Caminho longo demais: ";
+inline constexpr const char* kCaracteresAte = " caracteres (até ";
+inline constexpr const char* kPastasNaoCriadas = "*** Pastas de trabalho do Skyfetch não criadas: ";
 inline constexpr const char* kSessaoRecusada = "*** Atualização não iniciada: ";
 inline constexpr const char* kLogVersoesInstaladas = "Versões instaladas: ";
 inline constexpr const char* kNenhumPrecisa = "*** NENHUM SISTEMA PRECISA SER ATUALIZADO ***";

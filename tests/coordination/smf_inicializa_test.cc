@@ -427,7 +427,8 @@ TEST_F(SmfInicializaTest, DamagedOrForeignTableIsThrownAwayAndMadeAgain) {
     ASSERT_TRUE(smf->Inicializa()) << smf->Erro();
     EXPECT_EQ(Nomes(), std::vector<std::string>{"p"});
     smf->Finaliza();
-    EXPECT_EQ(Nomes(dados), std::vector<std::string>{"arqsmf.tps"});
+    // The table alone (beside the lock a registered process held).
+    EXPECT_EQ(Nomes(dados, "*.?ps*"), std::vector<std::string>{"arqsmf.tps"});
     ASSERT_TRUE(platform::RemoveFile(dados + "/arqsmf.tps", platform::DefaultFileSystem()).ok());
   }
 }
@@ -442,7 +443,7 @@ TEST_F(SmfInicializaTest, TableOfAnotherLetterCaseIsTheSameTable) {
   auto smf = Processo("WINDOWS", "d");
   EXPECT_FALSE(smf->Inicializa());
   EXPECT_TRUE(smf->Erro().starts_with("Um processo semelhante ")) << smf->Erro();
-  EXPECT_EQ(Nomes(dados), std::vector<std::string>{"ArqSmf.Tps"});
+  EXPECT_EQ(Nomes(dados, "*.?ps*"), std::vector<std::string>{"ArqSmf.Tps"});
 }
 
 // A table another program holds for a moment (a commit, a key rebuild) is

@@ -81,19 +81,6 @@ class AtualizacaoTest : public E2eSkyfetchTest {
     ASSERT_TRUE(tabela.Add(r));
   }
 
-  // Moves the general process's heartbeat back a day, as if its dead run
-  // had been gone long enough for its registration to count as abandoned.
-  void EnvelheceGeral() {
-    tables::Table tabela(platform::DefaultFileSystem());
-    tabela.Point(dictionary::DeclaracaoArqSmf(), JoinPath(sistema_, "Dados/ArqSmf.tps"));
-    ASSERT_TRUE(tabela.Open(tables::OpenMode::kShared));
-    tables::Record r(dictionary::DeclaracaoArqSmf());
-    ASSERT_TRUE(r.SetText("ARQSMF:SEMAFORO", "geral"));
-    if (!tabela.Get("ARQSMF:PK_SEMAFORO", &r)) return;  // the kill came before it registered
-    ASSERT_TRUE(r.SetInteger("ARQSMF:DATASEMAFORO", r.Integer("ARQSMF:DATASEMAFORO") - 1));
-    ASSERT_TRUE(tabela.Put(r));
-  }
-
   std::string versao_nova_;
 };
 
@@ -290,10 +277,9 @@ TEST_F(AtualizacaoTest, ASkyfetchKilledDuringTheInstallIsFinishedByTheNextRun) {
     const int novas_no_kill = novas();
     if (novas_no_kill > 0 && novas_no_kill < kBibliotecas) ++misturados;
 
-    // The dead run's registration counts as abandoned only minutes later:
-    // it is made old at once, as the waiting would.
-    EnvelheceGeral();
+    // The dead run's registration is freed at once on its own computer.
     EXPECT_EQ(RodaSessao(), 0) << saida_;
+    EXPECT_THAT(saida_, Not(HasSubstr("Atualização não iniciada")));
     EsperaVersaoNova();
     EXPECT_EQ(novas(), kBibliotecas);
     EXPECT_FALSE(platform::PathExists(registro));

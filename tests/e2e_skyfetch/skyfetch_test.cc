@@ -153,6 +153,25 @@ TEST_F(E2eSkyfetchTest, AskedForHelpItPrintsTheUsageAndMakesNothing) {
   }
 }
 
+TEST_F(E2eSkyfetchTest, AConfigurationFolderTooLongOrThatCannotBeMadeIsSaid) {
+  InstalacaoPadrao();
+  const struct {
+    int niveis;       // of 200 characters each
+    bool criavel;     // within what a path may have on this system
+  } casos[] = {{19, true}, {21, false}};
+  for (const auto& caso : casos) {
+    std::string longa = tmp_.path();
+    for (int i = 0; i < caso.niveis; ++i) longa += "/" + std::string(200, 'p');
+    EXPECT_EQ(RodaSessao({"pc=" + longa}), 0) << saida_;
+    EXPECT_THAT(saida_, HasSubstr("*** Caminho longo demais: Pasta dos Dados:  " +
+                                  std::to_string(longa.size()) + " caracteres (até 2000)"));
+    EXPECT_EQ(saida_.find("*** Pastas de trabalho do Skyfetch não criadas: ") == std::string::npos,
+              caso.criavel)
+        << saida_;
+    EXPECT_THAT(saida_, HasSubstr("*** Atualização não iniciada: "));
+  }
+}
+
 TEST_F(E2eSkyfetchTest, NoSystemFoundEndsWithOneAndALogLineWhenHidden) {
   IniciaServico(Config());
   EXPECT_EQ(RodaSessao({"display=0"}), 1) << saida_;

@@ -356,8 +356,8 @@ TEST_F(E2eSmfTest, OneNonInterruptibleProcessKeepsTheGeneralProcessOutAndNobodyI
 }
 
 TEST_F(E2eSmfTest, KilledProcessLeavesRowAndCrashMarkerUntilTheRowIsAbandoned) {
-  processos_.reserve(2);
-  Filho& morto = Inicia("morto", {"nome=importa", "descricao=Importação"});
+  processos_.reserve(3);
+  Filho& morto = Inicia("morto", {"nome=importa", "descricao=Importação", "computador=ESCRITORIO1"});
   ASSERT_TRUE(Aguarda(morto, "Inicializa"));
   ASSERT_EQ(morto.Resultado("Inicializa"), "1");
   ASSERT_EQ(::kill(morto.pid, SIGKILL), 0);
@@ -369,8 +369,9 @@ TEST_F(E2eSmfTest, KilledProcessLeavesRowAndCrashMarkerUntilTheRowIsAbandoned) {
   const std::string marcador = pasta / ("tmp/crash/" + Crash()[0]);
   EXPECT_EQ(IniRead(marcador, "Crash", "Nome"), "importa");
 
-  // Still fresh: a new run of the same name is refused as a twin.
-  Filho& cedo = Inicia("cedo", {"nome=importa", "descricao=Importação"});
+  // Still fresh: another computer cannot tell a dead run from a live one,
+  // and a new run of the same name there is refused as a twin.
+  Filho& cedo = Inicia("cedo", {"nome=importa", "descricao=Importação", "computador=ESCRITORIO2"});
   ASSERT_TRUE(Termina(cedo));
   EXPECT_EQ(cedo.codigo, 1);
   EXPECT_TRUE(cedo.Resultado("Erro").starts_with("Um processo semelhante ")) << cedo.Resultado("Erro");
@@ -379,7 +380,8 @@ TEST_F(E2eSmfTest, KilledProcessLeavesRowAndCrashMarkerUntilTheRowIsAbandoned) {
   // removes the row and registers; the marker stays as evidence.
   EnvelheceLinha("importa");
   const std::string fim = pasta / "fim";
-  Filho& novo = Inicia("novo", {"nome=importa", "descricao=Importação", "fim=" + fim});
+  Filho& novo = Inicia("novo", {"nome=importa", "descricao=Importação", "computador=ESCRITORIO2",
+                                "fim=" + fim});
   ASSERT_TRUE(Aguarda(novo, "Inicializa"));
   EXPECT_EQ(novo.Resultado("Inicializa"), "1") << novo.Resultado("Erro");
   const auto linhas = Linhas();
@@ -388,6 +390,34 @@ TEST_F(E2eSmfTest, KilledProcessLeavesRowAndCrashMarkerUntilTheRowIsAbandoned) {
   Cria(fim);
   ASSERT_TRUE(Termina(novo));
   EXPECT_EQ(Crash(), std::vector<std::string>{marcador.substr(marcador.rfind('/') + 1)});
+}
+
+TEST_F(E2eSmfTest, TheRowOfADeadProcessOfThisComputerIsFreedAtOnceALiveOnesIsNot) {
+  processos_.reserve(4);
+  const std::string fim = pasta / "fim";
+  Filho& vivo = Inicia("vivo", {"nome=exporta", "descricao=Exportação", "computador=ESCRITORIO1",
+                                "fim=" + fim});
+  Filho& morto = Inicia("morto", {"nome=importa", "descricao=Importação", "computador=ESCRITORIO1"});
+  ASSERT_TRUE(Aguarda(vivo, "Inicializa"));
+  ASSERT_TRUE(Aguarda(morto, "Inicializa"));
+  ASSERT_EQ(morto.Resultado("Inicializa"), "1");
+  ASSERT_EQ(::kill(morto.pid, SIGKILL), 0);
+  ASSERT_TRUE(Termina(morto));
+
+  // The dead run's row goes at once on its own computer, minutes before its
+  // time-out.
+  Filho& novo = Inicia("novo", {"nome=importa", "descricao=Importação", "computador=ESCRITORIO1"});
+  ASSERT_TRUE(Aguarda(novo, "Inicializa"));
+  EXPECT_EQ(novo.Resultado("Inicializa"), "1") << novo.Resultado("Erro");
+  // The live one keeps its row: its twin is refused.
+  Filho& gemeo = Inicia("gemeo", {"nome=exporta", "descricao=Exportação", "computador=ESCRITORIO1"});
+  ASSERT_TRUE(Termina(gemeo));
+  EXPECT_EQ(gemeo.codigo, 1);
+  EXPECT_TRUE(gemeo.Resultado("Erro").starts_with("Um processo semelhante ")) << gemeo.Resultado("Erro");
+  Cria(fim);
+  ASSERT_TRUE(Termina(vivo));
+  ::kill(novo.pid, SIGKILL);
+  ASSERT_TRUE(Termina(novo));
 }
 
 TEST_F(E2eSmfTest, ShutdownSignalStopsEveryRunningProcessForGood) {

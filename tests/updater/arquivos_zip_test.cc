@@ -1,6 +1,7 @@
 #include "updater/arquivos_zip.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -8,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -167,6 +169,31 @@ TEST_F(ArquivosZipTest, AnEntryLargerThanTheBoundIsNeitherTestedNorExtracted) {
   // Within its bound the same archive is sound.
   EXPECT_TRUE(TestaZip(util, bomba, 8 << 20));
   EXPECT_EQ(extractor.DescompactaPara(bomba, destino, 8 << 20), 1);
+}
+
+TEST_F(ArquivosZipTest, AKilledRunsWorkFolderGoesWithTheNextExtraction) {
+  const pid_t filho = ::fork();
+  if (filho == 0) std::_Exit(0);
+  ASSERT_GT(filho, 0);
+  ASSERT_EQ(::waitpid(filho, nullptr, 0), filho);
+  // A dead run's folder, a running one's (the first process never ends), and
+  // a folder that does not say whose it is.
+  const std::string morta = glo.PastaTemp + "/2026-12-10_09-00-00_1234567";
+  const std::string viva = glo.PastaTemp + "/2026-12-10_09-00-01_2345678";
+  const std::string alheia = glo.PastaTemp + "/2026-12-10_09-00-02_3456789";
+  for (const auto& [pasta, marca] : {std::pair{morta, std::to_string(filho)}, std::pair{viva, std::string("1")},
+                                     std::pair{alheia, std::string()}}) {
+    ASSERT_TRUE(util.CriaCaminho(pasta));
+    if (!marca.empty()) ASSERT_TRUE(platform::MakeDirectory(pasta + "/.processo-" + marca).ok());
+    Escreve(pasta + "/merivault.exe", std::string(1000, 'm'));
+  }
+  const std::string archive = Zip("a.zip", {{"a.dll", "abc"}});
+
+  EXPECT_EQ(extractor.DescompactaPara(archive, destino, kTetoArquivo), 1);
+  EXPECT_FALSE(platform::PathExists(morta));
+  EXPECT_TRUE(platform::PathExists(viva + "/merivault.exe"));
+  EXPECT_TRUE(platform::PathExists(alheia + "/merivault.exe"));
+  EXPECT_THAT(Nomes(destino), ElementsAre("a.dll"));  // the mark is never moved with the files
 }
 
 TEST_F(ArquivosZipTest, SevenZipIsTheSecondWay) {

@@ -23,6 +23,7 @@ RegistroPasse Exemplo() {
   novo.acao = AcaoPasse::kNovo;
   novo.destino = "/sis/novos/sub/linha\nquebrada%0A.dll";  // escapes must not be read twice
   novo.fonte = "/cfg/x\r.dll";
+  novo.sha256 = "0%\t1";  // no digest of ours, but whatever a damaged record holds
   novo.pastas_criadas = {"/sis/novos/sub", "/sis/novos"};
   CopiaPasse repete = novo;
   repete.acao = AcaoPasse::kRepete;
