@@ -207,10 +207,13 @@ bool Smf::Inicializa() {
       // computer's other processes can tell whether its process lives. A
       // folder that keeps no locks registers as before; a lock held by a
       // process of this computer (its row comes, or goes) is tried again.
+      const std::int32_t hoje = clock_.Today();
+      const std::int32_t agora = clock_.Now();
       bool vida = true;
       if (pode) {
         auto trava = std::make_unique<platform::LockFile>();
-        const std::string caminho = ArquivoVida(nome_);
+        const std::string caminho = ArquivoVida(nome_, platform::FormatDateBr(hoje),
+                                                platform::FormatTimeColons(agora));
         const platform::Status tomada = trava->TryAcquire(caminho);
         vida = tomada.code() != platform::kLockViolation;
         if (tomada.ok()) {
@@ -218,7 +221,7 @@ bool Smf::Inicializa() {
           caminho_vida_ = caminho;
         }
       }
-      if (pode && vida && Adiciona()) {
+      if (pode && vida && Adiciona(hoje, agora)) {
         registrado_ = true;
         if (EhGeral()) {
           // The monitor is told when it can be; the general process runs
@@ -285,7 +288,8 @@ bool Smf::Atualiza() {
           }
         } else if (tabela_.error().number == tables::kRecordNotFound) {
           // Removed by someone (as abandoned, perhaps): the row comes back.
-          if (Adiciona()) {
+          // Its new start names no lock: others judge it by its time-out.
+          if (Adiciona(clock_.Today(), clock_.Now())) {
             resultado = true;
             break;
           }
@@ -339,7 +343,11 @@ void Smf::Finaliza() {
   if (!arquivo_crash_.empty()) RemoveArquivo(arquivo_crash_);
   arquivo_crash_.clear();
   registrado_ = false;
-  if (!caminho_vida_.empty()) TravasDeVida().erase(caminho_vida_);
+  if (!caminho_vida_.empty()) {
+    // Removed while still held: nobody takes it for a dead process's.
+    (void)platform::RemoveFile(caminho_vida_, util_.env().files);
+    TravasDeVida().erase(caminho_vida_);
+  }
   caminho_vida_.clear();
 }
 

@@ -104,13 +104,17 @@ class Smf {
   // PodeIniciar's refusal when the table could not be read: tried again.
   bool FalhaLeitura();
   void InterrompeProcessos();
-  bool Adiciona();
-  // The lock a registered process of this computer holds while it runs,
-  // beside the table, one per name and computer.
-  std::string ArquivoVida(std::string_view nome) const;
-  // Whether registro_ is a row that a process of this computer added and
-  // that process is gone: its lock can be taken. A row of another computer,
-  // or where the folder keeps no locks, cannot be judged here: false.
+  // Adds this process's row, registered since hoje at agora.
+  bool Adiciona(std::int32_t hoje, std::int32_t agora);
+  // The lock a registration of this computer holds while its process runs,
+  // beside the table: one file per registration, named after its name, the
+  // computer and the start its row records ("dd/mm/yyyy", "hh:mm:ss").
+  std::string ArquivoVida(std::string_view nome, std::string_view data,
+                          std::string_view hora) const;
+  // Whether registro_ is a row that a process of this computer registered
+  // with its lock and that process is gone: the lock file is there and free
+  // (it goes then). A row of another computer, or of a program that takes
+  // no such lock (the family's other programs), cannot be judged: false.
   bool DonoMortoNesteComputador();
   // A row by name into registro_; false with the engine's error otherwise.
   bool BuscaProcesso(std::string_view nome);

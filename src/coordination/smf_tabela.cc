@@ -119,7 +119,8 @@ void Smf::LimpaExpirados() {
   }
 }
 
-std::string Smf::ArquivoVida(std::string_view nome) const {
+std::string Smf::ArquivoVida(std::string_view nome, std::string_view data,
+                             std::string_view hora) const {
   const auto limpo = [](std::string_view texto) {
     std::string out;
     for (const char c : text::Clip(texto)) {
@@ -129,19 +130,39 @@ std::string Smf::ArquivoVida(std::string_view nome) const {
     }
     return out;
   };
+  const auto digitos = [](std::string_view texto) {
+    std::string out;
+    for (const char c : texto) {
+      if (c >= '0' && c <= '9') out += c;
+    }
+    return out;
+  };
   return std::string(text::Clip(pasta_)) + "/" + t::kPrefixoVida + limpo(nome) + "-" +
-         limpo(glo_.NomeComputador) + t::kExtensaoVida;
+         limpo(glo_.NomeComputador) + "-" + digitos(data) + "-" + digitos(hora) + t::kExtensaoVida;
 }
 
 bool Smf::DonoMortoNesteComputador() {
   const std::string computador(text::Clip(glo_.NomeComputador));
   if (computador.empty()) return false;
+  // "USER em COMPUTER desde dd/mm/yyyy às hh:mm:ss"
   const std::string usuario = registro_.Clipped(t::kCampoUsuario);
-  if (usuario.find(std::string(t::kEm) + computador + t::kDesde) == std::string::npos) return false;
-  // Its lock is free only when no process holds it: the one that added the
-  // row took it first and holds it while it lives.
+  const std::string marca = std::string(t::kEm) + computador + t::kDesde;
+  const std::size_t em = usuario.find(marca);
+  if (em == std::string::npos) return false;
+  const std::string inicio = usuario.substr(em + marca.size());
+  const std::size_t as = inicio.find(t::kAs);
+  if (as == std::string::npos) return false;
+  const std::string caminho = ArquivoVida(registro_.Clipped(t::kCampoSemaforo), inicio.substr(0, as),
+                                          inicio.substr(as + std::string_view(t::kAs).size()));
+  // No lock file: registered by a program that takes none, whose life
+  // cannot be told from here.
+  if (!platform::IsRegularFile(caminho)) return false;
+  // Free only when no process holds it: the one that registered took it
+  // before its row was added and holds it while it lives.
   platform::LockFile sonda;
-  return sonda.TryAcquire(ArquivoVida(registro_.Clipped(t::kCampoSemaforo))).ok();
+  if (!sonda.TryAcquire(caminho).ok()) return false;
+  (void)platform::RemoveFile(caminho, util_.env().files);
+  return true;
 }
 
 bool Smf::BuscaProcesso(std::string_view nome) {
@@ -231,10 +252,8 @@ void Smf::InterrompeProcessos() {
   }
 }
 
-bool Smf::Adiciona() {
+bool Smf::Adiciona(std::int32_t hoje, std::int32_t agora) {
   const runtime::Globais& glo = glo_;
-  const std::int32_t hoje = clock_.Today();
-  const std::int32_t agora = clock_.Now();
   registro_.Clear();
   const std::string usuario = glo.NomeUsuario + t::kEm + glo.NomeComputador + t::kDesde +
                               platform::FormatDateBr(hoje) + t::kAs +

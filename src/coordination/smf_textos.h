@@ -22,7 +22,8 @@ inline constexpr const char* kChavePrimaria = "ARQSMF:PK_SEMAFORO";
 
 // Who runs a process: user + " em " + computer + " desde " + date + " às " + time.
 inline constexpr const char* kEm = " em ";
-// The lock a registered process holds while it lives: "smf-NAME-COMPUTER.lck".
+// The lock a registration holds while its process lives:
+// "smf-NAME-COMPUTER-YYYYMMDD-HHMMSS.lck" (its start).
 inline constexpr const char* kPrefixoVida = "smf-";
 inline constexpr const char* kExtensaoVida = ".lck";
 inline constexpr const char* kDesde = " desde ";

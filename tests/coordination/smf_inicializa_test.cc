@@ -4,6 +4,8 @@
 // a damaged table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "platform/file_system.h"
@@ -431,6 +433,31 @@ TEST_F(SmfInicializaTest, DamagedOrForeignTableIsThrownAwayAndMadeAgain) {
     EXPECT_EQ(Nomes(dados, "*.?ps*"), std::vector<std::string>{"arqsmf.tps"});
     ASSERT_TRUE(platform::RemoveFile(dados + "/arqsmf.tps", platform::DefaultFileSystem()).ok());
   }
+}
+
+// A row of this computer is freed before its time-out only when the lock its
+// registration took is there and free: the family's other programs take no
+// such lock, and their rows are theirs while they may live.
+TEST_F(SmfInicializaTest, OnlyARowWhoseOwnLockIsFreeIsTakenForADeadProcessOfThisComputer) {
+  const std::string desde = "ANA em PC-01 desde 11/12/2026 às 10:00:00";
+  Linha sem_trava = Viva("merivault");
+  sem_trava.usuario = desde;
+  InsereLinha(sem_trava);
+  Linha morta = Viva("importa");
+  morta.usuario = desde;
+  InsereLinha(morta);
+  Linha de_outro = Viva("exporta");  // PC-02's
+  InsereLinha(de_outro);
+  // The lock the dead registration left, free; another computer's the same.
+  Escreve(dados + "/smf-importa-PC-01-11122026-100000.lck", "");
+  Escreve(dados + "/smf-exporta-PC-01-11122026-100000.lck", "");
+
+  auto smf = Processo("geral", "Atualização do sistema");
+  EXPECT_FALSE(smf->Inicializa());  // the live rows keep the general process out
+  std::vector<std::string> nomes = Nomes();
+  std::sort(nomes.begin(), nomes.end());
+  EXPECT_EQ(nomes, (std::vector<std::string>{"exporta", "merivault"}));
+  EXPECT_FALSE(platform::PathExists(dados + "/smf-importa-PC-01-11122026-100000.lck"));
 }
 
 TEST_F(SmfInicializaTest, TableOfAnotherLetterCaseIsTheSameTable) {
