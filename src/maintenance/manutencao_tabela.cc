@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <vector>
 
 #include "dictionary/catalogo.h"
@@ -13,6 +14,7 @@
 #include "tables/field_value.h"
 #include "tables/owner_password.h"
 #include "tables/record.h"
+#include "tables/repair_files.h"
 #include "text/case.h"
 #include "text/clip.h"
 
@@ -26,7 +28,6 @@ constexpr int kAberturasExclusivas = 5;   // exclusive opens before the reindex 
 constexpr double kPausaAbertura = 2.0;    // seconds between them
 constexpr int kReconstrucoes = 3;         // key rebuilds, a duplicate sweep between two
 constexpr int kFechamentos = 100;         // closes tried after the write test
-constexpr int kMaiorSalva = 999999;       // highest number of a saved copy
 constexpr int kMaiorRemovidos = 9999;     // highest number of a day's file of removed records
 
 bool IsDamaged(const tables::TableError& erro) {
@@ -48,13 +49,6 @@ std::string WithStatus(const platform::Status& status) {
   return std::to_string(status.code()) + "-" + status.text();
 }
 
-// Name of a saved copy: three digits with leading zeros below 1000.
-std::string NomeSalva(const std::string& caminho, int numero) {
-  char digitos[16];
-  std::snprintf(digitos, sizeof digitos, "%03d", numero);
-  return caminho + "." + digitos;
-}
-
 // Whether two key entries hold the same value as the key compares them.
 bool SameKeyValue(const tables::TableDecl& decl, const tables::KeyDecl& chave,
                 const tables::Record& a, const tables::Record& b) {
@@ -74,6 +68,30 @@ bool SameKeyValue(const tables::TableDecl& decl, const tables::KeyDecl& chave,
 }
 
 }  // namespace
+
+std::vector<std::string> ConcluiTrabalhosInterrompidos(const std::string& pasta,
+                                                     platform::FileSystem& fs) {
+  (void)platform::RemoveStaleWorkFiles(pasta);
+  std::vector<std::string> linhas;
+  for (const tables::RepairRecoveryResult& r : tables::FinishInterruptedRepairs(
+           pasta, tables::CurrentOwnerPassword(), dictionary::ProcuraRotulo, fs)) {
+    switch (r.outcome) {
+      case tables::RepairRecovery::kFinished:
+        linhas.push_back(t::kReparoConcluido + r.table + t::kReparoConcluidoFim);
+        break;
+      case tables::RepairRecovery::kUndone:
+        linhas.push_back(t::kReparoDesfeito + r.table + t::kReparoDesfeitoMeio + r.from +
+                         t::kReparoDesfeitoFim);
+        break;
+      case tables::RepairRecovery::kFailed:
+        linhas.push_back(t::kReparoNaoRetomado + r.table + ": " + WithStatus(r.status));
+        break;
+      case tables::RepairRecovery::kNothingToDo:
+        break;
+    }
+  }
+  return linhas;
+}
 
 bool ResultadoTabela::ok() const { return status == t::kStatusOk; }
 
@@ -115,6 +133,7 @@ ResultadoTabela ManutencaoTabela::Trata(const std::string& caminho_dado, TipoMan
   decl_ = dictionary::ProcuraCatalogo(platform::FileName(caminho));
   if (decl_ == nullptr) return resultado;
   resultado.reconhecida = true;
+  if (!ConcluiVarreduraInterrompida(caminho, &resultado)) return resultado;
   erro_abertura_ = tables::TableError();
   for (int tentativa = 0; tentativa < kTentativas; ++tentativa) {
     if (Tentativa(caminho, tipo, tentativa + 1 == kTentativas, &resultado) == Seguimento::kFim) {
@@ -282,24 +301,127 @@ bool ManutencaoTabela::Varredura(tables::Table& tabela, ResultadoTabela* resulta
     return false;
   }
   if (repetidos.empty()) return true;
+  // The records go first to the pending file, then out of the table in one
+  // transaction, then the pending file is published as their CSV: after a
+  // kill anywhere, each record is in the table or in the pending file or
+  // CSV, and the next run tells which from the table (see
+  // ConcluiVarreduraInterrompida).
   if (!SaveRemovedRecords(tabela, repetidos, resultado)) return false;
-  if (!tabela.BeginTransaction()) {
-    Falha(resultado, t::kErroVarredura + WithFile(tabela.error()));
+  const std::string pendentes = tabela.path() + t::kRemovidosPendentes;
+  const auto desiste = [&](const tables::TableError& erro) {
+    (void)tabela.Rollback();
+    (void)platform::RemoveFile(pendentes, fs_);
+    Falha(resultado, t::kErroVarredura + WithFile(erro));
     return false;
-  }
+  };
+  if (!tabela.BeginTransaction()) return desiste(tabela.error());
   for (const std::int64_t numero : repetidos) {
     tables::Record registro(*decl_);
     if (!tabela.ReadRecordNumber(numero, &registro) || !tabela.Delete()) {
-      const tables::TableError erro = tabela.error();
-      (void)tabela.Rollback();
-      Falha(resultado, t::kErroVarredura + WithFile(erro));
+      return desiste(tabela.error());
+    }
+  }
+  if (!tabela.Commit()) return desiste(tabela.error());
+  return PublicaRemovidos(tabela.path(), resultado);
+}
+
+namespace {
+
+// The pending file of removed records, read back.
+struct Pendentes {
+  std::string csv;                    // the CSV's file name, in the table's folder
+  std::vector<std::int64_t> numeros;  // the records' numbers
+  std::string texto;                  // the CSV's text
+};
+
+std::string EscrevePendentes(const Pendentes& p) {
+  std::string texto = p.csv + "\n";
+  for (std::size_t i = 0; i < p.numeros.size(); ++i) {
+    texto += (i > 0 ? " " : "") + std::to_string(p.numeros[i]);
+  }
+  return texto + "\n" + p.texto;
+}
+
+bool LePendentes(const std::string& conteudo, Pendentes* p) {
+  const std::size_t fim_nome = conteudo.find('\n');
+  if (fim_nome == std::string::npos || fim_nome == 0) return false;
+  const std::size_t fim_numeros = conteudo.find('\n', fim_nome + 1);
+  if (fim_numeros == std::string::npos) return false;
+  p->csv = conteudo.substr(0, fim_nome);
+  if (p->csv.find_first_of("/\\") != std::string::npos) return false;
+  std::istringstream numeros(conteudo.substr(fim_nome + 1, fim_numeros - fim_nome - 1));
+  std::int64_t numero = 0;
+  while (numeros >> numero) {
+    if (numero <= 0) return false;
+    p->numeros.push_back(numero);
+  }
+  if (!numeros.eof() || p->numeros.empty()) return false;
+  p->texto = conteudo.substr(fim_numeros + 1);
+  return true;
+}
+
+}  // namespace
+
+bool ManutencaoTabela::PublicaRemovidos(const std::string& caminho, ResultadoTabela* resultado) {
+  const std::string pendentes = caminho + t::kRemovidosPendentes;
+  std::string conteudo;
+  Pendentes p;
+  platform::Status status = platform::ReadFile(pendentes, &conteudo);
+  if (!status.ok() || !LePendentes(conteudo, &p)) {
+    Falha(resultado, t::kPendentesIlegiveis + pendentes +
+                         (status.ok() ? std::string() : ": " + WithStatus(status)));
+    return false;
+  }
+  const std::string nome = platform::JoinPath(platform::ParentFolder(caminho), p.csv);
+  // A CSV already under its name was published by a run killed before it
+  // removed the pending file.
+  if (!platform::PathExists(nome)) {
+    status = platform::WriteFileAtomic(nome, p.texto, fs_);
+    if (!status.ok()) {
+      Falha(resultado, t::kErroGravarRemovidos + nome + ": " + WithStatus(status));
       return false;
     }
   }
-  if (!tabela.Commit()) {
-    const tables::TableError erro = tabela.error();
-    (void)tabela.Rollback();
-    Falha(resultado, t::kErroVarredura + WithFile(erro));
+  resultado->removidos = nome;
+  // The records are in their CSV: a pending file that stays is found
+  // published by the next run, which removes it.
+  (void)platform::RemoveFile(pendentes, fs_);
+  return true;
+}
+
+bool ManutencaoTabela::ConcluiVarreduraInterrompida(const std::string& caminho,
+                                                    ResultadoTabela* resultado) {
+  const std::string pendentes = caminho + t::kRemovidosPendentes;
+  if (!platform::IsRegularFile(pendentes)) return true;
+  std::string conteudo;
+  Pendentes p;
+  const platform::Status lido = platform::ReadFile(pendentes, &conteudo);
+  if (!lido.ok() || !LePendentes(conteudo, &p)) {
+    Falha(resultado, t::kPendentesIlegiveis + pendentes +
+                         (lido.ok() ? std::string() : ": " + WithStatus(lido)));
+    return false;
+  }
+  // The deletion is one transaction: either every listed record is still
+  // in the table, or none of those numbers holds it any more.
+  bool todos_presentes = false;
+  {
+    tables::Table tabela(fs_);
+    tabela.Point(*decl_, caminho);
+    if (tabela.OpenForReading()) {
+      todos_presentes = true;
+      tables::Record registro(*decl_);
+      for (const std::int64_t numero : p.numeros) {
+        if (!tabela.ReadRecordNumber(numero, &registro)) {
+          todos_presentes = false;
+          break;
+        }
+      }
+    }
+  }
+  if (!todos_presentes) return PublicaRemovidos(caminho, resultado);
+  const platform::Status status = platform::RemoveFile(pendentes, fs_);
+  if (!status.ok()) {
+    Falha(resultado, t::kErroVarredura + pendentes + ": " + WithStatus(status));
     return false;
   }
   return true;
@@ -334,18 +456,19 @@ bool ManutencaoTabela::SaveRemovedRecords(tables::Table& tabela, std::vector<std
   }
   // Written beside and renamed when whole: a file of that name is always
   // complete.
-  const platform::Status status = platform::WriteFileAtomic(nome, texto, fs_);
+  const Pendentes pendentes{platform::FileName(nome), numeros, texto};
+  const platform::Status status = platform::WriteFileAtomic(
+      tabela.path() + t::kRemovidosPendentes, EscrevePendentes(pendentes), fs_);
   if (!status.ok()) {
     Falha(resultado, t::kErroGravarRemovidos + nome + ": " + WithStatus(status));
     return false;
   }
-  resultado->removidos = nome;
   return true;
 }
 
 void ManutencaoTabela::Repara(const std::string& caminho, ResultadoTabela* resultado) {
-  const std::string exemplo = caminho + t::kExtensaoExemplo;
-  const std::string corrigido = caminho + t::kExtensaoCorrigido;
+  const std::string exemplo = caminho + tables::kExampleSuffix;
+  const std::string corrigido = caminho + tables::kRepairedSuffix;
 
   {
     tables::Table tabela(fs_);
@@ -396,8 +519,8 @@ void ManutencaoTabela::Repara(const std::string& caminho, ResultadoTabela* resul
   }
 
   std::string salva;
-  for (int n = 1; n <= kMaiorSalva; ++n) {
-    const std::string nome = NomeSalva(caminho, n);
+  for (int n = 1; n <= tables::kHighestSavedCopy; ++n) {
+    const std::string nome = tables::SavedCopyName(caminho, n);
     if (!platform::PathExists(nome)) {
       salva = nome;
       break;

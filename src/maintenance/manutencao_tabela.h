@@ -43,6 +43,15 @@ struct ResultadoTabela {
   bool ok() const;
 };
 
+// Puts right what killed runs left in pasta before its tables are listed:
+// every table whose repair was killed between its two renames goes back
+// under its name (see tables/repair_files.h), and the work files of
+// processes that no longer run go once a minute old (a fresh one may be
+// another computer's, whose process ids mean nothing here). One line for the log for each table put
+// back; empty when there was none.
+std::vector<std::string> ConcluiTrabalhosInterrompidos(const std::string& pasta,
+                                                     platform::FileSystem& fs);
+
 class ManutencaoTabela {
  public:
   // glo gives the table tool's executable; util waits (Espera), starts the
@@ -73,10 +82,20 @@ class ManutencaoTabela {
   // Removes the later records of each primary-key value; false with the
   // failure in *resultado.
   bool Varredura(tables::Table& tabela, ResultadoTabela* resultado);
-  // Writes the records numbered numeros to a new CSV beside the table, whole
-  // or not at all; false with the failure in *resultado.
+  // Writes the records numbered numeros, with the name of the CSV that will
+  // publish them, to the pending file beside the table, whole or not at
+  // all; false with the failure in *resultado.
   bool SaveRemovedRecords(tables::Table& tabela, std::vector<std::int64_t> numeros,
                           ResultadoTabela* resultado);
+  // Publishes the pending file's CSV under its name and removes the pending
+  // file; false with the failure in *resultado.
+  bool PublicaRemovidos(const std::string& caminho, ResultadoTabela* resultado);
+  // A sweep killed between writing its pending file and publishing it: when
+  // its deletion was committed (a listed record is gone) the CSV is
+  // published, else the pending file goes (every record is still in the
+  // table). When the table cannot be read to tell, it is published: a record
+  // listed twice is better than one lost. False with the failure.
+  bool ConcluiVarreduraInterrompida(const std::string& caminho, ResultadoTabela* resultado);
   void Repara(const std::string& caminho, ResultadoTabela* resultado);
   void Falha(ResultadoTabela* resultado, std::string mensagem);
 

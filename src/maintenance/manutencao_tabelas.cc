@@ -261,6 +261,8 @@ bool ManutencaoTabelas::PreencheLista() {
         Aviso(kSelecioneTabela, kCaptionAtencao, false);
         return false;
       }
+      const std::string pasta_tabela = platform::ParentFolder(tabela);
+      RetomaReparos(pasta_tabela.empty() ? "." : pasta_tabela);
       if (!platform::PathExists(tabela)) {
         Aviso(kTabelaNaoEncontradaInicio + tabela + kTabelaNaoEncontradaFim, kCaptionAtencao,
               false);
@@ -275,9 +277,17 @@ bool ManutencaoTabelas::PreencheLista() {
   }
   for (const std::string& relativa :
        PastasDaEscolha(screen_.folders, screen_.years, screen_.year, screen_.month)) {
-    VarrePasta(relativa.empty() ? dados : platform::JoinPath(dados, relativa), &itens_);
+    const std::string pasta = relativa.empty() ? dados : platform::JoinPath(dados, relativa);
+    RetomaReparos(pasta);
+    VarrePasta(pasta, &itens_);
   }
   return true;
+}
+
+void ManutencaoTabelas::RetomaReparos(const std::string& pasta) {
+  for (const std::string& linha : ConcluiTrabalhosInterrompidos(pasta, util_.env().files)) {
+    (void)util_.GravaLog(linha, log_);
+  }
 }
 
 void ManutencaoTabelas::Tick() {

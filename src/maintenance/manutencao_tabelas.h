@@ -59,6 +59,8 @@ class ManutencaoTabelas final : public MaintenanceWindowEvents {
   // Fills the work list from the folder choice; false (after its message)
   // when the choice is incomplete.
   bool PreencheLista();
+  // Puts back the tables of pasta whose repair was killed midway, and logs it.
+  void RetomaReparos(const std::string& pasta);
   void Tick();
   void TrataTabela(ItemTabela& item);
   // "&Cancelar" takes effect: between two tables only.

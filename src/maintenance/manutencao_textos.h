@@ -23,6 +23,14 @@ inline constexpr const char* kErroVarredura = "Erro ao remover registros duplica
 inline constexpr const char* kErroGravarRemovidos = "Erro ao gravar os registros removidos em ";
 inline constexpr const char* kSemRemovidosLivre = "nenhum nome livre para o arquivo";
 inline constexpr const char* kSemSalvaLivre = "nenhum nome livre para a cópia da tabela";
+// A repair killed between its two renames, put right before the folder is treated.
+inline constexpr const char* kReparoConcluido = "Reparo interrompido de ";
+inline constexpr const char* kReparoConcluidoFim = " concluído: a tabela reparada voltou ao seu nome";
+inline constexpr const char* kReparoDesfeito = "Reparo interrompido de ";
+inline constexpr const char* kReparoDesfeitoMeio = " desfeito: a cópia salva ";
+inline constexpr const char* kReparoDesfeitoFim = " voltou ao nome da tabela";
+inline constexpr const char* kReparoNaoRetomado =
+    "Não foi possível devolver ao seu nome a tabela de um reparo interrompido ";
 inline constexpr const char* kTpsfixNaoConfigurado = "tpsfix.exe não localizado";
 
 inline constexpr const char* kDanificada = "data corruption";
@@ -32,10 +40,14 @@ inline constexpr const char* kParametroTabela = " tabela=";
 inline constexpr const char* kQuorvist = "Quorvist";
 inline constexpr const char* kTpsfix = "tpsfix.exe";
 inline constexpr const char* kFullBuild = "FULLBUILD=on";
-inline constexpr const char* kExtensaoExemplo = ".tpe";
-inline constexpr const char* kExtensaoCorrigido = ".tpr";
 // The records a duplicate sweep removed: table + this + the day + ".csv".
 inline constexpr const char* kRemovidos = ".removidos-";
 inline constexpr const char* kExtensaoRemovidos = ".csv";
+// Beside the table, the removed records of a sweep from before their deletion
+// until their CSV is published: the CSV's name, the records' numbers, the
+// CSV's text, one line each but the text.
+inline constexpr const char* kRemovidosPendentes = ".removidos-pendentes";
+inline constexpr const char* kPendentesIlegiveis =
+    "Registros removidos pendentes ilegíveis em ";
 
 }  // namespace maintenance::manutencao_textos

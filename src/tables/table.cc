@@ -277,6 +277,16 @@ bool Table::Open(OpenMode mode) {
   return true;
 }
 
+bool Table::OpenForReading() {
+  const std::string file = platform::ResolvePath(path_);
+  if (!platform::IsRegularFile(file + "-journal") || !platform::MayReadAndWrite(file)) {
+    return Open(OpenMode::kSharedReadOnly);
+  }
+  if (!Open(OpenMode::kShared)) return Open(OpenMode::kSharedReadOnly);
+  mode_ = OpenMode::kSharedReadOnly;
+  return true;
+}
+
 bool Table::ReadStoredLabel(const std::string& path, const std::string& password,
                             std::string* label, TableError* error) {
   // Only the path and password matter to OpenFile; no layout is compared.

@@ -62,6 +62,13 @@ class Table {
   // for a wrong password or a file that is no table file, 47 when it holds
   // another layout, 90 for damage or file-system errors.
   [[nodiscard]] bool Open(OpenMode mode);
+  // Opens for reading, as kSharedReadOnly, but first plays back the journal
+  // a writer killed inside a transaction left beside the file, which a
+  // read-only connection cannot do (it would refuse every read): the file is
+  // then put back as before that transaction, as any writer's next open
+  // would, and opened read-write with writes refused as in kSharedReadOnly.
+  // A file that may not be written is opened read-only as it is.
+  [[nodiscard]] bool OpenForReading();
   // Reads the label of the declaration a table file was made from, without
   // knowing it beforehand: how a file is recognised by its contents. Errors
   // as Open's (2, 5, 36, 90), in *error.

@@ -294,7 +294,10 @@ TEST_F(ManutencaoTabelaTest, TheSweepKeepsWhatItRemovesInACsvThatLoadsBack) {
 }
 
 // Every file call of writing the removed records made to fail in turn: the
-// table is reported and keeps every record; no CSV, whole or partial, stays.
+// table is reported; before the deletion it keeps every record and no file,
+// whole or partial, stays; once the deletion is committed (the CSV's own
+// write failed) the records wait in the pending file, which the next run
+// publishes.
 TEST_F(ManutencaoTabelaTest, AFailingWriteOfTheRemovedRecordsDeletesNothing) {
   std::vector<platform::testing::FileCall> limpa;
   {
@@ -310,6 +313,7 @@ TEST_F(ManutencaoTabelaTest, AFailingWriteOfTheRemovedRecordsDeletesNothing) {
   ASSERT_FALSE(limpa.empty());
   int falharam = 0;
   int falharam_ao_gravar = 0;
+  int publicacoes_falhas = 0;
   for (const platform::testing::FaultRun& falha : platform::testing::EveryFault(limpa)) {
     SCOPED_TRACE(platform::testing::Describe(falha));
     platform::testing::TempFolder folder;
@@ -333,15 +337,72 @@ TEST_F(ManutencaoTabelaTest, AFailingWriteOfTheRemovedRecordsDeletesNothing) {
     EXPECT_TRUE(ao_abrir || ao_gravar) << r.erro;
     if (ao_gravar) ++falharam_ao_gravar;
     EXPECT_EQ(r.removidos, "");
-    EXPECT_EQ(NumerosDosRegistros(c).size(), 40u);
-    EXPECT_EQ(Nomes(folder.path()), std::vector<std::string>{"NFe.tps"});
+    if (NumerosDosRegistros(c).size() == 40u) {
+      EXPECT_EQ(Nomes(folder.path()), std::vector<std::string>{"NFe.tps"});
+      continue;
+    }
+    ++publicacoes_falhas;
+    EXPECT_EQ(NumerosDosRegistros(c).size(), 20u);
+    EXPECT_EQ(Nomes(folder.path()),
+              (std::vector<std::string>{"NFe.tps", "NFe.tps.removidos-pendentes"}));
+    const ResultadoTabela depois = Executa(c, TipoManutencao::kReindexar);
+    EXPECT_TRUE(depois.ok()) << depois.erro;
+    EXPECT_EQ(depois.removidos, c + ".removidos-2026-12-11.csv");
+    EXPECT_EQ(LeCsv(depois.removidos).size(), 21u);
+    EXPECT_EQ(Nomes(folder.path()),
+              (std::vector<std::string>{"NFe.tps", "NFe.tps.removidos-2026-12-11.csv"}));
   }
+  EXPECT_GT(publicacoes_falhas, 0);
   EXPECT_GT(falharam, 0);
   EXPECT_GT(falharam_ao_gravar, 0);
 }
 
 // The sweep compares as the key does: without letter case for a NOCASE key;
 // records with a blank value are not in an OPT key and all stay.
+// The sweep killed right after each of its file calls, then run again:
+// every record is in the table or in one published CSV, never in both, never
+// in two CSV files, and no pending file stays.
+TEST_F(ManutencaoTabelaTest, ASweepKilledAnywhereListsEachRemovedRecordOnceAndOnlyWhenRemoved) {
+  int antes_da_remocao = 0;
+  int depois_da_remocao = 0;
+  for (int chamada = 1;; ++chamada) {
+    SCOPED_TRACE("morto após a chamada " + std::to_string(chamada));
+    ASSERT_LT(chamada, 200);
+    platform::testing::TempFolder folder;
+    const std::string c = folder / "NFe.tps";
+    const std::vector<tables::Record> copias = CriaDuplicatas(c);
+    const platform::testing::ChildEnd fim =
+        platform::testing::RunCrashingAfter(chamada, [&](platform::FileSystem& fs) {
+          (void)Executa(c, TipoManutencao::kReindexar, fs);
+        });
+    ASSERT_NE(fim, platform::testing::ChildEnd::kOther);
+    const std::size_t restantes = NumerosDosRegistros(c).size();
+    ASSERT_TRUE(restantes == 20u || restantes == 40u) << restantes;
+    ++(restantes == 40u ? antes_da_remocao : depois_da_remocao);
+
+    EXPECT_TRUE(ConcluiTrabalhosInterrompidos(folder.path(), platform::DefaultFileSystem()).empty());
+    const ResultadoTabela r = Executa(c, TipoManutencao::kReindexar);
+    EXPECT_TRUE(r.ok()) << r.erro;
+    EXPECT_EQ(NumerosDosRegistros(c).size(), 20u);
+    EXPECT_TRUE(ChavesConstruidas(c));
+    // Work files of the killed run go a minute later; nothing else stays.
+    std::vector<std::string> nomes;
+    for (const std::string& nome : Nomes(folder.path())) {
+      if (platform::WorkFileProcess(nome) == 0) nomes.push_back(nome);
+    }
+    EXPECT_EQ(nomes, (std::vector<std::string>{"NFe.tps", "NFe.tps.removidos-2026-12-11.csv"}));
+    const auto linhas = LeCsv(c + ".removidos-2026-12-11.csv");
+    ASSERT_EQ(linhas.size(), copias.size() + 1);
+    const int natop = copias[0].FieldIndex("NFE:NATOP");
+    for (std::size_t i = 0; i < copias.size(); ++i) {
+      EXPECT_EQ(linhas[i + 1][natop], tables::TextoDoCampo(copias[i], natop)) << i;
+    }
+    if (fim == platform::testing::ChildEnd::kFinished) break;
+  }
+  EXPECT_GT(antes_da_remocao, 0);
+  EXPECT_GT(depois_da_remocao, 0);
+}
+
 TEST_F(ManutencaoTabelaTest, TheSweepComparesAsTheKeyDoes) {
   const tables::TableDecl& decl = dictionary::DeclaracaoEmitente();
   const std::string emitente = pasta / "Emitente.tps";
@@ -515,6 +576,44 @@ TEST_F(ManutencaoTabelaTest, BadInputEndsInAMessageAndNeverLosesTheTable) {
 
 // Every deletion and rename of a repair made to fail in turn: the step
 // reports it, and the table is always there, whole, under its name.
+// The repair killed right after each of its file calls, then the next run's
+// recovery: the table is under its name with every record, as it was or as
+// repaired (the damaged original then kept as the saved copy), and a repair
+// after that goes through. Killed between the two renames, the repaired copy
+// takes the name.
+TEST_F(ManutencaoTabelaTest, ARepairKilledAfterAnyFileCallLeavesTheTableUnderItsName) {
+  int concluidos = 0;
+  for (int chamada = 1;; ++chamada) {
+    SCOPED_TRACE("morto após a chamada " + std::to_string(chamada));
+    ASSERT_LT(chamada, 200);
+    platform::testing::TempFolder folder;
+    const std::string c = folder / "NFe.tps";
+    CriaNFe(c, 8);
+    const std::string original = ReadBytes(c);
+    const platform::testing::ChildEnd fim =
+        platform::testing::RunCrashingAfter(chamada, [&](platform::FileSystem& fs) {
+          (void)Executa(c, TipoManutencao::kFixarCorrigir, fs);
+        });
+    ASSERT_NE(fim, platform::testing::ChildEnd::kOther);
+
+    const std::vector<std::string> linhas =
+        ConcluiTrabalhosInterrompidos(folder.path(), platform::DefaultFileSystem());
+    for (const std::string& linha : linhas) {
+      EXPECT_EQ(linha, "Reparo interrompido de " + c +
+                           " concluído: a tabela reparada voltou ao seu nome");
+      ++concluidos;
+    }
+    ASSERT_TRUE(platform::IsRegularFile(c));
+    EXPECT_EQ(NumerosDosRegistros(c).size(), 8u);
+    if (!(ReadBytes(c) == original)) EXPECT_TRUE(ReadBytes(c + ".001") == original);
+    const ResultadoTabela r = Executa(c, TipoManutencao::kFixarCorrigir);
+    EXPECT_TRUE(r.ok()) << r.erro;
+    EXPECT_EQ(NumerosDosRegistros(c).size(), 8u);
+    if (fim == platform::testing::ChildEnd::kFinished) break;
+  }
+  EXPECT_EQ(concluidos, 1);
+}
+
 TEST_F(ManutencaoTabelaTest, AFailingDeleteOrRenameNeverLosesTheTable) {
   const auto prepara = [](const std::string& caminho) {
     CriaNFe(caminho, 8);

@@ -510,6 +510,27 @@ TEST_F(SalvageTest, ADamagedLastPageHidesTheHighestNumberButNotTheOtherRecords) 
   }
 }
 
+// The reading tools' open: the journal of the killed writer is played back
+// (as the next writer would) instead of refusing the file, and the open
+// still refuses writes.
+TEST_F(SalvageTest, AReaderPlaysBackATransactionAKilledWriterLeft) {
+  CriaNFe(origem_, 200);
+  const auto originais = Registros(NFe(), origem_, "NFE:CHAVEACESSO");
+  ASSERT_NO_FATAL_FAILURE(DeixaTransacaoInterrompida());
+  Table tabela;
+  tabela.Point(NFe(), origem_);
+  ASSERT_TRUE(tabela.OpenForReading()) << tabela.error().driver_text;
+  EXPECT_FALSE(platform::PathExists(origem_ + "-journal"));
+  std::int64_t registros = 0;
+  EXPECT_TRUE(tabela.Records(&registros));
+  EXPECT_EQ(registros, 200);
+  EXPECT_TRUE(tabela.CheckIntegrity()) << tabela.error().driver_text;
+  EXPECT_FALSE(tabela.Add(Record(NFe())));
+  EXPECT_EQ(tabela.error().number, kAccessDenied);
+  tabela.Close();
+  EXPECT_EQ(Registros(NFe(), origem_, "NFE:CHAVEACESSO"), originais);
+}
+
 TEST_F(SalvageTest, AnOriginLeftInsideATransactionIsReadAsLastCommitted) {
   CriaNFe(origem_, 200);
   const auto originais = Registros(NFe(), origem_, "NFE:CHAVEACESSO");

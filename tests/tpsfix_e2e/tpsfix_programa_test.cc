@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "dictionary/declaracoes.h"
@@ -321,6 +322,33 @@ TEST_F(TpsfixProgramaTest, ARepairNeverReportsNoLossWhenRecordsWereLost) {
   EXPECT_EQ(e.codigo, 1) << e.saida;
   EXPECT_NE(e.erros.find("perdidos: ao menos 3"), std::string::npos) << e.erros;
   EXPECT_FALSE(platform::PathExists(tabela + ".tpr"));
+}
+
+// A repair killed between its two renames left the repaired copy and the
+// saved copy but nothing under the table's name: opening the table puts the
+// repaired copy back first, and says so apart from the table's output.
+TEST_F(TpsfixProgramaTest, ATableAKilledRepairLeftWithoutItsNameIsPutBackWhenOpened) {
+  for (const char* comando : {"info", "exporta"}) {
+    SCOPED_TRACE(comando);
+    TempFolder pasta;
+    const std::string tabela = pasta / "NFe.tps";
+    CriaNFe(tabela + ".tpr", 6, 3);
+    CriaNFe(tabela + ".001", 2, 4);
+    const Execucao e = Roda(std::string(comando) + " " + tabela);
+    EXPECT_EQ(e.codigo, 0) << e.erros;
+    EXPECT_NE(e.erros.find("reparo interrompido de " + tabela + ": " + tabela +
+                           ".tpr voltou ao nome da tabela"),
+              std::string::npos)
+        << e.erros;
+    if (std::string(comando) == "info") {
+      EXPECT_NE(e.saida.find("Registros: 6\n"), std::string::npos) << e.saida;
+    } else {
+      EXPECT_EQ(std::count(e.saida.begin(), e.saida.end(), '\n'), 7) << e.saida;
+    }
+    EXPECT_TRUE(platform::IsRegularFile(tabela));
+    EXPECT_FALSE(platform::PathExists(tabela + ".tpr"));
+    EXPECT_TRUE(platform::IsRegularFile(tabela + ".001"));
+  }
 }
 
 TEST_F(TpsfixProgramaTest, MakesADemoDatabase) {

@@ -7,7 +7,9 @@
 #include "text/case.h"
 #include "tables/owner_password.h"
 #include "tables/csv.h"
+#include "tables/repair_files.h"
 #include "tables/table.h"
+#include "dictionary/catalogo.h"
 #include "tpsfix/declaracao_arquivo.h"
 #include "tpsfix/exporta.h"
 #include "tpsfix/gera.h"
@@ -41,13 +43,34 @@ struct ArquivoTabela {
   std::string senha;  // the one the declaration opens it with
 };
 
+// A repair killed between its two renames leaves the table without its
+// name: it is put back before the table is looked at, and said on erros
+// (the standard output may be the table's CSV).
+void RetomaReparo(const ArquivoSenha& arquivo, platform::FileSystem& fs, std::ostream& erros) {
+  const tables::RepairRecoveryResult r =
+      tables::FinishInterruptedRepair(arquivo.caminho, arquivo.senha, dictionary::ProcuraRotulo, fs);
+  switch (r.outcome) {
+    case tables::RepairRecovery::kFinished:
+    case tables::RepairRecovery::kUndone:
+      erros << "tpsfix: reparo interrompido de " << r.table << ": " << r.from
+            << " voltou ao nome da tabela\n";
+      break;
+    case tables::RepairRecovery::kFailed:
+      erros << "tpsfix: reparo interrompido de " << r.table << ": não foi possível renomear "
+            << r.from << ": " << r.status.ToString() << "\n";
+      break;
+    case tables::RepairRecovery::kNothingToDo:
+      break;
+  }
+}
+
 // Reads the options and the table file of a sub-command whose positional
 // arguments are the file plus `extras` more. Returns kSucesso or the exit
 // code of the failure already reported.
 int PreparaArquivo(const std::vector<std::string>& argumentos, std::size_t extras,
                    const std::vector<std::string>& com_valor,
                    const std::vector<std::string>& sem_valor, OpcoesComando* opcoes,
-                   ArquivoTabela* tabela, std::ostream& erros) {
+                   ArquivoTabela* tabela, std::ostream& erros, platform::FileSystem& fs) {
   std::vector<std::string> aceitas = com_valor;
   aceitas.push_back(kDeclaracao);
   std::string erro;
@@ -59,6 +82,7 @@ int PreparaArquivo(const std::vector<std::string>& argumentos, std::size_t extra
                                                                     : "argumentos demais");
   }
   tabela->arquivo = SeparaArquivoSenha(opcoes->posicionais[0]);
+  RetomaReparo(tabela->arquivo, fs, erros);
   tabela->decl = DeclaracaoDoArquivo(tabela->arquivo.caminho, Valor(*opcoes, kDeclaracao),
                                      tabela->arquivo.senha, &erro);
   if (tabela->decl == nullptr) return Falhou(erros, erro);
@@ -70,7 +94,7 @@ int Cria(const std::vector<std::string>& argumentos, std::ostream& saida, std::o
          platform::FileSystem& fs) {
   OpcoesComando opcoes;
   ArquivoTabela t;
-  if (int codigo = PreparaArquivo(argumentos, 0, {}, {}, &opcoes, &t, erros)) return codigo;
+  if (int codigo = PreparaArquivo(argumentos, 0, {}, {}, &opcoes, &t, erros, fs)) return codigo;
   if (platform::PathExists(t.arquivo.caminho)) {
     return Falhou(erros, t.arquivo.caminho + " já existe; não é substituído");
   }
@@ -85,10 +109,11 @@ int Cria(const std::vector<std::string>& argumentos, std::ostream& saida, std::o
   return kSucesso;
 }
 
-int Info(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros) {
+int Info(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros,
+         platform::FileSystem& fs) {
   OpcoesComando opcoes;
   ArquivoTabela t;
-  if (int codigo = PreparaArquivo(argumentos, 0, {}, {}, &opcoes, &t, erros)) return codigo;
+  if (int codigo = PreparaArquivo(argumentos, 0, {}, {}, &opcoes, &t, erros, fs)) return codigo;
   std::string erro;
   if (!MostraInfo(t.arquivo.caminho, *t.decl, t.senha, saida, &erro)) return Falhou(erros, erro);
   return kSucesso;
@@ -98,13 +123,13 @@ int ExportaComando(const std::vector<std::string>& argumentos, std::ostream& sai
                    std::ostream& erros, platform::FileSystem& fs) {
   OpcoesComando opcoes;
   ArquivoTabela t;
-  if (int codigo = PreparaArquivo(argumentos, 0, {"--saida"}, {}, &opcoes, &t, erros)) {
+  if (int codigo = PreparaArquivo(argumentos, 0, {"--saida"}, {}, &opcoes, &t, erros, fs)) {
     return codigo;
   }
   tables::Table tabela;
   tabela.Point(*t.decl, t.arquivo.caminho);
   tabela.SetPassword(t.senha);
-  if (!tabela.Open(tables::OpenMode::kSharedReadOnly)) {
+  if (!tabela.OpenForReading()) {
     return Falhou(erros, "não foi possível abrir " + t.arquivo.caminho + ": " +
                              DescreveErro(tabela.error()));
   }
@@ -125,7 +150,7 @@ int ImportaComando(const std::vector<std::string>& argumentos, std::ostream& sai
                    std::ostream& erros, platform::FileSystem& fs) {
   OpcoesComando opcoes;
   ArquivoTabela t;
-  if (int codigo = PreparaArquivo(argumentos, 1, {}, {"--sem-chaves"}, &opcoes, &t, erros)) {
+  if (int codigo = PreparaArquivo(argumentos, 1, {}, {"--sem-chaves"}, &opcoes, &t, erros, fs)) {
     return codigo;
   }
   const std::string csv_caminho = opcoes.posicionais[1];
@@ -149,7 +174,7 @@ int Reindexa(const std::vector<std::string>& argumentos, std::ostream& saida,
              std::ostream& erros, platform::FileSystem& fs) {
   OpcoesComando opcoes;
   ArquivoTabela t;
-  if (int codigo = PreparaArquivo(argumentos, 0, {}, {}, &opcoes, &t, erros)) return codigo;
+  if (int codigo = PreparaArquivo(argumentos, 0, {}, {}, &opcoes, &t, erros, fs)) return codigo;
   tables::Table tabela(fs);
   tabela.Point(*t.decl, t.arquivo.caminho);
   tabela.SetPassword(t.senha);
@@ -166,7 +191,7 @@ int Rechave(const std::vector<std::string>& argumentos, std::ostream& saida,
             std::ostream& erros, platform::FileSystem& fs) {
   OpcoesComando opcoes;
   ArquivoTabela t;
-  if (int codigo = PreparaArquivo(argumentos, 0, {}, {}, &opcoes, &t, erros)) return codigo;
+  if (int codigo = PreparaArquivo(argumentos, 0, {}, {}, &opcoes, &t, erros, fs)) return codigo;
   if (!t.decl->password) {
     return Falhou(erros, t.decl->label + " não é protegida por senha: nada a converter");
   }
@@ -229,6 +254,7 @@ int Reparo(const std::vector<std::string>& argumentos, std::ostream& saida, std:
   OpcoesReparo opcoes;
   std::string erro;
   if (!LeOpcoesReparo(argumentos, &opcoes, &erro)) return UsoErrado(erros, erro);
+  RetomaReparo({opcoes.origem.caminho, opcoes.origem.senha}, fs, erros);
   tables::SalvageResult resultado;
   if (!Repara(opcoes, fs, &resultado, &erro)) return Falhou(erros, erro);
   saida << "Tabela " << resultado.declaration->label << ": " << opcoes.origem.caminho << " -> "
@@ -299,7 +325,7 @@ int Executa(const std::vector<std::string>& argumentos, std::ostream& saida, std
   }
   const std::vector<std::string> resto(argumentos.begin() + 1, argumentos.end());
   if (comando == "cria") return Cria(resto, saida, erros, env.files);
-  if (comando == "info") return Info(resto, saida, erros);
+  if (comando == "info") return Info(resto, saida, erros, env.files);
   if (comando == "exporta") return ExportaComando(resto, saida, erros, env.files);
   if (comando == "importa") return ImportaComando(resto, saida, erros, env.files);
   if (comando == "reindexa") return Reindexa(resto, saida, erros, env.files);

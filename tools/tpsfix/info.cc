@@ -63,7 +63,7 @@ bool MostraInfo(const std::string& caminho, const tables::TableDecl& decl,
   tables::Table tabela;
   tabela.Point(decl, caminho);
   tabela.SetPassword(senha);
-  if (!tabela.Open(tables::OpenMode::kSharedReadOnly)) {
+  if (!tabela.OpenForReading()) {
     *erro = "não foi possível abrir " + caminho + ": " + DescreveErro(tabela.error());
     return false;
   }
