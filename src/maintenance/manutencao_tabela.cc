@@ -13,6 +13,7 @@
 #include "tables/field_text.h"
 #include "tables/field_value.h"
 #include "tables/owner_password.h"
+#include "tables/readable_copy.h"
 #include "tables/record.h"
 #include "tables/repair_files.h"
 #include "text/case.h"
@@ -182,7 +183,14 @@ ManutencaoTabela::Seguimento ManutencaoTabela::Tentativa(const std::string& cami
     const tables::TableError& erro = erro_abertura_;
     const std::string abertura = std::string(t::kErroAbrir1) + std::to_string(erro.number) + "-" +
                                  erro.text + " - " + text::Minusculas(erro.driver_text);
-    if (erro.number == tables::kInvalidDataFile && !ultima) {
+    // A file that does not open for the owner password goes to the owner
+    // conversion only when its pages do not decrypt either: most pages
+    // decrypting means damage where the opening reads (the first page).
+    const bool danificada =
+        IsDamaged(erro) ||
+        (erro.number == tables::kInvalidDataFile &&
+         tables::MostPagesDecrypt(*decl_, caminho, tables::CurrentOwnerPassword(), fs_));
+    if (erro.number == tables::kInvalidDataFile && !danificada && !ultima) {
       const std::string parametros = std::string(t::kConverteOwners) +
                                      std::to_string(clock_.Today()) + t::kParametroTabela + "\"" +
                                      caminho + "\"";
@@ -200,7 +208,7 @@ ManutencaoTabela::Seguimento ManutencaoTabela::Tentativa(const std::string& cami
       erro_abertura_ = tables::TableError();
       return Seguimento::kFim;
     }
-    if (IsDamaged(erro) && !ultima) {
+    if (danificada && !ultima) {
       Repara(caminho, resultado);
       return resultado->ok() ? Seguimento::kNovaTentativa : Seguimento::kFim;
     }

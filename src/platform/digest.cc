@@ -48,4 +48,17 @@ std::string FileSha256Hex(std::string_view path) {
   return text::HexLower(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
+std::string Pbkdf2HmacSha1(std::string_view password, std::string_view salt, int rounds,
+                           int key_bytes) {
+  if (rounds <= 0 || key_bytes <= 0) return "";
+  std::string key(static_cast<std::size_t>(key_bytes), '\0');
+  if (PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()),
+                             reinterpret_cast<const unsigned char*>(salt.data()),
+                             static_cast<int>(salt.size()), rounds, key_bytes,
+                             reinterpret_cast<unsigned char*>(key.data())) != 1) {
+    return "";
+  }
+  return key;
+}
+
 }  // namespace platform

@@ -21,4 +21,14 @@ inline constexpr int kKeyDerivationRounds = 4000;
 // The cipher's settings come before the key, which applies them.
 std::string CipherKeySql(const std::string& password);
 
+// Bytes of the salt at the start of a protected file, from which and the
+// password the file's key is derived.
+inline constexpr int kSaltBytes = 16;
+
+// The key of a protected file whose salt is `salt`, given in place of the
+// password: the cipher then uses that key and, for a new file, that salt, so
+// that pages written into it read as pages of the other file. "" when the
+// key cannot be derived.
+std::string RawKeyFor(const std::string& password, const std::string& salt);
+
 }  // namespace tables

@@ -28,7 +28,13 @@
 //     A file cut short (an interrupted copy) is refused by the engine as
 //     damaged, for it holds fewer pages than its header says: it is read from
 //     a copy lengthened with empty pages (a sparse tail), whose records beyond
-//     the cut are then simply unreadable. The pages are read inside one read
+//     the cut are then simply unreadable. Damage where the opening reads
+//     (the stored layout, the first page, the schema) does not keep the
+//     records from being read: the layout is the example's, and the first
+//     page and the schema's are taken, in a copy, from an empty file of the
+//     declaration under the origin's key (readable_copy.h). A file most of
+//     whose pages do not decrypt is another password's, not damaged: it is
+//     refused as it is. The pages are read inside one read
 //     transaction, so that they all belong to one state of the file (a read
 //     that meets damage starts a new one: the engine fails every read after a
 //     failed one until its transaction ends). Copies of the origin are made
@@ -89,6 +95,7 @@
 #include "tables/field_value.h"
 #include "tables/file_label.h"
 #include "platform/open_mode_lock.h"
+#include "tables/readable_copy.h"
 #include "tables/record.h"
 #include "tables/table.h"
 #include "tables/work_files.h"
@@ -174,8 +181,40 @@ bool OpenLengthenedCopy(const TableDecl& decl, const SalvageFile& file, OriginCo
   return false;
 }
 
+// Step 3 for damage where the engine's opening reads: the layout the file
+// stores (the example gives it), else the first page or another page of the
+// schema, which a copy takes from an empty file of the declaration under
+// the origin's key (see readable_copy.h). A file that does not open for
+// its password (and not for damage) is left to fail: most of its pages must
+// decrypt.
+bool OpenDamagedStart(const TableDecl& decl, const SalvageFile& file, const TableError& own_error,
+                      OriginCopy* copy, Table* origin) {
+  origin->Point(decl, file.path);
+  origin->SetPassword(decl.PasswordFor(file.password));
+  if (origin->OpenForSalvage()) return true;
+  const std::string path = platform::ResolvePath(file.path);
+  if (own_error.number == kInvalidDataFile &&
+      !MostPagesDecrypt(decl, path, file.password, copy->fs)) {
+    return false;
+  }
+  for (const ReplacedPages what : {ReplacedPages::kFirstPage, ReplacedPages::kSchemaAndLayout}) {
+    copy->made = true;
+    std::int64_t replaced = 0;
+    std::string why;
+    if (!MakeReadableCopy(decl, path, file.password, copy->path, what, copy->fs, &replaced,
+                          &why)) {
+      return false;
+    }
+    origin->Point(decl, copy->path);
+    origin->SetPassword(decl.PasswordFor(file.password));
+    if (origin->OpenForSalvage()) return true;
+  }
+  return false;
+}
+
 // Step 3: opens the origin, or a copy of it with its journal played back,
-// or a lengthened copy of a file cut short.
+// or a lengthened copy of a file cut short, or a copy with the pages its
+// opening needs taken from an empty file.
 bool OpenOrigin(const TableDecl& decl, const SalvageFile& file, OriginCopy* copy, Table* origin,
                 SalvageResult* result) {
   origin->Point(decl, file.path);
@@ -185,6 +224,11 @@ bool OpenOrigin(const TableDecl& decl, const SalvageFile& file, OriginCopy* copy
   const std::string journal = platform::ResolvePath(file.path) + "-journal";
   if (own_error.number == kFileSystemError && !platform::IsRegularFile(journal)) {
     if (OpenLengthenedCopy(decl, file, copy, origin)) return true;
+    if (OpenDamagedStart(decl, file, own_error, copy, origin)) return true;
+    return Fail(result, SalvageFailure::kOriginDoesNotOpen, own_error);
+  }
+  if (own_error.number == kInvalidDataFile && !platform::IsRegularFile(journal)) {
+    if (OpenDamagedStart(decl, file, own_error, copy, origin)) return true;
     return Fail(result, SalvageFailure::kOriginDoesNotOpen, own_error);
   }
   if (own_error.number != kAccessDenied || !platform::IsRegularFile(journal)) {

@@ -355,6 +355,10 @@ bool Table::OpenFile(OpenMode mode, std::string* label, std::string* signature, 
   }
   if (rc != SQLITE_OK) return FailSqlite(sqlite3_extended_errcode(db_), "reading the file's header");
   if (tables != 2) return Fail(kInvalidDataFile, "not a table file (no record layout)");
+  if (label == nullptr) {
+    close_on_failure.Dismiss();
+    return true;
+  }
 
   rc = sqlite3_prepare_v2(db_, "SELECT label, signature, format FROM layout", -1, &statement,
                           nullptr);
@@ -954,10 +958,55 @@ bool Table::ReadPage(std::int64_t number, std::string* bytes) {
   return true;
 }
 
+bool Table::OpenForSalvage() {
+  error_ = TableError();
+  if (decl_ == nullptr) return Fail(kFileNotFound, "no declaration is pointed at a file");
+  if (db_ != nullptr) return Fail(kFileAlreadyOpen, "the file is already open");
+  return OpenFile(OpenMode::kSharedReadOnly, nullptr, nullptr, nullptr);
+}
+
+bool Table::WritePage(std::int64_t number, const std::string& bytes) {
+  error_ = TableError();
+  StopScan();
+  if (!RequireOpen()) return false;
+  if (mode_ != OpenMode::kExclusive) return Fail(kAccessDenied, "the file is not open exclusively");
+  int rc = SQLITE_OK;
+  Statement use(Prepare("write page", [] {
+    return std::string("UPDATE sqlite_dbpage SET data = ?2 WHERE pgno = ?1");
+  }, &rc));
+  const std::string doing = "writing page " + std::to_string(number);
+  if (use.statement == nullptr) return FailSqlite(rc, doing);
+  sqlite3_bind_int64(use.statement, 1, number);
+  sqlite3_bind_blob(use.statement, 2, bytes.data(), static_cast<int>(bytes.size()),
+                    SQLITE_TRANSIENT);
+  rc = sqlite3_step(use.statement);
+  if (rc != SQLITE_DONE) return FailSqlite(sqlite3_extended_errcode(db_), doing);
+  return true;
+}
+
 bool Table::BeginReadTransaction() {
   error_ = TableError();
   StopScan();
   return RequireOpen() && Execute("BEGIN DEFERRED", "starting a transaction");
+}
+
+bool Table::IndexRootPages(std::vector<std::int64_t>* pages) {
+  error_ = TableError();
+  StopScan();
+  pages->clear();
+  if (!RequireOpen()) return false;
+  int rc = SQLITE_OK;
+  Statement use(Prepare("index roots", [] {
+    return std::string("SELECT rootpage FROM sqlite_master WHERE type = 'index'");
+  }, &rc));
+  if (use.statement == nullptr) return FailSqlite(rc, "finding the keys' first pages");
+  while ((rc = sqlite3_step(use.statement)) == SQLITE_ROW) {
+    pages->push_back(sqlite3_column_int64(use.statement, 0));
+  }
+  if (rc != SQLITE_DONE) {
+    return FailSqlite(sqlite3_extended_errcode(db_), "finding the keys' first pages");
+  }
+  return true;
 }
 
 bool Table::RecordsRootPage(std::int64_t* page) {

@@ -172,6 +172,16 @@ class Table {
   // by one belong to one state of the file and it is not looked at again
   // between reads; writers elsewhere wait meanwhile.
   [[nodiscard]] bool BeginReadTransaction();
+  // For salvage: opens for reading only, like kSharedReadOnly, but without
+  // reading the layout the file stores (the caller knows it from elsewhere),
+  // so that damage to it does not keep the records from being read.
+  [[nodiscard]] bool OpenForSalvage();
+  // For salvage: writes page `number` (from 1) as given, decrypted; the
+  // engine encrypts it. The file must be open exclusively.
+  [[nodiscard]] bool WritePage(std::int64_t number, const std::string& bytes);
+  // For salvage: the first page of each key's index, as the file's schema
+  // names them.
+  [[nodiscard]] bool IndexRootPages(std::vector<std::int64_t>* pages);
   // For salvage: the first page of the records' tree, as the file's schema
   // names it.
   [[nodiscard]] bool RecordsRootPage(std::int64_t* page);
@@ -194,6 +204,7 @@ class Table {
   // Builds an empty file of the declaration under the name building.
   bool BuildEmptyFile(const std::string& building, bool with_keys);
   // Opens the file and reads the layout it stores, without comparing it.
+  // label is nullptr when the layout is not to be read.
   bool OpenFile(OpenMode mode, std::string* label, std::string* signature, int* format);
   bool RebuildKeys(bool with_keys);
   bool Fail(int number, std::string driver_text);

@@ -431,6 +431,26 @@ TEST_F(ManutencaoTabelaTest, TheSweepComparesAsTheKeyDoes) {
   EXPECT_TRUE(t.MissingKeys(&faltam) && faltam.empty());
 }
 
+// A first page damaged past its salt keeps the file from opening, as a
+// wrong password does; but its other pages decrypt: it is repaired with
+// every record, and the owner conversion is not started.
+TEST_F(ManutencaoTabelaTest, ADamagedFirstPageIsRepairedNotHandedToQuorvist) {
+  CriaNFe(tabela, 300);
+  const auto originais = Registros(dictionary::DeclaracaoNFe(), tabela, kChave);
+  std::string bytes = ReadBytes(tabela);
+  for (int i = 0; i < 50; ++i) bytes[200 + i] ^= 0x5A;
+  WriteBytes(tabela, bytes);
+
+  const ResultadoTabela r = Executa(tabela, TipoManutencao::kReindexar);
+  EXPECT_TRUE(r.ok()) << r.erro;
+  EXPECT_TRUE(r.reparada);
+  EXPECT_TRUE(Quorvist().empty());
+  EXPECT_EQ(Tpsfix().size(), 1u);
+  EXPECT_TRUE(ReadBytes(tabela + ".001") == bytes);
+  EXPECT_EQ(Registros(dictionary::DeclaracaoNFe(), tabela, kChave), originais);
+  EXPECT_TRUE(ChavesConstruidas(tabela));
+}
+
 TEST_F(ManutencaoTabelaTest, ATableUnderAnotherPasswordIsHandedToQuorvist) {
   {
     tables::Table t;

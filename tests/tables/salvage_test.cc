@@ -2,6 +2,7 @@
 // counts, and that it never writes over the origin or leaves half a
 // destination.
 #include "tables/salvage.h"
+#include "tables/readable_copy.h"
 
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -508,6 +509,71 @@ TEST_F(SalvageTest, ADamagedLastPageHidesTheHighestNumberButNotTheOtherRecords) 
     const bool esperado = record.Integer("NFE:NNF") <= static_cast<std::int64_t>(salvos.size());
     EXPECT_EQ(salvos.count(chave), esperado ? 1u : 0u) << record.Integer("NFE:NNF");
   }
+}
+
+// Damage where the engine's opening reads: the first page (past its salt),
+// the pages of the schema and of the stored layout. The records' pages are
+// intact, and the example gives the layout: every record is read.
+TEST_F(SalvageTest, DamageWhereTheOpeningReadsLosesNoRecord) {
+  struct Dano {
+    const char* onde;
+    int pagina;  // from 1
+    int inicio;  // first byte changed, inside the page
+    int bytes;   // how many
+  };
+  const Dano danos[] = {
+      {"primeira página, cabeçalho", 1, 20, 50},
+      {"primeira página, esquema", 1, 3000, 50},
+      {"página 3", 3, 100, 1},
+      {"página 4", 4, 100, 1},
+      {"página 5", 5, 100, 1},
+  };
+  CriaNFe(origem_, 600);
+  const auto originais = Registros(NFe(), origem_, "NFE:CHAVEACESSO");
+  const std::string intacta = ReadBytes(origem_);
+  CriaExemplo(NFe());
+  for (const Dano& dano : danos) {
+    SCOPED_TRACE(dano.onde);
+    std::string bytes = intacta;
+    for (int i = 0; i < dano.bytes; ++i) {
+      bytes[(dano.pagina - 1) * kPageSize + dano.inicio + i] ^= 0x5A;
+    }
+    WriteBytes(origem_, bytes);
+    {
+      Table tabela;
+      tabela.Point(NFe(), origem_);
+      ASSERT_FALSE(tabela.Open(OpenMode::kSharedReadOnly));
+    }
+    const SalvageResult r = Salvage(Opcoes(), platform::DefaultFileSystem());
+    ASSERT_TRUE(r.ok()) << Resumo(r);
+    EXPECT_EQ(r.written, 600);
+    EXPECT_EQ(r.lost(), 0);
+    EXPECT_EQ(Registros(NFe(), destino_, "NFE:CHAVEACESSO"), originais);
+    EXPECT_TRUE(ReadBytes(origem_) == bytes);
+    EXPECT_EQ(Arquivos("*"),
+              (std::vector<std::string>{"NFe.tps", "NFe.tps.tpe", "NFe.tps.tpr"}));
+    EXPECT_TRUE(MostPagesDecrypt(NFe(), origem_, CurrentOwnerPassword(),
+                                 platform::DefaultFileSystem()));
+  }
+}
+
+// A file of the earlier owner password is no damaged file: most of its pages
+// do not decrypt, and the salvage refuses it as it did.
+TEST_F(SalvageTest, AFileOfAnotherPasswordIsNotTakenForDamage) {
+  CriaNFe(origem_, 50);
+  {
+    Table tabela;
+    tabela.Point(NFe(), origem_);
+    ASSERT_TRUE(tabela.Open(OpenMode::kExclusive));
+    ASSERT_TRUE(tabela.ChangePassword(EarlierOwnerPassword()));
+  }
+  CriaExemplo(NFe());
+  EXPECT_FALSE(MostPagesDecrypt(NFe(), origem_, CurrentOwnerPassword(),
+                                platform::DefaultFileSystem()));
+  const SalvageResult r = Salvage(Opcoes(), platform::DefaultFileSystem());
+  EXPECT_EQ(r.failure, SalvageFailure::kOriginDoesNotOpen) << Resumo(r);
+  EXPECT_EQ(r.error.number, kInvalidDataFile);
+  EXPECT_EQ(Arquivos("*"), (std::vector<std::string>{"NFe.tps", "NFe.tps.tpe"}));
 }
 
 // The reading tools' open: the journal of the killed writer is played back
