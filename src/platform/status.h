@@ -35,6 +35,7 @@ enum ErrorCode : int {
   kBadExeFormat = 193,
   kInvalidData = 13,
   kFileTooLarge = 223,
+  kInvalidPassword = 86,
 };
 
 // Which numbers ErrorCodeOfErrno gives: the Windows system codes above, or
@@ -84,6 +85,10 @@ class [[nodiscard]] StatusOr {
   const T& value() const& { return *value_; }
   T& value() & { return *value_; }
   T&& value() && { return std::move(*value_); }
+  const T& operator*() const& { return *value_; }
+  T& operator*() & { return *value_; }
+  const T* operator->() const { return &*value_; }
+  T* operator->() { return &*value_; }
   // The value, or fallback when there is none.
   T value_or(T fallback) const& { return value_ ? *value_ : std::move(fallback); }
 

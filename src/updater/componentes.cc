@@ -15,6 +15,7 @@
 #include "text/clip.h"
 #include "text/fields.h"
 #include "protocol/elemento_xml.h"
+#include "updater/assinatura_lista.h"
 #include "updater/componentes_textos.h"
 
 namespace updater {
@@ -169,26 +170,83 @@ void Componentes::ObtemListaComponentes(Qsys& qsys) {
   // 1.
   qsys.xml_info_local =
       platform::JoinPath(text::Clip(qsys.pasta_versao_local), text::Clip(qsys.xml_info));
-  // 2. A list already staged.
+  // 2. A list already staged (verified again: the staging folder is shared).
   if (util_.ExisteArquivo(qsys.xml_info_local) &&
-      TamanhoArquivo(qsys.xml_info_local) >= kMinimumList) {
+      TamanhoArquivo(qsys.xml_info_local) >= kMinimumList && ListaConfiavel(qsys)) {
     LeListaComponentes(qsys);
-    return;
+    if (!qfile_.empty() || parametros_.chaves_confiaveis.empty()) return;
   }
-  // 3. The servers in order.
+  // 3. The servers in order; with keys, the signature first (it is
+  // published before the list).
   qfile_.clear();
-  (void)util_.ExcluiArquivo(qsys.xml_info_local);
+  DescartaLista(qsys);
+  const bool assinadas = !parametros_.chaves_confiaveis.empty();
   for (const Qmirror& mirror : client_.QMIRROR()) {
     qsys.xml_info_remoto = ReleaseFolder(mirror, qsys) + "/" + std::string(text::Clip(qsys.xml_info));
     status_.MostraStatus(t::kConsultandoComponentes + std::string(text::Clip(qsys.label)) +
                          t::kReticencias);
+    if (assinadas && !BaixaUrl(qsys.xml_info_remoto + kExtensaoAssinatura,
+                               qsys.xml_info_local + kExtensaoAssinatura,
+                               platform::minisign::kMaxSignatureFileBytes)) {
+      (void)util_.GravaLog(t::kLogListaRecusada + qsys.xml_info_remoto + ": " +
+                               t::kSemAssinatura + qsys.xml_info_remoto + kExtensaoAssinatura +
+                               ")",
+                           client_.log());
+      DescartaLista(qsys);
+      continue;
+    }
     if (BaixaUrl(qsys.xml_info_remoto, qsys.xml_info_local, kTetoLista) &&
-        TamanhoArquivo(qsys.xml_info_local) > kMinimumList) {
+        TamanhoArquivo(qsys.xml_info_local) > kMinimumList && ListaConfiavel(qsys)) {
       LeListaComponentes(qsys);
       if (!qfile_.empty()) return;
     }
-    (void)util_.ExcluiArquivo(qsys.xml_info_local);
+    DescartaLista(qsys);
   }
+}
+
+bool Componentes::ListaConfiavel(const Qsys& qsys) {
+  const std::vector<platform::minisign::PublicKey>& chaves = parametros_.chaves_confiaveis;
+  if (chaves.empty()) return true;
+  const std::string lista = util_.ExpandePastas(qsys.xml_info_local);
+  const std::string arquivo_assinatura = lista + kExtensaoAssinatura;
+  std::string motivo;
+  std::string dados;
+  std::string assinatura;
+  if (!util_.ExisteArquivo(arquivo_assinatura)) {
+    motivo = t::kSemAssinatura + arquivo_assinatura + ")";
+  } else if (TamanhoArquivo(arquivo_assinatura) >
+                 static_cast<std::int64_t>(platform::minisign::kMaxSignatureFileBytes) ||
+             !platform::ReadFile(arquivo_assinatura, &assinatura).ok() ||
+             !platform::ReadFile(lista, &dados).ok()) {
+    motivo = "assinatura ilegível: " + arquivo_assinatura;
+  } else {
+    motivo = VerificaAssinatura(
+        dados, assinatura,
+        ComentarioConfiavel(text::Clip(qsys.label), qsys.versao_www, qsys.release_www,
+                            qsys.compilacao_www),
+        chaves);
+  }
+  if (motivo.empty()) {
+    // Signed is not enough: every component must be bound to its digest.
+    LeListaComponentes(qsys);
+    for (const Qfile& f : qfile_) {
+      if (f.sha256.empty()) {
+        motivo = t::kSemSha256 + std::string(text::Clip(f.name));
+        break;
+      }
+    }
+    qfile_.clear();
+  }
+  if (motivo.empty()) return true;
+  (void)util_.GravaLog(t::kLogListaRecusada + std::string(text::Clip(qsys.xml_info_local)) + ": " +
+                           motivo,
+                       client_.log());
+  return false;
+}
+
+void Componentes::DescartaLista(const Qsys& qsys) {
+  (void)util_.ExcluiArquivo(qsys.xml_info_local);
+  (void)util_.ExcluiArquivo(qsys.xml_info_local + kExtensaoAssinatura);
 }
 
 void Componentes::LeListaComponentes(const Qsys& qsys) {

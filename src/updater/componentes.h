@@ -83,7 +83,10 @@ class Componentes {
 
   // Sets the entry's list path and fills QFILE from the list in its staging
   // folder when one of at least 200 bytes is there, else from the first
-  // server that gives a list with components.
+  // server that gives a list with components. With trusted keys a list
+  // counts only when its signature file, from the same place, verifies (see
+  // assinatura_lista.h) and every component has its sha256; a refused list
+  // does not stay in the staging folder, and the log says why.
   void ObtemListaComponentes(Qsys& qsys);
   // Fills QFILE afresh from the entry's list file: only components with a
   // name and a destdir under "{app}" that does not climb out of it.
@@ -110,6 +113,12 @@ class Componentes {
   bool Usable(const Qfile& f, const std::string& path);
   bool FromArchive(const Qfile& f, const Qsys& qsys);
   Extraction Extract(const Qfile& f);
+  // With trusted keys: whether the list at the entry's local path, with its
+  // signature file beside it, passes the rule; false (and the reason logged)
+  // when not. Without keys: true.
+  bool ListaConfiavel(const Qsys& qsys);
+  // Removes the entry's local list and its signature file.
+  void DescartaLista(const Qsys& qsys);
   // A download server's folder of the entry's latest version.
   std::string ReleaseFolder(const Qmirror& mirror, const Qsys& qsys) const;
 

@@ -18,6 +18,10 @@ inline constexpr const char* kConsultandoComponentes = "Consultando componentes 
 inline constexpr const char* kBaixando = "Baixando ";
 inline constexpr const char* kReticencias = "...";
 // A list whose entry would place a file outside the system folder.
+// A component list refused by the signature rule; the reason follows.
+inline constexpr const char* kLogListaRecusada = "Lista de componentes recusada: ";
+inline constexpr const char* kSemAssinatura = "sem assinatura (";
+inline constexpr const char* kSemSha256 = "componente sem sha256: ";
 inline constexpr const char* kLogDestinoRecusado =
     "*** Lista de componentes recusada: destino fora da pasta do sistema em ";
 

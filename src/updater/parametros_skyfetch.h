@@ -4,9 +4,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "runtime/linha_comando.h"
+#include "platform/minisign.h"
 #include "runtime/utilitario.h"
 
 namespace updater {
@@ -34,6 +36,9 @@ struct ParametrosSkyfetch {
   bool run_debug = false;          // development switch
   bool svc = false;                // service mode: no message boxes
   HttpDebugSwitches http_debug;
+  // The public keys whose signatures make a component list (and Skyfetch's
+  // own archive) trusted; none: lists are taken unverified, as before keys.
+  std::vector<platform::minisign::PublicKey> chaves_confiaveis;
 
   // System folder + "/tmp/update": where Skyfetch runs from and copies itself to.
   std::string PastaAtualizacao() const;

@@ -12,6 +12,7 @@
 #include "text/clip.h"
 #include "text/fields.h"
 #include "updater/autoupdate_progress.h"
+#include "updater/assinatura_lista.h"
 #include "updater/atualizacao_textos.h"
 #include "updater/sessao_textos.h"
 #include "runtime/linha_comando.h"
@@ -179,12 +180,24 @@ void ProgramaSkyfetch::PreencheComponentes() {
   }
 }
 
+void ProgramaSkyfetch::LeChaves() {
+  const ChavesConfiaveis chaves = LeChavesConfiaveis(p_.pasta_original);
+  p_.chaves_confiaveis = chaves.chaves;
+  for (const std::string& ignorada : chaves.ignoradas) {
+    (void)a_.util.GravaLog(textos::kChaveIgnorada + ignorada, log_);
+  }
+  if (p_.chaves_confiaveis.empty()) {
+    (void)a_.util.GravaLog(textos::kListasNaoVerificadas, log_);
+  }
+}
+
 void ProgramaSkyfetch::Executa() {
   a_.glo.Parametros = texto_linha_;
   ResolvePastas();
   UpdateServiceClient servico(a_.glo, a_.util, a_.clock, ReadServiceSettings(p_.pasta_original),
                               log_, p_.manual);
   EncerraSemSessao(servico);
+  LeChaves();
 
   coordination::Smf semaforo(a_.glo, a_.util, a_.clock, a_.ui);
   semaforo.PastaSemaforo(platform::JoinPath(p_.pasta_configuracao, "Dados"));

@@ -71,6 +71,9 @@ class ProgramaSkyfetch {
  private:
   // The start-up's first steps: the log, the names, the folders.
   void ResolvePastas();
+  // The public keys whose signatures the session trusts; the log says when
+  // there is none (the lists then go unverified) and which keys it ignored.
+  void LeChaves();
   // Ends the run when no session is to run: the own version file, a newer
   // Skyfetch, a system folder off a fixed drive, no system, the end of a
   // self-update, a start from the system folder.

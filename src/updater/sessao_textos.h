@@ -60,6 +60,11 @@ inline constexpr const char* kVerificandoSistemas =
     "Verificanco sistemas que precisam de atualização...";
 inline constexpr const char* kPastaLongaDemais = "*** Caminho longo demais: ";
 inline constexpr const char* kCaracteresAte = " caracteres (até ";
+// Signed lists: said once per session in the log.
+inline constexpr const char* kListasNaoVerificadas =
+    "Listas de componentes não verificadas: nenhuma chave de assinatura confiável configurada "
+    "(SKYFETCH_CHAVES ou skyfetch.ini [Assinatura])";
+inline constexpr const char* kChaveIgnorada = "Chave de assinatura ignorada (não é uma chave minisign): ";
 inline constexpr const char* kPastasNaoCriadas = "*** Pastas de trabalho do Skyfetch não criadas: ";
 inline constexpr const char* kSessaoRecusada = "*** Atualização não iniciada: ";
 inline constexpr const char* kLogVersoesInstaladas = "Versões instaladas: ";

@@ -68,6 +68,45 @@ TEST_F(PublishProgramTest, PublishesOnceThenRefuses) {
       << again.err;
 }
 
+// --sign: the list's signature, which the maker's own minisign verifies,
+// with the trusted comment that names the label and version. A key that is
+// none, or an encrypted one without its password, publishes nothing.
+TEST_F(PublishProgramTest, ASignedListVerifiesWithMinisign) {
+  ASSERT_EQ(std::system("command -v minisign >/dev/null"), 0) << "minisign is needed";
+  const std::string pub = folder_ / "maker.pub";
+  const std::string key = folder_ / "maker.key";
+  ASSERT_EQ(std::system(("minisign -G -W -p " + pub + " -s " + key + " >/dev/null 2>&1").c_str()),
+            0);
+  for (const std::string& errada : {pub, folder_ / "falta.key"}) {
+    std::vector<std::string> options = Options("2.5.14");
+    options.insert(options.end(), {"--sign", errada});
+    const Run run = Start(options);
+    EXPECT_EQ(run.exit_code, 1) << errada;
+    EXPECT_NE(run.err.find("não foi possível ler a chave secreta " + errada), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(platform::PathExists(releases_ + "/merivault/2/5/14")) << errada;
+  }
+
+  std::vector<std::string> options = Options();
+  options.insert(options.end(), {"--sign", key});
+  const Run run = Start(options);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string list = releases_ + "/merivault/2/5/15/imerivault.xml";
+  const std::string out = folder_ / "minisign.txt";
+  EXPECT_EQ(std::system(("minisign -V -p " + pub + " -m " + list + " > " + out).c_str()), 0);
+  std::string said;
+  (void)platform::ReadFile(out, &said);
+  EXPECT_NE(said.find("Trusted comment: skyfetch merivault 2.5.15"), std::string::npos) << said;
+  std::string xml;
+  ASSERT_TRUE(platform::ReadFile(list, &xml).ok());
+  std::size_t files = 0;
+  std::size_t digests = 0;
+  for (std::size_t at = xml.find("<file>"); at != std::string::npos; at = xml.find("<file>", at + 1)) ++files;
+  for (std::size_t at = xml.find("<sha256>"); at != std::string::npos; at = xml.find("<sha256>", at + 1)) ++digests;
+  EXPECT_GT(files, 0u);
+  EXPECT_EQ(digests, files);
+}
+
 TEST_F(PublishProgramTest, HelpMistakesAndAListTheServiceDoesNotCount) {
   Run help = Start({"--help"});
   EXPECT_EQ(help.exit_code, 0);

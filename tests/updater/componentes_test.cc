@@ -24,6 +24,7 @@
 
 #include "platform/digest.h"
 #include "platform/file_system.h"
+#include "platform/minisign.h"
 #include "platform/path.h"
 #include "runtime/lancador.h"
 #include "support/recording_status.h"
@@ -433,6 +434,122 @@ TEST_F(ComponentesTest, ObtemListaComponentesUsesAStagedListOrTheFirstServerWith
   componentes->ObtemListaComponentes(qsys);
   EXPECT_TRUE(componentes->QFILE().empty());
   EXPECT_FALSE(platform::PathExists(qsys.xml_info_local));
+}
+
+// --- Signed lists ------------------------------------------------------------
+
+// With trusted keys, a list is used only when its signature, from the same
+// place, verifies with a trusted key over its exact bytes, names this label
+// and version, and every component has its digest. Each attack of a mirror
+// or a man in the middle is refused, logged, and leaves no list staged.
+TEST_F(ComponentesTest, OnlyAListSignedForThisVersionByATrustedKeyIsUsed) {
+  namespace ms = platform::minisign;
+  const ms::SecretKey chave = ms::GenerateKey();
+  const ms::SecretKey nova = ms::GenerateKey();     // the maker's next key, trusted too
+  const ms::SecretKey estranha = ms::GenerateKey();  // nobody's we trust
+  const std::vector<Component> publicar = {
+      {"merivault.exe", "{app}", std::string(1000, 'm'), true}, {"leia.txt", "{app}", "texto", true}};
+  struct Caso {
+    const char* nome;
+    const ms::SecretKey* assinante;  // nullptr: no signature file
+    std::string comentario = "skyfetch merivault 2.5.15";
+    bool sem_sha = false;          // one component without its digest (signed so)
+    bool alterada = false;         // the list changed after it was signed
+    std::string assinatura_dada;   // served instead of a signature, when given
+    const char* motivo = "";       // in the log; "" when accepted
+  };
+  const Caso casos[] = {
+      {"assinada pela chave", &chave},
+      {"assinada pela chave nova (rotação)", &nova},
+      {"sem assinatura", nullptr, {}, false, false, "", "sem assinatura ("},
+      {"chave desconhecida", &estranha, "skyfetch merivault 2.5.15", false, false, "",
+       "assinada por uma chave que não é confiável"},
+      {"arquivo trocado e sha256 reescrito", &chave, "skyfetch merivault 2.5.15", false, true, "",
+       "a assinatura não confere com o arquivo"},
+      {"outra versão (replay)", &chave, "skyfetch merivault 2.5.14", false, false, "",
+       "assinada para \"skyfetch merivault 2.5.14\""},
+      {"outro sistema (replay)", &chave, "skyfetch quorvist 2.5.15", false, false, "",
+       "assinada para \"skyfetch quorvist 2.5.15\""},
+      {"componente sem sha256", &chave, "skyfetch merivault 2.5.15", true, false, "",
+       "componente sem sha256: leia.txt"},
+      {"assinatura sem fim", &chave, "skyfetch merivault 2.5.15", false, false,
+       std::string(200000, 'A'), "sem assinatura ("},
+      {"assinatura de lixo", &chave, "skyfetch merivault 2.5.15", false, false,
+       "untrusted comment: x\nRWQ!!\ntrusted comment: y\nAAAA\n", "assinatura ilegível"},
+  };
+  parametros.chaves_confiaveis = {ms::PublicKeyOf(chave), ms::PublicKeyOf(nova)};
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    platform::testing::TempFolder round;
+    const std::string releases = round / "releases";
+    ASSERT_TRUE(platform::MakeDirectory(releases).ok());
+    std::vector<Component> publicados = publicar;
+    if (caso.sem_sha) publicados[1].with_sha = false;
+    Publish(releases, publicados);
+    const std::string lista = releases + "/merivault/2/5/15/imerivault.xml";
+    std::string texto = Read(lista);
+    if (caso.assinante != nullptr) {
+      auto assinatura = ms::Sign(*caso.assinante, texto, caso.comentario);
+      ASSERT_TRUE(assinatura.ok());
+      const std::string servida =
+          caso.assinatura_dada.empty() ? *assinatura : caso.assinatura_dada;
+      ASSERT_TRUE(platform::WriteFile(lista + ".minisig", servida).ok());
+    }
+    if (caso.alterada) {
+      // Another merivault.exe, its digest put in the list after signing.
+      std::vector<Component> trocados = publicados;
+      trocados[0].data = std::string(1000, 'X');
+      Publish(releases, trocados);
+    }
+    (void)platform::RemoveFile(Staged("imerivault.xml"), platform::DefaultFileSystem());
+    (void)platform::RemoveFile(Staged("imerivault.xml.minisig"), platform::DefaultFileSystem());
+    update_service::RequestLog log{round / "service.log", service_clock};
+    update_service::testing::RunningService service(Config(releases), service_clock, log);
+    Mirrors({"http://127.0.0.1:" + std::to_string(service.port())});
+
+    componentes->ObtemListaComponentes(qsys);
+    std::string registro;
+    (void)platform::ReadFile(util.CaminhoLog(client->log()), &registro);
+    if (std::string(caso.motivo).empty()) {
+      EXPECT_EQ(componentes->QFILE().size(), 2u);
+      EXPECT_EQ(Read(Staged("imerivault.xml")), Read(lista));
+      EXPECT_EQ(registro.find("Lista de componentes recusada"), std::string::npos) << registro;
+      // Staged with its signature, it is verified again and used.
+      componentes->ObtemListaComponentes(qsys);
+      EXPECT_EQ(componentes->QFILE().size(), 2u);
+      continue;
+    }
+    EXPECT_TRUE(componentes->QFILE().empty());
+    EXPECT_FALSE(platform::PathExists(Staged("imerivault.xml")));
+    EXPECT_FALSE(platform::PathExists(Staged("imerivault.xml.minisig")));
+    EXPECT_THAT(registro, HasSubstr("Lista de componentes recusada"));
+    EXPECT_THAT(registro, HasSubstr(caso.motivo));
+  }
+}
+
+// A list staged by an earlier session is verified again: one put there
+// without its signature (or changed since) is fetched anew from the mirror.
+TEST_F(ComponentesTest, AStagedListThatDoesNotVerifyIsFetchedAgain) {
+  namespace ms = platform::minisign;
+  const ms::SecretKey chave = ms::GenerateKey();
+  parametros.chaves_confiaveis = {ms::PublicKeyOf(chave)};
+  const std::vector<Component> publicar = {{"merivault.exe", "{app}", std::string(1000, 'm'), true}};
+  const std::string releases = NewFolder("releases");
+  Publish(releases, publicar);
+  const std::string lista = releases + "/merivault/2/5/15/imerivault.xml";
+  auto assinatura = ms::Sign(chave, Read(lista), "skyfetch merivault 2.5.15");
+  ASSERT_TRUE(assinatura.ok());
+  ASSERT_TRUE(platform::WriteFile(lista + ".minisig", *assinatura).ok());
+  // Staged by someone else: two components, no signature.
+  StageList({{"merivault.exe", "{app}", "x", true}, {"outro.exe", "{app}", "y", true}});
+
+  update_service::RequestLog log{folder / "service.log", service_clock};
+  update_service::testing::RunningService service(Config(releases), service_clock, log);
+  Mirrors({"http://127.0.0.1:" + std::to_string(service.port())});
+  componentes->ObtemListaComponentes(qsys);
+  ASSERT_EQ(componentes->QFILE().size(), 1u);
+  EXPECT_EQ(Read(Staged("imerivault.xml")), Read(lista));
+  EXPECT_EQ(Read(Staged("imerivault.xml.minisig")), *assinatura);
 }
 
 // --- Making components present ----------------------------------------------

@@ -15,7 +15,7 @@ platform::StatusOr<CommandLine> ParseCommandLine(const std::vector<std::string>&
     std::string* value;
   } const options[] = {{"--source", &r.source_folder}, {"--releases", &r.releases_folder},
                        {"--label", &r.label},          {"--version", &r.version},
-                       {"--list", &r.list_name}};
+                       {"--list", &r.list_name},       {"--sign", &line.sign_key_file}};
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> inline_value;
@@ -43,7 +43,7 @@ platform::StatusOr<CommandLine> ParseCommandLine(const std::vector<std::string>&
   }
   if (line.help) return line;
   for (const Option& o : options) {
-    if (o.value != &r.list_name && o.value->empty()) {
+    if (o.value != &r.list_name && o.value != &line.sign_key_file && o.value->empty()) {
       return Status(platform::kInvalidParameter, std::string(textos::kFaltaOpcao) + o.name);
     }
   }

@@ -12,6 +12,7 @@ namespace publisher {
 struct CommandLine {
   PublishRequest request;
   bool help = false;  // --help: show the help and do nothing else
+  std::string sign_key_file;  // --sign: the minisign secret key file; "" not signed
 };
 
 // Reads "--name value" or "--name=value" options. kInvalidParameter with a

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/file_system.h"
+#include "platform/minisign.h"
+#include "platform/system_info.h"
 #include "publisher/command_line.h"
 #include "publisher/publisher.h"
 #include "publisher/textos.h"
@@ -23,7 +26,27 @@ int main(int argc, char** argv) {
     return 0;
   }
   platform::RealEnv machine;
-  const PublishRequest& request = line.value().request;
+  PublishRequest& request = line.value().request;
+  if (const std::string& file = line.value().sign_key_file; !file.empty()) {
+    std::string text;
+    platform::FileInfo info;
+    platform::Status read = platform::GetFileInfo(file, &info);
+    if (read.ok() && !info.is_regular) {
+      read = platform::Status(platform::kInvalidData, "not a regular file");
+    } else if (read.ok() && info.size > platform::minisign::kMaxSecretKeyFileBytes) {
+      read = platform::Status(platform::kFileTooLarge, "not a secret key file (too large)");
+    }
+    if (read.ok()) read = platform::ReadFile(file, &text);
+    platform::StatusOr<platform::minisign::SecretKey> key =
+        read.ok() ? platform::minisign::ReadSecretKey(text, platform::GetEnv("SKYFETCH_SIGN_PASSWORD"))
+                  : platform::StatusOr<platform::minisign::SecretKey>(read);
+    if (!key.ok()) {
+      std::cerr << textos::kPrefixo << textos::kChaveIlegivel << file << ": "
+                << key.status().text() << "\n";
+      return 1;
+    }
+    request.signing_key = key.value();
+  }
   if (!ServiceCountsList(request)) {
     std::cerr << textos::kPrefixo << textos::kAvisoLista
               << update_service::ComponentListName(request.label) << "\n";

@@ -203,8 +203,8 @@ StatusOr<std::string> ReadUnchanged(const SourceFile& f) {
 
 // Writes every archive and the list into the work folder.
 Status Fill(const std::string& work, const std::vector<SourceFile>& files, const std::string& version,
-            const std::string& list_name, const ComponentCallback& on_component,
-            std::vector<PublishedComponent>* published) {
+            const std::string& list_name, const PublishRequest& request,
+            const ComponentCallback& on_component, std::vector<PublishedComponent>* published) {
   std::vector<ComponentEntry> entries;
   for (const SourceFile& f : files) {
     StatusOr<std::string> bytes = ReadUnchanged(f);
@@ -235,8 +235,18 @@ Status Fill(const std::string& work, const std::vector<SourceFile>& files, const
     if (on_component) on_component(published->back());
   }
   const std::string list = JoinPath(work, list_name);
-  Status s = platform::WriteFile(list, ComponentListXml(version, entries));
+  const std::string xml = ComponentListXml(version, entries);
+  Status s = platform::WriteFile(list, xml);
   if (!s.ok()) return Status(s.code(), textos::kListaNaoGravada + list + ": " + s.text());
+  if (request.signing_key) {
+    StatusOr<std::string> signature = platform::minisign::Sign(
+        *request.signing_key, xml, "skyfetch " + request.label + " " + version);
+    s = signature.ok() ? platform::WriteFile(list + ".minisig", signature.value())
+                       : signature.status();
+    if (!s.ok()) {
+      return Status(s.code(), textos::kAssinaturaNaoGravada + list + ".minisig: " + s.text());
+    }
+  }
   return Status::Ok();
 }
 
@@ -304,7 +314,8 @@ StatusOr<PublishedRelease> Publish(const PublishRequest& request, platform::File
 
   // 5. The archives and the list, then the whole folder into its place.
   if (s.ok()) {
-    s = Fill(work.value(), files, v.Text(), list_name, on_component, &release.components);
+    s = Fill(work.value(), files, v.Text(), list_name, request, on_component,
+             &release.components);
   }
   if (s.ok()) {
     s = platform::RenameFile(work.value(), release.folder, fs);

@@ -6,12 +6,15 @@
 //     one zip per file, under its folders: "help/manual.chm" -> "help/manual.chm.zip"
 #pragma once
 
+#include <optional>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/file_system.h"
 #include "platform/status.h"
+#include "platform/minisign.h"
 #include "publisher/component_list.h"
 
 namespace publisher {
@@ -22,6 +25,9 @@ struct PublishRequest {
   std::string label;            // "merivault"
   std::string version;          // "2.5.15"
   std::string list_name;        // empty: "i" + label + ".xml"
+  // Signs the list (list name + ".minisig", trusted comment
+  // "skyfetch <label> <v>.<r>.<c>") when given.
+  std::optional<platform::minisign::SecretKey> signing_key;
 };
 
 // One component as published.

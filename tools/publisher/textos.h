@@ -9,7 +9,7 @@ inline constexpr const char* kAjuda =
     "componentes.\n"
     "\n"
     "Uso: skyfetch-publish --source PASTA --releases PASTA --label RÓTULO\n"
-    "                      --version V.R.C [--list NOME]\n"
+    "                      --version V.R.C [--list NOME] [--sign CHAVE]\n"
     "\n"
     "  --source PASTA     pasta com os arquivos da versão como ficam instalados\n"
     "                     (as subpastas viram subpastas do sistema)\n"
@@ -20,12 +20,18 @@ inline constexpr const char* kAjuda =
     "  --version V.R.C    versão, release e compilação, por exemplo 2.5.15\n"
     "  --list NOME        nome da lista de componentes (padrão: \"i\" + rótulo +\n"
     "                     \".xml\", o único que o serviço conta)\n"
+    "  --sign CHAVE       assina a lista com a chave secreta minisign CHAVE\n"
+    "                     (minisign -G): grava LISTA.minisig com o comentário\n"
+    "                     confiável \"skyfetch RÓTULO V.R.C\"; a senha de uma chave\n"
+    "                     cifrada vem de SKYFETCH_SIGN_PASSWORD\n"
     "  --help             mostra esta ajuda\n"
     "\n"
     "A versão é montada numa pasta temporária e só aparece quando está completa.\n"
     "Uma versão já publicada nunca é sobrescrita.\n";
 
 inline constexpr const char* kPrefixo = "skyfetch-publish: ";
+inline constexpr const char* kChaveIlegivel = "não foi possível ler a chave secreta ";
+inline constexpr const char* kAssinaturaNaoGravada = "não foi possível gravar a assinatura ";
 inline constexpr const char* kOpcaoDesconhecida = "opção desconhecida: ";
 inline constexpr const char* kFaltaValor = "falta o valor da opção ";
 inline constexpr const char* kFaltaOpcao = "falta a opção ";
