@@ -103,8 +103,13 @@ chmod +x "$RELEASE/merivault.exe"
 echo "biblioteca 2.5.15, com as novas notas técnicas" > "$RELEASE/merivault.dll"
 echo "manual da 2.5.15" > "$RELEASE/ajuda/manual.chm"
 mkdir -p "$ROOT/releases"
+echo "== The maker's signing key (minisign); the installation trusts its public key"
+minisign -G -W -p "$ROOT/fabricante.pub" -s "$ROOT/fabricante.key" > /dev/null
+printf '[Assinatura]\r\nChave1=%s\r\n' "$(tail -n 1 "$ROOT/fabricante.pub")" > "$ROOT/Sistema/skyfetch.ini"
+cat "$ROOT/Sistema/skyfetch.ini"
 build/tools/publisher/skyfetch-publish --source "$RELEASE" --releases "$ROOT/releases" \
-  --label merivault --version 2.5.15
+  --label merivault --version 2.5.15 --sign "$ROOT/fabricante.key"
+minisign -V -p "$ROOT/fabricante.pub" -m "$ROOT/releases/merivault/2/5/15/imerivault.xml"
 echo "== The update service on a free loopback port, serving the release as its own mirror"
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 build/tools/update_service/skyfetch-service --releases "$ROOT/releases" --port "$PORT" \
@@ -120,6 +125,8 @@ mkdir -p "$ROOT/Sistema/tmp/update"
 cp build/src/programs/skyfetch/skyfetch "$ROOT/Sistema/tmp/update/skyfetch.exe"
 SKYFETCH_SERVICO="http://127.0.0.1:$PORT" DISPLAY="$SKYFETCH_DISPLAY" \
   "$ROOT/Sistema/tmp/update/skyfetch.exe" po="$ROOT/Sistema" pc="$ROOT/Base" manual=1
+echo "== The signature check in Skyfetch's log:"
+grep -h "verificada\|recusada" "$ROOT"/Sistema/tmp/log-autoupdate_*.log "$ROOT"/Base/tmp/log-autoupdate_*.log 2>/dev/null || true
 echo "== The installed files are the release's:"
 for F in merivault.exe merivault.dll ajuda/manual.chm; do
   if cmp -s "$RELEASE/$F" "$ROOT/Sistema/$F"; then echo "   $F: 2.5.15"; else echo "   $F: NOT UPDATED"; exit 1; fi

@@ -204,28 +204,29 @@ void Componentes::ObtemListaComponentes(Qsys& qsys) {
   }
 }
 
-bool Componentes::ListaConfiavel(const Qsys& qsys) {
-  const std::vector<platform::minisign::PublicKey>& chaves = parametros_.chaves_confiaveis;
-  if (chaves.empty()) return true;
-  const std::string lista = util_.ExpandePastas(qsys.xml_info_local);
-  const std::string arquivo_assinatura = lista + kExtensaoAssinatura;
-  std::string motivo;
+std::string Componentes::MotivoRecusa(const std::string& arquivo,
+                                      const std::string& comentario) const {
+  const std::string arquivo_assinatura = arquivo + kExtensaoAssinatura;
   std::string dados;
   std::string assinatura;
   if (!util_.ExisteArquivo(arquivo_assinatura)) {
-    motivo = t::kSemAssinatura + arquivo_assinatura + ")";
-  } else if (TamanhoArquivo(arquivo_assinatura) >
-                 static_cast<std::int64_t>(platform::minisign::kMaxSignatureFileBytes) ||
-             !platform::ReadFile(arquivo_assinatura, &assinatura).ok() ||
-             !platform::ReadFile(lista, &dados).ok()) {
-    motivo = "assinatura ilegível: " + arquivo_assinatura;
-  } else {
-    motivo = VerificaAssinatura(
-        dados, assinatura,
-        ComentarioConfiavel(text::Clip(qsys.label), qsys.versao_www, qsys.release_www,
-                            qsys.compilacao_www),
-        chaves);
+    return t::kSemAssinatura + arquivo_assinatura + ")";
   }
+  if (TamanhoArquivo(arquivo_assinatura) >
+          static_cast<std::int64_t>(platform::minisign::kMaxSignatureFileBytes) ||
+      !platform::ReadFile(arquivo_assinatura, &assinatura).ok() ||
+      !platform::ReadFile(arquivo, &dados).ok()) {
+    return "assinatura ilegível: " + arquivo_assinatura;
+  }
+  return VerificaAssinatura(dados, assinatura, comentario, parametros_.chaves_confiaveis);
+}
+
+bool Componentes::ListaConfiavel(const Qsys& qsys) {
+  if (parametros_.chaves_confiaveis.empty()) return true;
+  const std::string lista = util_.ExpandePastas(qsys.xml_info_local);
+  std::string motivo = MotivoRecusa(
+      lista, ComentarioConfiavel(text::Clip(qsys.label), qsys.versao_www, qsys.release_www,
+                                 qsys.compilacao_www));
   if (motivo.empty()) {
     // Signed is not enough: every component must be bound to its digest.
     LeListaComponentes(qsys);
@@ -237,10 +238,20 @@ bool Componentes::ListaConfiavel(const Qsys& qsys) {
     }
     qfile_.clear();
   }
+  if (motivo.empty()) {
+    (void)util_.GravaLog(t::kLogListaVerificada + lista, client_.log());
+    return true;
+  }
+  (void)util_.GravaLog(t::kLogListaRecusada + lista + ": " + motivo, client_.log());
+  return false;
+}
+
+bool Componentes::ArquivoProprioConfiavel(const std::string& arquivo,
+                                          const std::string& comentario) {
+  if (parametros_.chaves_confiaveis.empty()) return true;
+  const std::string motivo = MotivoRecusa(arquivo, comentario);
   if (motivo.empty()) return true;
-  (void)util_.GravaLog(t::kLogListaRecusada + std::string(text::Clip(qsys.xml_info_local)) + ": " +
-                           motivo,
-                       client_.log());
+  (void)util_.GravaLog(t::kLogArquivoRecusado + arquivo + ": " + motivo, client_.log());
   return false;
 }
 
@@ -403,6 +414,20 @@ bool Componentes::BaixaArquivoVersao(std::string_view name, int versao, int rele
   const std::string config_cache = platform::JoinPath(parametros_.pasta_configuracao, cache);
   if (target_out != nullptr) *target_out = target;
 
+  // With trusted keys, each way of making the file present must also bring
+  // its signature for this name and version; a copy that does not verify
+  // is dropped and the next way tried.
+  const std::string comentario = ComentarioConfiavel(file, versao, release, compilacao);
+  const std::string sig = kExtensaoAssinatura;
+  const bool assinado = !parametros_.chaves_confiaveis.empty();
+  const auto copia = [&](const std::string& de, const std::string& para) {
+    return util_.CopiaArquivo(de, para) &&
+           (!assinado || util_.CopiaArquivo(de + sig, para + sig));
+  };
+  const auto descarta = [&](const std::string& arquivo) {
+    (void)util_.ExcluiArquivo(arquivo);
+    (void)util_.ExcluiArquivo(arquivo + sig);
+  };
   for (const Qmirror& mirror : client_.QMIRROR()) {
     std::string address(text::Clip(mirror.link));
     if (address.empty() || address.back() != '/') address += "/";
@@ -410,25 +435,36 @@ bool Componentes::BaixaArquivoVersao(std::string_view name, int versao, int rele
     // a. Fetched before, this version.
     if (util_.ExisteArquivo(target) && util_.ExisteArquivo(control) &&
         platform::IniRead(control, kControlSection, kControlKey, kControlDefault) == version) {
-      return true;
+      if (ArquivoProprioConfiavel(target, comentario)) return true;
+      descarta(target);
     }
     // b, c. A cache of this version.
-    if (util_.ExisteArquivo(system_cache) && util_.CopiaArquivo(system_cache, target)) return true;
-    if (util_.ExisteArquivo(config_cache) && util_.CopiaArquivo(config_cache, system_cache) &&
-        util_.CopiaArquivo(config_cache, target)) {
-      return true;
+    if (util_.ExisteArquivo(system_cache) && copia(system_cache, target)) {
+      if (ArquivoProprioConfiavel(target, comentario)) return true;
+      descarta(target);
+      descarta(system_cache);
+    }
+    if (util_.ExisteArquivo(config_cache) && copia(config_cache, system_cache) &&
+        copia(config_cache, target)) {
+      if (ArquivoProprioConfiavel(target, comentario)) return true;
+      descarta(target);
+      descarta(system_cache);
+      descarta(config_cache);
     }
     // d.
-    (void)util_.ExcluiArquivo(target);
-    if (BaixaUrl(address, target, kTetoArquivo) && TamanhoArquivo(target) > kMinimumOwnFile) {
-      (void)util_.CopiaArquivo(target, system_cache);
-      (void)util_.CopiaArquivo(target, config_cache);
+    descarta(target);
+    if ((!assinado ||
+         BaixaUrl(address + sig, target + sig, platform::minisign::kMaxSignatureFileBytes)) &&
+        BaixaUrl(address, target, kTetoArquivo) && TamanhoArquivo(target) > kMinimumOwnFile &&
+        ArquivoProprioConfiavel(target, comentario)) {
+      (void)copia(target, system_cache);
+      (void)copia(target, config_cache);
       // Without the control file the caches still serve the next run.
       (void)platform::IniWrite(control, kControlSection, kControlKey, version, util_.env().files);
       return true;
     }
     // e.
-    (void)util_.ExcluiArquivo(target);
+    descarta(target);
   }
   return false;
 }

@@ -98,7 +98,9 @@ class Componentes {
   bool BaixaUrl(std::string_view address, std::string_view file, std::uint64_t max_bytes);
   // Skyfetch's own file name of version v.r.c into the update folder, from
   // its control file, the two caches or the servers in order; *target gets
-  // the path. False when no server gave it.
+  // the path. With trusted keys, only with its signature (name +
+  // ".minisig", trusted comment "skyfetch <name> <v>.<r>.<c>") verified.
+  // False when no server gave it.
   bool BaixaArquivoVersao(std::string_view name, int versao, int release, int compilacao,
                           std::string* target);
 
@@ -117,6 +119,13 @@ class Componentes {
   // signature file beside it, passes the rule; false (and the reason logged)
   // when not. Without keys: true.
   bool ListaConfiavel(const Qsys& qsys);
+  // Why the file at arquivo, with its signature file beside it, is not
+  // what a trusted key signed with the trusted comment comentario; "" when
+  // it is.
+  std::string MotivoRecusa(const std::string& arquivo, const std::string& comentario) const;
+  // Skyfetch's own file: whether it passes the rule (the reason logged when
+  // not); true without keys.
+  bool ArquivoProprioConfiavel(const std::string& arquivo, const std::string& comentario);
   // Removes the entry's local list and its signature file.
   void DescartaLista(const Qsys& qsys);
   // A download server's folder of the entry's latest version.

@@ -20,6 +20,9 @@ inline constexpr const char* kReticencias = "...";
 // A list whose entry would place a file outside the system folder.
 // A component list refused by the signature rule; the reason follows.
 inline constexpr const char* kLogListaRecusada = "Lista de componentes recusada: ";
+inline constexpr const char* kLogListaVerificada =
+    "Lista de componentes verificada (assinatura de uma chave confiável): ";
+inline constexpr const char* kLogArquivoRecusado = "Arquivo do Skyfetch recusado: ";
 inline constexpr const char* kSemAssinatura = "sem assinatura (";
 inline constexpr const char* kSemSha256 = "componente sem sha256: ";
 inline constexpr const char* kLogDestinoRecusado =

@@ -1011,6 +1011,64 @@ TEST_F(ComponentesTest, BaixaArquivoVersaoFetchesOnlyWhatNoCopyHolds) {
 
 // --- File facts -------------------------------------------------------------------
 
+// With trusted keys, Skyfetch's own file counts only with its signature for
+// its name and version: a cached copy without one, or a mirror's file signed
+// for another version, is not used.
+TEST_F(ComponentesTest, SkyfetchsOwnFileIsUsedOnlyWithItsSignature) {
+  namespace ms = platform::minisign;
+  const ms::SecretKey chave = ms::GenerateKey();
+  parametros.chaves_confiaveis = {ms::PublicKeyOf(chave)};
+  const std::string program = "skyfetch novo " + std::string(500, 's');
+  const std::string system_cache = "tmp/updates/skyfetch.exe.inf/001.007.012/skyfetch.exe";
+  struct Case {
+    const char* name;
+    const char* comentario;  // of the mirror's signature; nullptr none
+    bool cache_sem_assinatura;
+    bool ok;
+  } cases[] = {
+      {"assinado para esta versão", "skyfetch skyfetch.exe 1.7.12", false, true},
+      {"cache sem assinatura: baixado de novo", "skyfetch skyfetch.exe 1.7.12", true, true},
+      {"assinado para outra versão", "skyfetch skyfetch.exe 1.7.11", false, false},
+      {"sem assinatura", nullptr, false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    platform::testing::TempFolder round;
+    parametros.pasta_original = round / "sistema";
+    parametros.pasta_configuracao = round / "config";
+    ASSERT_TRUE(util.CriaCaminho(parametros.PastaAtualizacao()));
+    const std::string releases = round / "releases";
+    ASSERT_TRUE(util.CriaCaminho(releases + "/skyfetch"));
+    ASSERT_TRUE(platform::WriteFile(releases + "/skyfetch/skyfetch.exe", program).ok());
+    if (k.comentario != nullptr) {
+      auto assinatura = ms::Sign(chave, program, k.comentario);
+      ASSERT_TRUE(assinatura.ok());
+      ASSERT_TRUE(platform::WriteFile(releases + "/skyfetch/skyfetch.exe.minisig", *assinatura).ok());
+    }
+    const std::string cache = platform::JoinPath(parametros.pasta_original, system_cache);
+    if (k.cache_sem_assinatura) {
+      ASSERT_TRUE(util.CriaCaminho(platform::ParentFolder(cache)));
+      ASSERT_TRUE(platform::WriteFile(cache, "outro programa " + std::string(500, 'x')).ok());
+    }
+    update_service::RequestLog log{round / "service.log", service_clock};
+    std::string got;
+    bool ok = false;
+    {
+      update_service::testing::RunningService service(Config(releases), service_clock, log);
+      Mirrors({"http://127.0.0.1:" + std::to_string(service.port()) +
+               "/autoupdate/system/release/skyfetch"});
+      ok = componentes->BaixaArquivoVersao("skyfetch.exe", 1, 7, 12, &got);
+    }
+    EXPECT_EQ(ok, k.ok);
+    EXPECT_EQ(Read(got), k.ok ? program : "<missing>");
+    if (k.ok) EXPECT_EQ(Read(cache), program);
+    std::string registro;
+    (void)platform::ReadFile(util.CaminhoLog(client->log()), &registro);
+    EXPECT_EQ(registro.find("Arquivo do Skyfetch recusado") != std::string::npos, !k.ok)
+        << registro;
+  }
+}
+
 TEST_F(ComponentesTest, DateAndTimeOfAFileAreItsUtcLastWrite) {
   struct Case {
     std::int64_t unix_time;
