@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace ms = platform::minisign;
-  const std::string text = fuzz::Text(data, size);
+  const std::string text(fuzz::Text(data, size));
   const auto key = ms::ReadPublicKey(text);
   if (key.ok()) {
     FUZZ_CHECK(key->key_id.size() == 8 && key->key.size() == 32);
