@@ -221,7 +221,12 @@ std::string Componentes::MotivoRecusa(const std::string& arquivo,
   return VerificaAssinatura(dados, assinatura, comentario, parametros_.chaves_confiaveis);
 }
 
-bool Componentes::ListaConfiavel(const Qsys& qsys) {
+void Componentes::LeListaVerificada(const Qsys& qsys) {
+  qfile_.clear();
+  if (ListaConfiavel(qsys, /*registra_aceita=*/false)) LeListaComponentes(qsys);
+}
+
+bool Componentes::ListaConfiavel(const Qsys& qsys, bool registra_aceita) {
   if (parametros_.chaves_confiaveis.empty()) return true;
   const std::string lista = util_.ExpandePastas(qsys.xml_info_local);
   std::string motivo = MotivoRecusa(
@@ -239,7 +244,7 @@ bool Componentes::ListaConfiavel(const Qsys& qsys) {
     qfile_.clear();
   }
   if (motivo.empty()) {
-    (void)util_.GravaLog(t::kLogListaVerificada + lista, client_.log());
+    if (registra_aceita) (void)util_.GravaLog(t::kLogListaVerificada + lista, client_.log());
     return true;
   }
   (void)util_.GravaLog(t::kLogListaRecusada + lista + ": " + motivo, client_.log());

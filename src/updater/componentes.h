@@ -91,6 +91,10 @@ class Componentes {
   // Fills QFILE afresh from the entry's list file: only components with a
   // name and a destdir under "{app}" that does not climb out of it.
   void LeListaComponentes(const Qsys& qsys);
+  // LeListaComponentes, but with trusted keys only when the list passes the
+  // rule again (QFILE is left empty otherwise): the installing pass reads
+  // the list anew, after the time it was verified.
+  void LeListaVerificada(const Qsys& qsys);
   // Makes every QFILE component present in the staging folder and returns
   // how many are; the status column shows the share done after each one.
   int BaixaComponentes(const Qsys& qsys);
@@ -118,7 +122,7 @@ class Componentes {
   // With trusted keys: whether the list at the entry's local path, with its
   // signature file beside it, passes the rule; false (and the reason logged)
   // when not. Without keys: true.
-  bool ListaConfiavel(const Qsys& qsys);
+  bool ListaConfiavel(const Qsys& qsys, bool registra_aceita = true);
   // Why the file at arquivo, with its signature file beside it, is not
   // what a trusted key signed with the trusted comment comentario; "" when
   // it is.

@@ -223,7 +223,7 @@ ResultadoInstalacao InstalacaoComponentes::Passa(Passo passo, std::vector<Qsys>&
     if (!sistema.atualizar || !sistema.baixado) continue;
     status_.AdicionaStatus(textos::kEmAndamento, false);
     // Each system is checked and installed with its own list.
-    componentes_.LeListaComponentes(sistema);
+    componentes_.LeListaVerificada(sistema);
     std::vector<Qfile>& qfile = componentes_.QFILE();
     for (int varredura = 1; varredura <= varreduras; ++varredura) {
       erros = 0;
@@ -320,7 +320,7 @@ bool InstalacaoComponentes::PlanejaPasse(std::vector<Qsys>& qsys, std::string* m
     const Qsys& sistema = qsys[s];
     if (!sistema.atualizar || !sistema.baixado) continue;
     registro_.pastas_versao.push_back(sistema.pasta_versao_local);
-    componentes_.LeListaComponentes(sistema);
+    componentes_.LeListaVerificada(sistema);
     std::vector<Qfile>& qfile = componentes_.QFILE();
     for (std::size_t i = 0; i < qfile.size(); ++i) {
       const std::optional<Alvo> alvo = Resolve(qfile[i]);

@@ -202,8 +202,16 @@ bool SessaoSkyfetch::BaixaSistemas() {
         sistema.label, sistema.versao_www, sistema.release_www, sistema.compilacao_www);
     const std::string flag = platform::JoinPath(sistema.pasta_versao_local, textos::kDownloadFlg);
     if (c_.util.ExisteArquivo(sistema.pasta_versao_local) && c_.util.ExisteArquivo(flag)) {
-      if (!c_.parametros.local.empty() || etapas_->ComponentesListados() == 0) {
+      // With trusted keys a staged version counts only with its list
+      // verified again (the staging folder is shared by every computer).
+      const bool assinadas = !c_.parametros.chaves_confiaveis.empty();
+      if (!c_.parametros.local.empty() || etapas_->ComponentesListados() == 0 || assinadas) {
         etapas_->ObtemListaComponentes(sistema);
+      }
+      if (assinadas && etapas_->ComponentesListados() == 0) {
+        DefineMensagem(textos::kFalhaLista);
+        MarcaFalha();
+        return false;
       }
       sistema.baixado = true;
       continue;

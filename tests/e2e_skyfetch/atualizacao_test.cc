@@ -12,6 +12,7 @@
 
 #include "dictionary/declaracoes.h"
 #include "e2e_skyfetch/skyfetch_fixture.h"
+#include "platform/minisign.h"
 #include "tables/table.h"
 
 namespace e2e {
@@ -111,6 +112,33 @@ TEST_F(AtualizacaoTest, AFullUpdateStagesAndInstallsTheNewRelease) {
   EXPECT_EQ(RodaSessao(), 0) << saida_;
   EXPECT_THAT(saida_, HasSubstr("*** NENHUM SISTEMA PRECISA SER ATUALIZADO ***"));
   EXPECT_EQ(LeArquivo(tmp_ / "espelho.log"), servido);
+}
+
+// An installation that trusts the maker's key: a release published without
+// a signature (or any mirror's forged list) is not installed, and the log
+// says why; signed for its version, the same release is.
+TEST_F(AtualizacaoTest, WithATrustedKeyOnlyASignedReleaseIsInstalled) {
+  Prepara();
+  const platform::minisign::SecretKey chave = platform::minisign::GenerateKey();
+  CriaArquivo(JoinPath(sistema_, "skyfetch.ini"),
+              "[Assinatura]\r\nChave1=" +
+                  platform::minisign::PublicKeyLine(platform::minisign::PublicKeyOf(chave)) +
+                  "\r\n");
+  EXPECT_EQ(RodaSessao(), 0) << saida_;
+  EXPECT_THAT(saida_, HasSubstr("Falha ao baixar a lista de componentes"));
+  EXPECT_THAT(saida_, Not(HasSubstr("FIM DA ATUALIZAÇÃO")));
+  EXPECT_THAT(Log(), HasSubstr("Lista de componentes recusada"));
+  EXPECT_THAT(Log(), HasSubstr("sem assinatura"));
+  EXPECT_EQ(LeArquivo(JoinPath(sistema_, "merivault.dll")), "biblioteca 2.5.14");
+
+  const std::string lista = JoinPath(releases_, "merivault/2/5/15/imerivault.xml");
+  auto assinatura = platform::minisign::Sign(chave, LeArquivo(lista), "skyfetch merivault 2.5.15");
+  ASSERT_TRUE(assinatura.ok());
+  CriaArquivo(lista + ".minisig", *assinatura);
+  EXPECT_EQ(RodaSessao(), 0) << saida_;
+  EXPECT_THAT(saida_, HasSubstr("FIM DA ATUALIZAÇÃO"));
+  EXPECT_THAT(Log(), HasSubstr("Lista de componentes verificada"));
+  EsperaVersaoNova();
 }
 
 TEST_F(AtualizacaoTest, AStagedReleaseIsInstalledWithoutFetchingAgain) {
