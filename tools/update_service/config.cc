@@ -63,6 +63,11 @@ Status ReadIni(const std::string& path, ServiceConfig* config) {
     config->port = *p;
   }
   config->indirect = ParseFlag(platform::IniRead(path, "service", "indirect", "0"));
+  for (const auto& [key, field] : {std::pair{"tls_cert", &config->tls_cert},
+                                    std::pair{"tls_key", &config->tls_key}}) {
+    const std::string value = platform::IniRead(path, "service", key);
+    if (!value.empty()) *field = RelativeTo(folder, value);
+  }
   const std::string log = platform::IniRead(path, "service", "log");
   if (!log.empty()) config->log_file = RelativeTo(folder, log);
   for (const std::string& key : platform::IniKeys(path, "mirrors")) {
@@ -156,6 +161,12 @@ StatusOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "--log") {
       if (Status s = value(&v); !s.ok()) return s;
       line.config.log_file = v;
+    } else if (name == "--tls-cert") {
+      if (Status s = value(&v); !s.ok()) return s;
+      line.config.tls_cert = v;
+    } else if (name == "--tls-key") {
+      if (Status s = value(&v); !s.ok()) return s;
+      line.config.tls_key = v;
     } else if (name == "--port") {
       if (Status s = value(&v); !s.ok()) return s;
       const std::optional<int> p = ParsePort(v);
@@ -176,6 +187,14 @@ StatusOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
   if (line.config.releases_folder.empty()) return Invalid(textos::kSemReleases);
   if (!platform::IsDirectory(line.config.releases_folder)) {
     return Invalid(textos::kReleasesNaoExiste + line.config.releases_folder);
+  }
+  if (line.config.tls_cert.empty() != line.config.tls_key.empty()) {
+    return Invalid(textos::kTlsIncompleto);
+  }
+  for (const std::string& file : {line.config.tls_cert, line.config.tls_key}) {
+    if (!file.empty() && !platform::IsRegularFile(file)) {
+      return Invalid(textos::kTlsArquivoNaoExiste + file);
+    }
   }
   return line;
 }

@@ -24,6 +24,10 @@ struct ServiceConfig {
   std::vector<Mirror> mirrors;           // in the order they are announced
   bool indirect = false;                 // answer through /webapi/response/
   std::string log_file;                  // empty: standard error
+  // HTTPS: the certificate (chain) and its private key, PEM; both empty
+  // serves plain HTTP.
+  std::string tls_cert;
+  std::string tls_key;
 };
 
 struct CommandLine {

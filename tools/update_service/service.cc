@@ -36,21 +36,26 @@ void NoCache(httplib::Response& res) {
 
 UpdateService::UpdateService(ServiceConfig config, platform::Clock& clock, RequestLog& log)
     : config_(std::move(config)), clock_(clock), log_(log) {
+  if (config_.tls_cert.empty()) {
+    server_ = std::make_unique<httplib::Server>();
+  } else {
+    server_ = std::make_unique<httplib::SSLServer>(config_.tls_cert.c_str(), config_.tls_key.c_str());
+  }
   // SO_REUSEADDR only, so that a restart finds its port free at once; the
   // library's default, SO_REUSEPORT, would let a second service start on a
   // port in use and silently take a share of its requests.
-  server_.set_socket_options([](socket_t sock) {
+  server_->set_socket_options([](socket_t sock) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
   // A query's form is under 200 bytes; nothing else is posted.
-  server_.set_payload_max_length(64 * 1024);
+  server_->set_payload_max_length(64 * 1024);
   // Bounds how long Stop waits for idle kept-alive connections.
-  server_.set_keep_alive_timeout(2);
+  server_->set_keep_alive_timeout(2);
   // A stalled client holds a worker at most this long, also when the
   // service stops.
-  server_.set_write_timeout(kWriteTimeoutSeconds, 0);
-  server_.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+  server_->set_write_timeout(kWriteTimeoutSeconds, 0);
+  server_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
     request_summary.clear();
     // Two lengths for one body: a request that two readers would read two ways.
     if (req.get_header_value_count("Content-Length") > 1) {
@@ -59,19 +64,19 @@ UpdateService::UpdateService(ServiceConfig config, platform::Clock& clock, Reque
     }
     return httplib::Server::HandlerResponse::Unhandled;
   });
-  server_.Post(kQueryPath, [this](const httplib::Request& req, httplib::Response& res) {
+  server_->Post(kQueryPath, [this](const httplib::Request& req, httplib::Response& res) {
     AnswerQuery(req, res);
   });
-  server_.Get(std::string(kResponsePath) + R"(([0-9A-Za-z]{1,64})\.tmp)",
+  server_->Get(std::string(kResponsePath) + R"(([0-9A-Za-z]{1,64})\.tmp)",
               [this](const httplib::Request& req, httplib::Response& res) {
                 AnswerIndirect(req, res);
               });
   mounted_ = platform::IsDirectory(config_.releases_folder);
-  server_.Get(std::string(kReleasePath) + "(.*)",
+  server_->Get(std::string(kReleasePath) + "(.*)",
               [this](const httplib::Request& req, httplib::Response& res) {
                 ServeReleaseFile(req, res);
               });
-  server_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+  server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
     std::string summary = request_summary;
     request_summary.clear();
     std::string line = req.remote_addr + " " + req.method + " " + req.path + " " +
@@ -82,6 +87,9 @@ UpdateService::UpdateService(ServiceConfig config, platform::Clock& clock, Reque
 }
 
 platform::StatusOr<int> UpdateService::Bind() {
+  if (!server_->is_valid()) {
+    return platform::Status(platform::kInvalidData, textos::kTlsInvalido + config_.tls_cert);
+  }
   if (!mounted_) {
     return platform::Status(platform::kPathNotFound,
                             textos::kReleasesNaoExiste + config_.releases_folder);
@@ -89,10 +97,10 @@ platform::StatusOr<int> UpdateService::Bind() {
   int port = config_.port;
   bool bound = false;
   if (port == 0) {
-    port = server_.bind_to_any_port(config_.bind_address);
+    port = server_->bind_to_any_port(config_.bind_address);
     bound = port > 0;
   } else {
-    bound = server_.bind_to_port(config_.bind_address, port);
+    bound = server_->bind_to_port(config_.bind_address, port);
   }
   if (!bound) {
     return platform::Status(platform::kAccessDenied, std::string(textos::kNaoEscuta) +
@@ -103,7 +111,7 @@ platform::StatusOr<int> UpdateService::Bind() {
 }
 
 platform::Status UpdateService::Run() {
-  if (!server_.listen_after_bind()) {
+  if (!server_->listen_after_bind()) {
     return platform::Status(platform::kGeneralFailure, textos::kNaoEscuta + config_.bind_address);
   }
   return platform::Status::Ok();
@@ -111,7 +119,7 @@ platform::Status UpdateService::Run() {
 
 void UpdateService::Stop() {
   stopping_ = true;
-  server_.stop();
+  server_->stop();
 }
 
 void UpdateService::ServeReleaseFile(const httplib::Request& req, httplib::Response& res) {

@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "platform/clock.h"
@@ -41,7 +42,7 @@ class UpdateService {
   // nothing, so a caller that must stop the service calls it until Run
   // returns.
   void Stop();
-  bool running() const { return server_.is_running(); }
+  bool running() const { return server_->is_running(); }
 
  private:
   void AnswerQuery(const httplib::Request& req, httplib::Response& res);
@@ -54,7 +55,8 @@ class UpdateService {
   ServiceConfig config_;
   platform::Clock& clock_;
   RequestLog& log_;
-  httplib::Server server_;
+  // An HTTPS server when the configuration names a certificate.
+  std::unique_ptr<httplib::Server> server_;
   bool mounted_ = false;  // the releases folder is there to serve
   std::atomic<bool> stopping_{false};  // transfers under way end at their next piece
 };

@@ -25,6 +25,8 @@ inline constexpr const char* kAjuda =
     "  --direct           responde direto (o padrão)\n"
     "  --log ARQUIVO      acrescenta o registro dos pedidos ao arquivo (padrão: a\n"
     "                     saída de erros)\n"
+    "  --tls-cert ARQUIVO certificado (PEM, com a cadeia) para servir HTTPS\n"
+    "  --tls-key ARQUIVO  a chave privada do certificado (PEM)\n"
     "  --help             mostra esta ajuda\n"
     "\n"
     "Arquivo INI:\n"
@@ -34,6 +36,8 @@ inline constexpr const char* kAjuda =
     "  bind=0.0.0.0\n"
     "  indirect=0\n"
     "  log=/var/log/skyfetch-service.log\n"
+    "  tls_cert=/etc/skyfetch/cert.pem   (com tls_key: HTTPS)\n"
+    "  tls_key=/etc/skyfetch/key.pem\n"
     "  [mirrors]\n"
     "  1=http://download.exemplo.com.br 00:00:00 23:59:59\n"
     "\n"
@@ -51,6 +55,11 @@ inline constexpr const char* kConfigNaoExiste = "arquivo de configuração não 
 inline constexpr const char* kSemReleases = "falta a pasta das versões (--releases)";
 inline constexpr const char* kReleasesNaoExiste = "pasta das versões não encontrada: ";
 inline constexpr const char* kNaoEscuta = "não foi possível escutar em ";
+inline constexpr const char* kTlsIncompleto =
+    "HTTPS pede as duas opções, --tls-cert e --tls-key (ou tls_cert e tls_key no INI)";
+inline constexpr const char* kTlsArquivoNaoExiste = "arquivo de HTTPS não encontrado: ";
+inline constexpr const char* kTlsInvalido =
+    "o certificado ou a chave de HTTPS não puderam ser lidos (PEM, e a chave do certificado): ";
 inline constexpr const char* kEscutando = "escutando em ";
 inline constexpr const char* kLogNaoGrava = "não foi possível gravar o registro em ";
 inline constexpr const char* kParando = "parando";
