@@ -62,7 +62,7 @@ awk -v n="$TABLES" -v work="$WORK_MS" -v wall="$WALL" -v peak="$PEAK" 'BEGIN {
   engine = work / 1000; over = wall - engine
   printf "tables: %d\nwall: %.2f s\nengine work: %.2f s\n", n, wall, engine
   if (engine > 0) printf "wall / engine work: %.2f (goal: at most 1.2)\n", wall / engine
-  printf "on top of the engine: %.2f s (%.1f ms per table)\npeak memory: %.1f MiB\n", over, n > 0 ? 1000 * over / n : 0, peak / 1024
+  printf "on top of the engine: %.2f s (%.1f ms per table)\npeak memory: %.1f MiB\n", over, (n > 0 ? 1000 * over / n : 0), peak / 1024
 }'
 awk 'NR == 1 {first = $1} {v[NR] = $1} END {
   if (NR < 4) { print "resident size: too few samples"; exit }
