@@ -327,11 +327,12 @@ TEST_F(E2eManutencaoTest, ARunThatCannotStartEndsWithFourAndALineThatSaysWhy) {
 
 TEST_F(E2eManutencaoTest, ARunKilledOnThisComputerDoesNotKeepTheNextOneOut) {
   Copia("2026/11/NFe.tps");
-  // Held open by the test, the first table keeps the run waiting on it
-  // (ten seconds at most), so that it is killed while it holds the database.
+  // Held open (shared) by the test, the table keeps the run's key rebuild
+  // waiting for it alone (ten seconds at most): the run is killed while it
+  // holds the database, whatever the moment.
   tables::Table ocupada;
   ocupada.Point(dictionary::DeclaracaoNFe(), JoinPath(Dados(), "2026/11/NFe.tps"));
-  ASSERT_TRUE(ocupada.Open(tables::OpenMode::kExclusive)) << ocupada.error().text;
+  ASSERT_TRUE(ocupada.Open(tables::OpenMode::kShared)) << ocupada.error().text;
   const int pid = Inicia(sistema_, "ESTACAO1", {"automatico=1"});
   const std::string inativo = JoinPath(sistema_, "mon/inativo.mon");
   for (int i = 0; i < 3000 && !PathExists(inativo); ++i) {
