@@ -245,6 +245,7 @@ bool ManutencaoTabelas::IniciaExecucao() {
                            kChaveMotivo, kMotivo, util_.env().files);
 
   executando_ = true;
+  ++execucao_;
   contador_ = 0;
   screen_.progress_maximum = static_cast<int>(itens_.size());
   screen_.progress = 0;
@@ -305,14 +306,17 @@ void ManutencaoTabelas::Tick() {
   ui_.StopTimer(timer_);
   timer_ = 0;
   // Every wait below serves the window's events, which may end the run
-  // ("&Cancelar" between two tables): it is looked at after each.
-  while (executando_) {
+  // ("&Cancelar" between two tables) and even start the next one, which
+  // goes on from its own timer: the run is looked at after each.
+  const int execucao = execucao_;
+  const auto segue_esta = [&] { return executando_ && execucao_ == execucao; };
+  while (segue_esta()) {
     if (cancelamento_pedido_) {
       Interrompe();
       return;
     }
     const bool segue = smf_->Atualiza();
-    if (!executando_) return;
+    if (!segue_esta()) return;
     if (!segue) {
       PoeNaFrente(&screen_.errors, smf_->Erro());
       interrupcao_ = smf_->Erro();

@@ -109,6 +109,7 @@ class ManutencaoTabelas final : public MaintenanceWindowEvents {
   int falhas_ = 0;
   std::string interrupcao_;  // why the run was interrupted; empty when it was not
   bool executando_ = false;
+  int execucao_ = 0;                 // runs started, so that a run's loop knows its own
   bool no_tick_ = false;             // a table is being treated
   bool cancelamento_pedido_ = false;  // "&Cancelar" waits for the current table
   int execucao_postada_ = 0;          // the timer of "E&xecutar" posted by automatic mode
