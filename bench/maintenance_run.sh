@@ -3,11 +3,11 @@
 # tabwarden automatico=1 on BENCH_ANOS years of month folders (default 10)
 # with BENCH_REGISTROS NF-e per month (default 2000), made by `tpsfix gera`.
 #
-# Reports: the tables treated, the wall time, the ticks (0.3 s per table,
-# the pause the window leaves between tables), the engine's work (the sum of
-# the per-table times in the log), what is left over on top of both, and the
-# memory: peak and the resident size sampled through the run (flat means no
-# growth per table).
+# Reports: the tables treated, the wall time, the engine's work (the sum of
+# the per-table times in the log), their ratio (the goal: wall at most 1.2
+# times the engine's work), what is left over on top of the engine per table,
+# and the memory: peak and the resident size sampled through the run (flat
+# means no growth per table).
 #
 # Usage: bench/maintenance_run.sh [BUILD_DIR]   (default: build)
 # The base is made once under BENCH_DIR (default /tmp/maintenance-bench) and
@@ -46,7 +46,10 @@ while kill -0 "$TIME_PID" 2>/dev/null; do
   [ -n "$PID" ] && grep VmRSS "/proc/$PID/status" 2>/dev/null | awk '{print $2}' >> "$RUN/rss.txt"
   sleep 1
 done
-wait "$TIME_PID"
+# 3: tables failed, 4: the run did not start (the output's last line says why).
+CODE=0
+wait "$TIME_PID" || CODE=$?
+[ "$CODE" -eq 0 ] || echo "tabwarden ended with exit code $CODE"
 
 LOG=$(ls "$RUN"/Sistema/tmp/log-reindexar_*.log)
 TABLES=$(LC_ALL=C grep -a -c -- '--- ' "$LOG")
@@ -56,9 +59,10 @@ WALL=$(grep 'Elapsed (wall clock)' "$RUN/time.txt" | awk '{print $NF}' |
 PEAK=$(grep 'Maximum resident' "$RUN/time.txt" | awk '{print $NF}')
 tail -1 "$RUN/output.txt"
 awk -v n="$TABLES" -v work="$WORK_MS" -v wall="$WALL" -v peak="$PEAK" 'BEGIN {
-  ticks = n * 0.3; engine = work / 1000; over = wall - ticks - engine
-  printf "tables: %d\nwall: %.1f s\nticks (0.3 s x tables): %.1f s\nengine work: %.1f s\n", n, wall, ticks, engine
-  printf "on top of both: %.1f s (%.1f %%)\npeak memory: %.1f MiB\n", over, 100 * over / (ticks + engine), peak / 1024
+  engine = work / 1000; over = wall - engine
+  printf "tables: %d\nwall: %.2f s\nengine work: %.2f s\n", n, wall, engine
+  if (engine > 0) printf "wall / engine work: %.2f (goal: at most 1.2)\n", wall / engine
+  printf "on top of the engine: %.2f s (%.1f ms per table)\npeak memory: %.1f MiB\n", over, (n > 0 ? 1000 * over / n : 0), peak / 1024
 }'
 awk 'NR == 1 {first = $1} {v[NR] = $1} END {
   if (NR < 4) { print "resident size: too few samples"; exit }

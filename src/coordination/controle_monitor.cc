@@ -12,14 +12,14 @@ namespace coordination {
 
 namespace {
 
-constexpr std::size_t kTamanhoPasta = 2000;
 constexpr std::size_t kTamanhoMensagem = 500;
 constexpr int kYieldsPorVerificacao = 3;
 
 }  // namespace
 
 void ControleMonitor::PastaControle(std::string_view pasta) {
-  std::string valor(text::Clip(text::Corta(pasta, kTamanhoPasta)));
+  // Never cut: a cut folder is another one, where no signal would be seen.
+  std::string valor(text::Clip(pasta));
   if (valor.empty()) valor = platform::CurrentDirectory();
   pasta_controle_ = platform::WithoutTrailingSeparators(valor);
   tipo_unidade_ = util_.TipoUnidade(pasta_controle_);

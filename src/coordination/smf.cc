@@ -108,9 +108,11 @@ Smf::~Smf() {
 }
 
 void Smf::PastaSemaforo(std::string_view pasta) {
-  std::string valor(text::Clip(text::Corta(pasta, kTamanhoPasta)));
+  // Never cut: a cut folder is another folder. One too long for the
+  // attribute is refused by Inicializa.
+  std::string valor(text::Clip(pasta));
   if (valor.empty()) valor = platform::CurrentDirectory();
-  pasta_ = std::string(text::Corta(util_.NormalizaPasta(valor), kTamanhoPasta));
+  pasta_ = util_.NormalizaPasta(valor);
 }
 
 void Smf::NomeSemaforo(std::string_view nome) {
@@ -142,6 +144,11 @@ bool Smf::EhGeral() const { return nome_ == t::kNomeGeral; }
 bool Smf::ValidaAtributos() {
   if (text::Clip(pasta_).empty()) {
     DefineErro(t::kPastaNaoDefinida);
+  } else if (text::BytesDe(pasta_, kTamanhoPasta) < pasta_.size()) {
+    std::size_t caracteres = 0;
+    for (const char c : pasta_) caracteres += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    DefineErro(std::string(t::kPastaLongaInicio) + std::to_string(kTamanhoPasta) +
+               t::kPastaLongaMeio + std::to_string(caracteres) + t::kPastaLongaFim);
   } else if (!platform::IsDirectory(pasta_)) {
     DefineErro(std::string(t::kPastaNaoExisteInicio) + pasta_ + t::kPastaNaoExisteFim);
   } else if (nome_.empty()) {

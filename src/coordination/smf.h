@@ -45,7 +45,8 @@ class Smf {
 
   // --- Attributes (setters normalise) -----------------------------------
   // Clipped; empty becomes the current directory; then the folder
-  // normalisation of the utility object.
+  // normalisation of the utility object. Kept whole: a folder of more than
+  // 2000 characters is refused by Inicializa.
   void PastaSemaforo(std::string_view pasta);
   // Leading blanks and line feeds and trailing blanks removed, lower case,
   // blanks as "_": "Geral" is stored as "geral".
@@ -135,7 +136,7 @@ class Smf {
   tables::Table tabela_;
   tables::Record registro_;
 
-  std::string pasta_;                  // PastaSemaforo, at most 2000 characters
+  std::string pasta_;                  // PastaSemaforo (Inicializa refuses over 2000 characters)
   std::string nome_;                   // NomeSemaforo, at most 100
   std::string descricao_;              // DescricaoSemaforo, at most 100
   std::int32_t timeout_ = 3;           // minutes; also how long Inicializa keeps trying

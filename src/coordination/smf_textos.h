@@ -54,6 +54,10 @@ inline constexpr const char* kCrashEsperaAbrir = "EsperaAbrir";
 // Error texts.
 inline constexpr const char* kErroInicializa = "Erro smf.Inicializa: ";
 inline constexpr const char* kPastaNaoDefinida = "O atributo [PastaSemaforo] não está definido";
+// A folder longer than the attribute holds: refused, never cut.
+inline constexpr const char* kPastaLongaInicio = "O atributo [PastaSemaforo] passa de ";
+inline constexpr const char* kPastaLongaMeio = " caracteres (a pasta tem ";
+inline constexpr const char* kPastaLongaFim = ")";
 inline constexpr const char* kPastaNaoExisteInicio = "A pasta [";
 inline constexpr const char* kPastaNaoExisteFim = "] não existe ou não pode ser acessada";
 inline constexpr const char* kNomeNaoDefinido = "O atributo [NomeSemaforo] não está definido";

@@ -40,6 +40,8 @@ constexpr std::string_view kMerivaultExe = "merivault.exe";
 constexpr std::string_view kLocalizador = "ConfigBD.tps";
 constexpr std::string_view kConfigG = "ConfigG.tps";
 constexpr std::string_view kConfigI = "ConfigI.tps";
+// The record of the data conversions done (an INI file).
+constexpr std::string_view kCtrlCnv = "CtrlCnv.tps";
 constexpr std::string_view kConfigIL = "ConfigIL.tps";
 constexpr std::string_view kConfigVer = "ConfigVer.tps";
 constexpr std::string_view kProcess = "Process.tps";
@@ -308,6 +310,7 @@ void Instalacao::VerificaArquivosIni() {
   const std::string arquivos[] = {
       ArquivoConfigLocal(),
       platform::JoinPath(dados, kConfigI),
+      platform::JoinPath(dados, kCtrlCnv),
       platform::JoinPath(dados, kConfigVer),
       platform::JoinPath(dados, kProcess),
       platform::JoinPath(platform::JoinPath(glo_.PastaConfiguracao, kPastaAviso), kArquivoAviso),
@@ -320,6 +323,14 @@ void Instalacao::VerificaArquivosIni() {
                   std::to_string(status.code()) + ")");
     }
   }
+}
+
+void Instalacao::RemoveWorkFilesOfKilledStarts() {
+  // Other computers write in the data folder too: a file whose process is
+  // not seen here counts as left behind only once it has not changed for a
+  // minute.
+  (void)platform::RemoveStaleWorkFiles(platform::JoinPath(glo_.PastaConfiguracao, kDados));
+  (void)platform::RemoveStaleWorkFiles(glo_.PastaLocal);
 }
 
 // --- Daily check of the folder tree -----------------------------------------
@@ -343,9 +354,6 @@ bool Instalacao::VerificacaoDiaria() {
     util_.CriaCaminho(PastaMes(ano, mes));
   }
   util_.CriaCaminho(glo_.PastaLocal);
-  // Settings and tables written there by starts that were killed midway.
-  (void)platform::RemoveStaleWorkFiles(platform::JoinPath(glo_.PastaConfiguracao, kDados));
-  (void)platform::RemoveStaleWorkFiles(glo_.PastaLocal);
   for (std::string_view nome : kObsoletosSistema) {
     const std::string caminho = platform::JoinPath(glo_.PastaOriginal, nome);
     if (util_.ExisteArquivo(caminho)) util_.ExcluiArquivo(caminho);

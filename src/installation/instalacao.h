@@ -94,11 +94,18 @@ class Instalacao {
   void GravaAviso();
 
   // The settings files the start-up reads and writes (local and
-  // installation settings, version file, process dates, notice file) must
+  // installation settings, conversion record, version file, process dates,
+  // notice file) must
   // be readable settings files when present: a fatal stop names the first
   // that is not (a FIFO, a device, a file far too big or without line ends),
   // which would otherwise block the start-up or be rewritten as garbage.
   void VerificaArquivosIni();
+
+  // Removes from the data folder and the local folder the work files that
+  // killed starts left (settings and tables being written under a
+  // temporary name), once their process is gone. Every start does it: a
+  // start killed after the day's check would otherwise leave them there.
+  void RemoveWorkFilesOfKilledStarts();
 
   // --- Daily check of the folder tree -----------------------------------
   // Runs when the day or the running version changed since the last check

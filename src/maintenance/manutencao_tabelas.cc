@@ -17,7 +17,9 @@ namespace {
 
 // Every box of the window: "|" breaks lines, warning icon, OK.
 constexpr std::size_t kMaxTexto = 50000;  // the success and error texts keep the newest
-constexpr std::int64_t kIntervaloTickMs = 300;
+// The run starts at the next turn of the window's loop, once "E&xecutar"
+// has returned.
+constexpr std::int64_t kInicioExecucaoMs = 0;
 // The window's loop between two looks at its events: a tick is never late
 // by more than this.
 constexpr std::int64_t kPausaLacoMs = 5;
@@ -77,6 +79,11 @@ void ManutencaoTabelas::Abre() {
   const bool tem_tpsfix = !text::Apara(tpsfix).empty() && platform::PathExists(tpsfix);
   if (!tem_tpsfix) {
     Aviso(kTpsfixAusente, kCaptionAtencao, true);
+    std::string motivo = kTpsfixAusente;
+    for (char& c : motivo) {
+      if (c == '|') c = ' ';
+    }
+    NaoIniciada(motivo);
     fechada_ = true;
   } else if (automatico_ != 0) {
     screen_.type = 0;
@@ -96,6 +103,11 @@ void ManutencaoTabelas::Abre() {
 }
 
 void ManutencaoTabelas::Mostra() { view_.Show(screen_); }
+
+void ManutencaoTabelas::NaoIniciada(const std::string& motivo) {
+  run_result_ = RunResult::kNotStarted;
+  if (automatico_ != 0) ui_.ShowStatus(kNaoIniciada + motivo);
+}
 
 void ManutencaoTabelas::Aviso(const std::string& texto, const char* caption, bool beep) {
   if (automatico_ != 0) return;
@@ -203,8 +215,16 @@ bool ManutencaoTabelas::IniciaExecucao() {
   smf_->EsperaAbrir(0);
   smf_->VerificaMonitor(1);
   if (!smf_->Inicializa()) {
-    (void)util_.GravaLog(smf_->Erro(), log_);
+    // Who holds the database, one "description por user em computer" each.
+    std::string quem = smf_->SemaforosFechados();
+    for (std::size_t fim; (fim = quem.find("\r\n")) != std::string::npos;) {
+      quem.replace(fim, 2, kSeparadorNota);
+    }
+    const std::string motivo =
+        smf_->Erro() + (quem.empty() ? std::string() : kEmUsoPor + quem + kEmUsoPorFim);
+    (void)util_.GravaLog(motivo, log_);
     Aviso(smf_->Erro(), kCaptionErro, false);
+    NaoIniciada(motivo);
     return false;
   }
   itens_.clear();
@@ -225,6 +245,7 @@ bool ManutencaoTabelas::IniciaExecucao() {
                            kChaveMotivo, kMotivo, util_.env().files);
 
   executando_ = true;
+  ++execucao_;
   contador_ = 0;
   screen_.progress_maximum = static_cast<int>(itens_.size());
   screen_.progress = 0;
@@ -234,7 +255,7 @@ bool ManutencaoTabelas::IniciaExecucao() {
   screen_.progress_visible = true;
   screen_.configuration_enabled = false;
   Mostra();
-  timer_ = ui_.StartTimer(kIntervaloTickMs, [this] { Tick(); });
+  timer_ = ui_.StartTimer(kInicioExecucaoMs, [this] { Tick(); });
   return true;
 }
 
@@ -292,32 +313,36 @@ void ManutencaoTabelas::RetomaReparos(const std::string& pasta) {
 
 void ManutencaoTabelas::Tick() {
   if (!executando_ || no_tick_) return;
-  if (cancelamento_pedido_) {
-    Interrompe();
-    return;
-  }
-  if (!smf_->Atualiza()) {
-    PoeNaFrente(&screen_.errors, smf_->Erro());
-    interrupcao_ = smf_->Erro();
-    ConcluiExecucao();
-    return;
-  }
-  ++contador_;
-  if (contador_ > static_cast<int>(itens_.size())) {
-    ConcluiExecucao();
-    return;
-  }
-  no_tick_ = true;
-  TrataTabela(itens_[static_cast<std::size_t>(contador_ - 1)]);
-  no_tick_ = false;
-  if (cancelamento_pedido_) {
-    Interrompe();
-    return;
-  }
-  // The next table a whole tick after this one ended, however long it took:
-  // the window has that time for its events, and no tick is lost.
   ui_.StopTimer(timer_);
-  timer_ = ui_.StartTimer(kIntervaloTickMs, [this] { Tick(); });
+  timer_ = 0;
+  // Every wait below serves the window's events, which may end the run
+  // ("&Cancelar" between two tables) and even start the next one, which
+  // goes on from its own timer: the run is looked at after each.
+  const int execucao = execucao_;
+  const auto segue_esta = [&] { return executando_ && execucao_ == execucao; };
+  while (segue_esta()) {
+    if (cancelamento_pedido_) {
+      Interrompe();
+      return;
+    }
+    const bool segue = smf_->Atualiza();
+    if (!segue_esta()) return;
+    if (!segue) {
+      PoeNaFrente(&screen_.errors, smf_->Erro());
+      interrupcao_ = smf_->Erro();
+      ConcluiExecucao();
+      return;
+    }
+    ++contador_;
+    if (contador_ > static_cast<int>(itens_.size())) {
+      ConcluiExecucao();
+      return;
+    }
+    no_tick_ = true;
+    TrataTabela(itens_[static_cast<std::size_t>(contador_ - 1)]);
+    no_tick_ = false;
+    ui_.Yield();  // the window's events between two tables
+  }
 }
 
 void ManutencaoTabelas::TrataTabela(ItemTabela& item) {
@@ -379,6 +404,7 @@ void ManutencaoTabelas::Interrompe() {
 }
 
 void ManutencaoTabelas::ConcluiExecucao() {
+  if (!executando_) return;
   ui_.StopTimer(timer_);
   timer_ = 0;
   executando_ = false;
@@ -402,6 +428,7 @@ void ManutencaoTabelas::ConcluiExecucao() {
   resumo.reason = interrupcao_;
   resumo.errors = screen_.errors;
   view_.RunEnded(resumo);
+  run_result_ = screen_.errors.empty() ? RunResult::kClean : RunResult::kFailures;
 
   util_.FechaLog(log_);
   if (automatico_ != 0) fechada_ = true;

@@ -1,8 +1,13 @@
 // The maintenance window's procedure: the user's choices, the run over the
-// chosen folders one table per timer tick, the general process that holds
-// the database meanwhile, the monitor's signal, the log and the texts of
-// the tables that succeeded and failed. Started with automatico other than
-// 0 it reindexes every folder unseen and closes by itself.
+// chosen folders, the general process that holds the database meanwhile,
+// the monitor's signal, the log and the texts of the tables that succeeded
+// and failed. Started with automatico other than 0 it reindexes every
+// folder unseen and closes by itself.
+//
+// The tables of a run follow one another without a pause, hidden or shown:
+// between two tables the window's events are served ("&Cancelar", repaints)
+// and the heartbeat of the general process looks for a stop of the monitor,
+// as a timer tick between tables would, without leaving the run idle.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +27,14 @@
 
 namespace maintenance {
 
+// How the window's last run ended; an automatic run's exit code comes from it.
+enum class RunResult {
+  kNone,        // no run was tried
+  kClean,       // every table treated without error
+  kFailures,    // tables failed, or the run was stopped before its end
+  kNotStarted,  // it could not start (the database held, a shutdown asked, no table tool)
+};
+
 class ManutencaoTabelas final : public MaintenanceWindowEvents {
  public:
   // etapa treats each table; fazer_backup runs the backup of the button
@@ -38,6 +51,7 @@ class ManutencaoTabelas final : public MaintenanceWindowEvents {
   const MaintenanceScreen& screen() const { return screen_; }
   bool running() const { return executando_; }
   const std::vector<ItemTabela>& itens() const { return itens_; }
+  RunResult run_result() const { return run_result_; }
 
   // MaintenanceWindowEvents
   void OnTypeChosen(int type) override;
@@ -61,6 +75,7 @@ class ManutencaoTabelas final : public MaintenanceWindowEvents {
   bool PreencheLista();
   // Puts back the tables of pasta whose repair was killed midway, and logs it.
   void RetomaReparos(const std::string& pasta);
+  // The run's tables back to back, from the timer that "E&xecutar" starts.
   void Tick();
   void TrataTabela(ItemTabela& item);
   // "&Cancelar" takes effect: between two tables only.
@@ -68,6 +83,9 @@ class ManutencaoTabelas final : public MaintenanceWindowEvents {
   void ConcluiExecucao();
   // A message of the window (none in automatic mode).
   void Aviso(const std::string& texto, const char* caption, bool beep);
+  // A run that could not start: in automatic mode, where no message is
+  // shown, a line on the terminal says why.
+  void NaoIniciada(const std::string& motivo);
   void Mostra();
   std::string TipoEscolhido() const;
   std::string PastaDados() const;
@@ -93,10 +111,12 @@ class ManutencaoTabelas final : public MaintenanceWindowEvents {
   int falhas_ = 0;
   std::string interrupcao_;  // why the run was interrupted; empty when it was not
   bool executando_ = false;
+  int execucao_ = 0;                 // runs started, so that a run's loop knows its own
   bool no_tick_ = false;             // a table is being treated
   bool cancelamento_pedido_ = false;  // "&Cancelar" waits for the current table
   int execucao_postada_ = 0;          // the timer of "E&xecutar" posted by automatic mode
   bool fechada_ = false;
+  RunResult run_result_ = RunResult::kNone;
 };
 
 }  // namespace maintenance

@@ -35,6 +35,11 @@ inline constexpr const char* kProcessando = "Processando ";
 inline constexpr const char* kReticencias = "...";
 inline constexpr const char* kPronto = "Pronto!";
 inline constexpr const char* kInterrompido = "*** Interrompido ***";
+// The line of an automatic run that could not start, and who held the
+// database.
+inline constexpr const char* kNaoIniciada = "Manutenção das tabelas não iniciada: ";
+inline constexpr const char* kEmUsoPor = " (em uso por: ";
+inline constexpr const char* kEmUsoPorFim = ")";
 
 // The process semaphore of a run.
 inline constexpr const char* kSemaforo = "Geral";

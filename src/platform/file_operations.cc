@@ -93,18 +93,31 @@ Status SetReadOnly(std::string_view path) {
   return Status::Ok();
 }
 
+namespace detail {
+
+Status OpenRegularForReading(FileSystem& fs, const std::string& resolved, UniqueFd* fd,
+                             struct stat* st) {
+  UniqueFd opened;
+  if (const int err = fs.Open(resolved, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0, &opened); err != 0) {
+    return ErrorFor(err, resolved);
+  }
+  if (::fstat(opened.get(), st) != 0) return Status::FromErrno(errno);
+  if (S_ISDIR(st->st_mode)) return Status(kAccessDenied, strerror(EISDIR));
+  if (!S_ISREG(st->st_mode)) return Status(kAccessDenied, "not a regular file");
+  *fd = std::move(opened);
+  return Status::Ok();
+}
+
+}  // namespace detail
+
 Status CopyFile(std::string_view source, std::string_view destination, bool overwrite,
                 FileSystem& fs) {
   if (HasNul(source) || HasNul(destination)) return InvalidName();
   const std::string src = ResolvePath(source);
   const std::string dst = ResolvePath(destination);
   UniqueFd in;
-  if (const int err = fs.Open(src, O_RDONLY | O_CLOEXEC, 0, &in); err != 0) return ErrorFor(err, src);
   struct stat sst = {};
-  if (::fstat(in.get(), &sst) != 0 || !S_ISREG(sst.st_mode)) {
-    const int err = S_ISDIR(sst.st_mode) ? EISDIR : errno;
-    return Status::FromErrno(err ? err : EINVAL);
-  }
+  if (Status opened = OpenRegularForReading(fs, src, &in, &sst); !opened.ok()) return opened;
   struct stat dst_st;
   const int stat_error = fs.Stat(dst, &dst_st);
   if (stat_error == 0) {
@@ -198,10 +211,11 @@ Status ResizeFile(std::string_view path, std::uint64_t size) {
 Status ReadFile(std::string_view path, std::string* contents) {
   if (HasNul(path)) return InvalidName();
   const std::string r = ResolvePath(path);
-  const UniqueFd fd(::open(r.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return ErrorFor(errno, r);
+  UniqueFd fd;
   struct stat st;
-  if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) return Status(kAccessDenied, strerror(EISDIR));
+  if (Status opened = OpenRegularForReading(DefaultFileSystem(), r, &fd, &st); !opened.ok()) {
+    return opened;
+  }
   std::string data;
   const Status s = ReadAll(fd.get(), &data);
   if (s.ok() && contents) *contents = std::move(data);

@@ -154,7 +154,8 @@ Status SetExecutable(std::string_view path);
 // The copy gets the source's permissions (read-only included). Writes
 // straight into the destination (removed again when the copy fails): callers
 // that must never leave half a file copy to a temporary name and rename.
-// Copying a file onto itself is refused (kSharingViolation).
+// Copying a file onto itself is refused (kSharingViolation). Only a regular
+// file is copied: a FIFO or a device as the source is refused at once.
 Status CopyFile(std::string_view source, std::string_view destination, bool overwrite,
                 FileSystem& fs);
 // Makes a file exactly size bytes long: cut, or lengthened with zero bytes.
@@ -164,6 +165,9 @@ Status ResizeFile(std::string_view path, std::uint64_t size);
 // takes the caller's case. Files move across file systems by copy and remove.
 Status RenameFile(std::string_view source, std::string_view destination, FileSystem& fs);
 
+// The whole contents of a regular file. Anything else in its place is
+// refused at once (kAccessDenied): a FIFO would hold the open until a writer
+// came, a device would never end.
 Status ReadFile(std::string_view path, std::string* contents);
 // Writes the whole file in place (created or truncated).
 Status WriteFile(std::string_view path, std::string_view contents);

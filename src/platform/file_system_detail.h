@@ -2,6 +2,7 @@
 // outside src/platform.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -24,6 +25,12 @@ Status ReadOnlyError();
 // it holds for root too, so a read-only file is protected the same for all.
 bool IsReadOnlyFile(const std::string& resolved);
 Status ReadAll(int fd, std::string* out);
+// Opens resolved for reading through fs only when it is a regular file, its
+// status in *st. The open does not wait: a FIFO in a file's place would hold
+// a plain open until some writer came. A folder or any other kind of file is
+// kAccessDenied.
+Status OpenRegularForReading(FileSystem& fs, const std::string& resolved, UniqueFd* fd,
+                             struct stat* st);
 // digits random hexadecimal digits (at most 32).
 std::string RandomHex(int digits);
 // Opens a new file with a unique name prefix + random + suffix in folder

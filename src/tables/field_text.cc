@@ -62,7 +62,7 @@ bool LeData(std::string_view texto, std::int64_t* dia, std::string* erro) {
             LeDigitos(texto.substr(6, 4), 4, &ano);
   }
   if (!forma) {
-    *erro = "data em formato inválido (use aaaa-mm-dd): \"" + std::string(texto) + "\"";
+    *erro = "data em formato inválido (use aaaa-mm-dd): " + text::Quoted(texto);
     return false;
   }
   *dia = platform::DayNumber(ano, mes, dia_mes);
@@ -85,7 +85,7 @@ bool LeHora(std::string_view texto, std::int64_t* valor, std::string* erro) {
     }
   }
   if (!forma) {
-    *erro = "hora em formato inválido (use hh:mm:ss): \"" + std::string(texto) + "\"";
+    *erro = "hora em formato inválido (use hh:mm:ss): " + text::Quoted(texto);
     return false;
   }
   if (horas > 23 || minutos > 59 || segundos > 59) {
@@ -154,7 +154,7 @@ bool DefineCampoDoTexto(Record* record, int indice, std::string_view texto,
     case FieldType::kLong: {
       std::int64_t numero = 0;
       if (!ParseInteger(texto, &numero)) {
-        *erro = "não é um número inteiro: \"" + std::string(texto) + "\"";
+        *erro = "não é um número inteiro: " + text::Quoted(texto);
         return false;
       }
       const bool byte = campo.type == FieldType::kByte;
@@ -163,7 +163,7 @@ bool DefineCampoDoTexto(Record* record, int indice, std::string_view texto,
       if (numero < minimo || numero > maximo) {
         *erro = std::string("número fora do intervalo de um ") + (byte ? "BYTE" : "LONG") + " (" +
                 std::to_string(minimo) + " a " + std::to_string(maximo) + "): " +
-                std::string(texto);
+                text::Quoted(texto);
         return false;
       }
       ok = record->SetIntegerAt(indice, numero);
@@ -174,7 +174,7 @@ bool DefineCampoDoTexto(Record* record, int indice, std::string_view texto,
       char* fim = nullptr;
       const double numero = std::strtod(copia.c_str(), &fim);
       if (copia.empty() || fim != copia.c_str() + copia.size() || !std::isfinite(numero)) {
-        *erro = "não é um número: \"" + copia + "\"";
+        *erro = "não é um número: " + text::Quoted(copia);
         return false;
       }
       ok = record->SetRealAt(indice, numero);
@@ -185,7 +185,7 @@ bool DefineCampoDoTexto(Record* record, int indice, std::string_view texto,
       std::string porque;
       if (!ParseDecimal(texto.empty() ? std::string_view("0") : texto, campo.size,
                                 campo.places, &canonico, &porque)) {
-        *erro = "decimal inválido \"" + std::string(texto) + "\": " + porque;
+        *erro = "decimal inválido " + text::Quoted(texto) + ": " + porque;
         return false;
       }
       ok = record->SetTextAt(indice, canonico);
@@ -213,7 +213,7 @@ bool DefineCampoDoTexto(Record* record, int indice, std::string_view texto,
         const int alto = ValorHex(texto[2 * i]);
         const int baixo = ValorHex(texto[2 * i + 1]);
         if (alto < 0 || baixo < 0) {
-          *erro = "não é hexadecimal: \"" + std::string(texto.substr(2 * i, 2)) + "\"";
+          *erro = "não é hexadecimal: " + text::Quoted(texto.substr(2 * i, 2));
           return false;
         }
         bytes[i] = static_cast<char>(alto * 16 + baixo);

@@ -120,16 +120,16 @@ bool ParseDecimal(std::string_view text, int digits, int places, std::string* ca
     return true;
   }
   if (!SplitDecimal(text, &parts)) {
-    *why = "\"" + std::string(text) + "\" is not a decimal number";
+    *why = text::Quoted(text) + " is not a decimal number";
     return false;
   }
   if (static_cast<int>(parts.integer.size()) > digits - places) {
-    *why = "\"" + std::string(text) + "\" has more than " + std::to_string(digits - places) +
+    *why = text::Quoted(text) + " has more than " + std::to_string(digits - places) +
            " digits before the decimal point";
     return false;
   }
   if (static_cast<int>(parts.fraction.size()) > places) {
-    *why = "\"" + std::string(text) + "\" has more than " + std::to_string(places) +
+    *why = text::Quoted(text) + " has more than " + std::to_string(places) +
            " digits after the decimal point";
     return false;
   }

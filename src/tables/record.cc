@@ -127,7 +127,7 @@ bool Record::SetTextAt(int index, std::string_view value) {
       const char* end = trimmed.data() + trimmed.size();
       auto [ptr, ec] = std::from_chars(trimmed.data(), end, number);
       if (ec != std::errc() || ptr != end) {
-        return Fail(field.name + ": \"" + std::string(value) + "\" is not a number");
+        return Fail(field.name + ": " + text::Quoted(value) + " is not a number");
       }
       return SetRealAt(index, number);
     }
@@ -135,7 +135,7 @@ bool Record::SetTextAt(int index, std::string_view value) {
       std::int64_t number = 0;
       if (text::Clip(value).empty()) return SetIntegerAt(index, 0);
       if (!ParseInteger(value, &number)) {
-        return Fail(field.name + ": \"" + std::string(value) + "\" is not a whole number");
+        return Fail(field.name + ": " + text::Quoted(value) + " is not a whole number");
       }
       return SetIntegerAt(index, number);
     }

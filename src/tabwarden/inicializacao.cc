@@ -77,6 +77,7 @@ void Inicializacao::Executa() {
   AnotaFalha(configuracao_geral.GaranteMonitorPastaLocal(), util_.UltimoErro());
   LimpaSinaisQuorvist();
 
+  instalacao_.RemoveWorkFilesOfKilledStarts();
   // The daily check also moves an older per-installation local settings file.
   mudou_ = instalacao_.VerificacaoDiaria();
   Roda(etapas_.guarda_versao, instalacao_);

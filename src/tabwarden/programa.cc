@@ -35,7 +35,11 @@ Parâmetros (nomes sem distinção de maiúsculas; valores entre aspas aceitos):
   --help, -h                          mostra este texto
 
 Código de saída: 0 fim normal, 1 parada fatal (motivo no log "sistema"),
-2 linha de comando inválida.
+2 linha de comando inválida. Com automatico=1: 0 todas as tabelas tratadas
+sem erro; 3 manutenção concluída com tabelas em falha ou interrompida (depois
+da linha de resumo); 4 manutenção não iniciada (a base de dados em uso por
+outro processo, desligamento pedido pelo monitor, TPSFIX.EXE ausente ou a
+pasta longa demais), com uma linha na saída padrão que diz o motivo.
 )";
 constexpr const char* kOpcaoDesconhecida = "tabwarden: opção desconhecida: ";
 constexpr const char* kVejaAjuda = "\n(tabwarden --help mostra o uso)\n";
@@ -100,7 +104,7 @@ int AntesDaInicializacao(const LinhaDeComando& linha, std::string_view pasta_pro
 Programa::Programa(runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock,
                    ui::Ui& ui, const LinhaDeComando& linha,
                    SubfolderWarningView& subfolder_view,
-                   std::function<void()> janela_principal, EtapasExternas etapas)
+                   std::function<int()> janela_principal, EtapasExternas etapas)
     : glo_(glo),
       util_(util),
       ui_(ui),
@@ -128,8 +132,7 @@ void Programa::Executa() {
   ui.ShowStatus("Identificação:          " + glo_.IdInstalacao);
   ui.ShowStatus(inicializacao_.Mudou() ? "Verificação diária feita agora."
                                        : "Verificação diária já feita hoje.");
-  if (janela_principal_) janela_principal_();
-  util_.Encerra(0, "");
+  util_.Encerra(janela_principal_ ? janela_principal_() : 0, "");
 }
 
 }  // namespace tabwarden

@@ -40,15 +40,15 @@ int AntesDaInicializacao(const LinhaDeComando& linha, std::string_view pasta_pro
 
 class Programa {
  public:
-  // janela_principal opens the maintenance window and returns when it
-  // closes; it runs once the start-up has passed.
+  // janela_principal opens the maintenance window and returns the exit
+  // code when it closes; it runs once the start-up has passed.
   Programa(runtime::Globais& glo, runtime::Utilitario& util, platform::Clock& clock, ui::Ui& ui,
            const LinhaDeComando& linha, SubfolderWarningView& subfolder_view,
-           std::function<void()> janela_principal,
+           std::function<int()> janela_principal,
            EtapasExternas etapas = {});
 
-  // The start-up, then the main procedure; ends the program (Encerra), with
-  // exit code 0 when the maintenance window closes.
+  // The start-up, then the main procedure; ends the program (Encerra) with
+  // the exit code of the maintenance window (0 without one).
   [[noreturn]] void Executa();
 
  private:
@@ -56,7 +56,7 @@ class Programa {
   runtime::Utilitario& util_;
   ui::Ui& ui_;
   const LinhaDeComando& linha_;
-  std::function<void()> janela_principal_;
+  std::function<int()> janela_principal_;
   Inicializacao inicializacao_;
 };
 

@@ -54,4 +54,11 @@ std::string_view Corta(std::string_view text, std::size_t max_chars) {
   return text.substr(0, BytesDe(text, max_chars));
 }
 
+std::string Quoted(std::string_view text, std::size_t max_chars) {
+  const std::string_view cut = Corta(text, max_chars);
+  std::string quoted = "\"" + std::string(cut);
+  if (cut.size() < text.size()) quoted += "…";
+  return quoted + "\"";
+}
+
 }  // namespace text

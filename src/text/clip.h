@@ -20,6 +20,10 @@ std::string_view TiraInicio(std::string_view text);
 std::string_view Corta(std::string_view text, std::size_t max_chars);
 // Byte offset after the first chars characters (text.size() when shorter).
 std::size_t BytesDe(std::string_view text, std::size_t chars);
+// Input from outside as a message quotes it: in double quotes, its first
+// max_chars characters followed by "…" when it is longer, so that a huge
+// input (a whole line of a file, a typed value) never makes a huge message.
+std::string Quoted(std::string_view text, std::size_t max_chars = 80);
 // Length in bytes of the well-formed UTF-8 sequence that starts at text[i];
 // 1 for a byte that starts none, so stray bytes pass one by one.
 std::size_t CharacterLength(std::string_view text, std::size_t i);

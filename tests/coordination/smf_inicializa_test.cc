@@ -74,6 +74,7 @@ TEST_F(SmfInicializaTest, RegistersWithItsRowAndCrashMarkerAndFinalizaRemovesBot
 }
 
 TEST_F(SmfInicializaTest, ValidationInOrderAndARefusedObjectRefusesAgain) {
+  const std::string longa = pasta / (std::string(1000, 'a') + "/" + std::string(1000, 'b'));
   const struct {
     const char* caso;
     std::string pasta;  // "-": never set
@@ -82,6 +83,10 @@ TEST_F(SmfInicializaTest, ValidationInOrderAndARefusedObjectRefusesAgain) {
     std::string erro;
   } casos[] = {
       {"sem pasta", "-", "p", "d", "O atributo [PastaSemaforo] não está definido"},
+      // Never cut to a folder it is not.
+      {"pasta longa demais", longa, "", "",
+       "O atributo [PastaSemaforo] passa de 2000 caracteres (a pasta tem " +
+           std::to_string(longa.size()) + ")"},
       {"pasta ausente", pasta / "nao/existe", "", "",
        "A pasta [" + (pasta / "nao/existe") + "] não existe ou não pode ser acessada"},
       {"pasta é arquivo", pasta / "arquivo", "p", "d",

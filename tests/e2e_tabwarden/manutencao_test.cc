@@ -7,6 +7,9 @@
 // program. Tables come from a demonstration base made once by `tpsfix gera`.
 #include <sys/stat.h>
 
+#include <gmock/gmock.h>
+#include <signal.h>
+
 #include <memory>
 #include <random>
 
@@ -21,6 +24,7 @@ namespace e2e {
 namespace {
 
 using tables::testing::DanificaPagina;
+using ::testing::HasSubstr;
 
 class E2eManutencaoTest : public E2eTabwardenTest {
  protected:
@@ -245,8 +249,10 @@ TEST_F(E2eManutencaoTest, EarlierPasswordIsConvertedAndAnotherLayoutDeletedOnlyF
   ASSERT_EQ(Tpsfix({"cria", configp, "--declaracao", "NFE"}), 0);
   const std::string configp_antes = LeArquivo(configp);
 
+  // A failed table ends the run with 3, after the summary.
   std::string saida;
-  EXPECT_EQ(Automatico(&saida), 0) << saida;
+  EXPECT_EQ(Automatico(&saida), 3) << saida;
+  EXPECT_NE(saida.find(" com sucesso, 1 com falha.\n"), std::string::npos) << saida;
 
   // Quorvist was asked to convert the table, and it opens now.
   const std::string quorvist = LeArquivo(JoinPath(sistema_, "quorvist.txt"));
@@ -268,8 +274,9 @@ TEST_F(E2eManutencaoTest, EarlierPasswordIsConvertedAndAnotherLayoutDeletedOnlyF
   EXPECT_EQ(AutoReindex(), "");
 }
 
-TEST_F(E2eManutencaoTest, TheDatabaseHeldByAnotherProgramIsNotTreated) {
+TEST_F(E2eManutencaoTest, ARunThatCannotStartEndsWithFourAndALineThatSaysWhy) {
   Copia("2026/11/NFe.tps");
+  // Another computer's installation of a new version holds the database.
   const std::string pronto = tmp_ / "pronto";
   const std::string fim = tmp_ / "fim";
   platform::StartOptions opcoes;
@@ -279,7 +286,8 @@ TEST_F(E2eManutencaoTest, TheDatabaseHeldByAnotherProgramIsNotTreated) {
                   SMF_PROCESSO,
                   platform::JoinCommandLine({"pc=" + sistema_, "nome=Geral",
                                              "descricao=Instalação de nova versão", "pode=0",
-                                             "monitor=0", "pronto=" + pronto, "fim=" + fim}),
+                                             "monitor=0", "computador=ESTACAO2",
+                                             "pronto=" + pronto, "fim=" + fim}),
                   opcoes, &pid)
                   .ok());
   for (int i = 0; i < 3000 && !PathExists(pronto); ++i) {
@@ -288,15 +296,87 @@ TEST_F(E2eManutencaoTest, TheDatabaseHeldByAnotherProgramIsNotTreated) {
   ASSERT_TRUE(PathExists(pronto));
 
   std::string saida;
-  EXPECT_EQ(Automatico(&saida), 0) << saida;
+  EXPECT_EQ(Automatico(&saida), 4) << saida;
   CriaArquivo(fim);
   EXPECT_EQ(Termina(pid), 0);
-
+  EXPECT_THAT(saida, HasSubstr("Manutenção das tabelas não iniciada: Existe(m) 1 processo(s)"));
+  EXPECT_THAT(saida, HasSubstr(" (em uso por: instalação de nova versão por "));
+  EXPECT_THAT(saida, HasSubstr(" em ESTACAO2 desde "));
   EXPECT_TRUE(TabelasDoLog().empty());
   EXPECT_EQ(saida.find("OK    "), std::string::npos) << saida;
   EXPECT_NE(LogReindexar().find("Manutenção das tabelas do sistema, Reindexar"),
             std::string::npos);
   EXPECT_EQ(AutoReindex(), "");
+
+  // A shutdown asked by the monitor.
+  CriaArquivo(JoinPath(sistema_, "mon/shutdown.mon"), "[Monitor]\r\n");
+  EXPECT_EQ(Automatico(&saida), 4) << saida;
+  EXPECT_THAT(saida, HasSubstr("Manutenção das tabelas não iniciada: Erro smf.Inicializa: "));
+  ASSERT_TRUE(platform::RemoveFile(JoinPath(sistema_, "mon/shutdown.mon"),
+                                   platform::DefaultFileSystem())
+                  .ok());
+
+  // No table tool.
+  ASSERT_TRUE(platform::RemoveFile(JoinPath(sistema_, "tpsfix.exe"), platform::DefaultFileSystem())
+                  .ok());
+  EXPECT_EQ(Automatico(&saida), 4) << saida;
+  EXPECT_THAT(saida, HasSubstr("Manutenção das tabelas não iniciada: O componente TPSFIX.EXE não "
+                               "foi localizado na pasta do sistema."));
+  EXPECT_TRUE(TabelasDoLog().empty());
+}
+
+TEST_F(E2eManutencaoTest, ARunKilledOnThisComputerDoesNotKeepTheNextOneOut) {
+  Copia("2026/11/NFe.tps");
+  // Held open (shared) by the test, the table keeps the run's key rebuild
+  // waiting for it alone (ten seconds at most): the run is killed while it
+  // holds the database, whatever the moment.
+  tables::Table ocupada;
+  ocupada.Point(dictionary::DeclaracaoNFe(), JoinPath(Dados(), "2026/11/NFe.tps"));
+  ASSERT_TRUE(ocupada.Open(tables::OpenMode::kShared)) << ocupada.error().text;
+  const int pid = Inicia(sistema_, "ESTACAO1", {"automatico=1"});
+  const std::string inativo = JoinPath(sistema_, "mon/inativo.mon");
+  for (int i = 0; i < 3000 && !PathExists(inativo); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(PathExists(inativo));
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  EXPECT_EQ(Termina(pid), 128 + SIGKILL);
+  ASSERT_TRUE(ocupada.Close());
+  // The killed run's row is still in the process table.
+  {
+    tables::Table arqsmf;
+    arqsmf.Point(dictionary::DeclaracaoArqSmf(), JoinPath(Dados(), "arqsmf.tps"));
+    ASSERT_TRUE(arqsmf.Open(tables::OpenMode::kSharedReadOnly)) << arqsmf.error().text;
+    std::int64_t linhas = 0;
+    ASSERT_TRUE(arqsmf.Records(&linhas));
+    ASSERT_EQ(linhas, 1);
+  }
+  // The monitor's signal of the killed run stays; only the general process
+  // may pass it, and the next run is one.
+  std::string saida;
+  EXPECT_EQ(Automatico(&saida), 0) << saida;
+  EXPECT_NE(saida.find("OK    " + JoinPath(Dados(), "2026/11/NFe.tps") + " ("), std::string::npos)
+      << saida;
+}
+
+TEST_F(E2eManutencaoTest, AConfigurationFolderTooLongForTheProcessTableStopsWithALine) {
+  std::string longa = tmp_.path();
+  while (longa.size() < 2005) longa += "/" + std::string(200, 'p');
+  CriaPastas(longa);
+  EXPECT_EQ(Roda(sistema_, {"pc=" + longa}), 0);
+  ASSERT_TRUE(platform::IsDirectory(JoinPath(longa, "Dados")));
+  const std::string arquivo = tmp_ / "saida.txt";
+  const int codigo = Termina(Inicia(sistema_, "ESTACAO1", {"automatico=1", "pc=" + longa}, arquivo));
+  const std::string saida = LeArquivo(arquivo);
+  EXPECT_EQ(codigo, 4) << saida;
+  const std::string linha =
+      "Manutenção das tabelas não iniciada: O atributo [PastaSemaforo] passa de 2000 caracteres "
+      "(a pasta tem " + std::to_string(JoinPath(longa, "Dados").size()) + ")";
+  EXPECT_THAT(saida, HasSubstr(linha + "\n"));
+  // The log says it whole too.
+  const std::string log = LeArquivo(
+      JoinPath(longa, "tmp/log-reindexar_" + platform::FormatDateIso(Hoje()) + ".log"));
+  EXPECT_THAT(log, HasSubstr(" - O atributo [PastaSemaforo] passa de 2000 caracteres (a pasta tem "));
 }
 
 }  // namespace

@@ -387,6 +387,7 @@ TEST_F(E2eTabwardenTest, ASettingsFileThatCannotBeReadStopsTheStartNamingIt) {
     std::string conteudo;  // "" : a FIFO, which nobody ever writes
   } casos[] = {
       {"Dados/ConfigI.tps", ""},
+      {"Dados/CtrlCnv.tps", ""},
       {"Dados/ConfigI.tps", std::string(5 * 1024 * 1024, '\0')},
       {"Dados/ConfigVer.tps", "[Versao]\r\n" + std::string(100000, 'x')},
       {"System/LEIA-ME.txt", ""},
@@ -474,6 +475,21 @@ TEST_F(E2eTabwardenTest, WorkFilesOfKilledStartsAreRemovedByTheNextOne) {
   }
   ASSERT_EQ(Roda(sistema_, {"svc=1", "pc=" + base}), 0);
   for (const auto& caso : casos) EXPECT_EQ(PathExists(caso.arquivo), caso.fica) << caso.arquivo;
+
+  // A first start killed after the day's check: the next start of the same
+  // day removes what it left too.
+  const std::string deixados[] = {
+      JoinPath(base, "Dados/.CtrlCnv.tps." + m + "_0a1b2c3d.tmp"),
+      JoinPath(base, "Dados/ConfigG.tps.new" + m),
+      JoinPath(base, "Dados/.ConfigI.tps." + m + "_4e5f6a7b.tmp"),
+  };
+  for (const std::string& arquivo : deixados) {
+    CriaArquivo(arquivo, "x");
+    const struct timeval antes[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    ASSERT_EQ(::utimes(arquivo.c_str(), antes), 0);
+  }
+  ASSERT_EQ(Roda(sistema_, {"svc=1", "pc=" + base}), 0);
+  for (const std::string& arquivo : deixados) EXPECT_FALSE(PathExists(arquivo)) << arquivo;
 }
 
 }  // namespace

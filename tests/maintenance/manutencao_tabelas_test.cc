@@ -402,13 +402,34 @@ TEST_F(ManutencaoTabelasTest, TheGeneralProcessHeldElsewhereRefusesTheRun) {
   EXPECT_EQ(ui.messages()[0].caption, "Erro");
   EXPECT_FALSE(ui.messages()[0].text.empty());
 
-  // Automatic: no message, the window closes by itself.
+  EXPECT_EQ(janela->run_result(), RunResult::kNotStarted);
+  EXPECT_TRUE(ui.statuses().empty());
+
+  // Automatic: no message, the window closes by itself; a line says why
+  // and who holds the database (description, user and computer).
   view = ScriptedMaintenanceView();
   Abre({}, 1);
   EXPECT_TRUE(view.outcomes().empty());
   EXPECT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(AutoReindex(), "");
+  EXPECT_EQ(janela->run_result(), RunResult::kNotStarted);
+  ASSERT_EQ(ui.statuses().size(), 1u);
+  EXPECT_EQ(ui.statuses()[0].rfind(std::string(kNaoIniciada) + "Existe(m) 1 processo(s)", 0), 0u)
+      << ui.statuses()[0];
+  EXPECT_NE(ui.statuses()[0].find(" (em uso por: instalação de nova versão por ANA em PC-01 desde "),
+            std::string::npos)
+      << ui.statuses()[0];
   outro->Finaliza();
+
+  // A shutdown asked by the monitor: the line gives the monitor's reason.
+  Escreve(pasta / "mon/shutdown.mon", "[Monitor]\r\n");
+  view = ScriptedMaintenanceView();
+  Abre({}, 1);
+  EXPECT_TRUE(view.outcomes().empty());
+  EXPECT_EQ(janela->run_result(), RunResult::kNotStarted);
+  ASSERT_EQ(ui.statuses().size(), 2u);
+  EXPECT_EQ(ui.statuses()[1].rfind(kNaoIniciada, 0), 0u) << ui.statuses()[1];
+  EXPECT_NE(ui.statuses()[1].find("desligado"), std::string::npos) << ui.statuses()[1];
 }
 
 TEST_F(ManutencaoTabelasTest, AnAutomaticRunReindexesEverythingUnseenAndMarksTheDayOnlyWithoutErrors) {
@@ -419,6 +440,8 @@ TEST_F(ManutencaoTabelasTest, AnAutomaticRunReindexesEverythingUnseenAndMarksThe
   EXPECT_EQ(Tratadas(),
             (std::vector<std::string>{ArqSmf(), dados + "/x.tps", dados + "/2025/03/y.tps"}));
   EXPECT_TRUE(ui.messages().empty());
+  EXPECT_TRUE(ui.statuses().empty());
+  EXPECT_EQ(janela->run_result(), RunResult::kClean);
   EXPECT_EQ(AutoReindex(), std::to_string(test_support::Hoje()));
   EXPECT_FALSE(platform::PathExists(Inativo()));
 
@@ -429,8 +452,29 @@ TEST_F(ManutencaoTabelasTest, AnAutomaticRunReindexesEverythingUnseenAndMarksThe
   Abre({}, 1);
   ASSERT_EQ(view.runs().size(), 1u);
   EXPECT_EQ(view.runs()[0].failed, 1);
+  EXPECT_EQ(janela->run_result(), RunResult::kFailures);
   EXPECT_EQ(AutoReindex(), "");
   for (const auto& m : ui.messages()) ADD_FAILURE() << m.caption << ": " << m.text;
+}
+
+TEST_F(ManutencaoTabelasTest, TablesFollowOneAnotherWithoutTheWindowIdlingBetweenThem) {
+  // On the fake clock only the window's own waits make time pass: a pause
+  // per table (a timer tick) would show as that much time.
+  for (int i = 0; i < 20; ++i) Tabela("", "t" + std::to_string(i) + ".tps");
+  for (const int automatico : {1, 0}) {
+    view = ScriptedMaintenanceView();
+    const std::int64_t antes = clock.paused_ms();
+    if (automatico != 0) {
+      Abre({}, 1);
+    } else {
+      Abre({Escolhe(EscolhaPastas::kApenasDados), Executa(),
+            {TerminouExecucoes(1), [&] { janela->OnCloseButton(); }}});
+    }
+    ASSERT_EQ(view.runs().size(), 1u) << automatico;
+    // The process table and, after the first run, its process dates file too.
+    EXPECT_GE(view.outcomes().size(), 21u) << automatico;
+    EXPECT_LT(clock.paused_ms() - antes, 100) << automatico;
+  }
 }
 
 TEST_F(ManutencaoTabelasTest, WithoutTheTableToolTheWindowSaysSoAndCloses) {
@@ -444,9 +488,17 @@ TEST_F(ManutencaoTabelasTest, WithoutTheTableToolTheWindowSaysSoAndCloses) {
     EXPECT_EQ(ui.messages().back().text, kTpsfixAusente);
     EXPECT_EQ(ui.messages().back().caption, "Atenção");
     view = ScriptedMaintenanceView();
+    const std::size_t linhas = ui.statuses().size();
     Abre({}, 1);
     EXPECT_EQ(ui.messages().size(), mensagens + 1);
     EXPECT_TRUE(view.outcomes().empty());
+    EXPECT_EQ(janela->run_result(), RunResult::kNotStarted);
+    ASSERT_EQ(ui.statuses().size(), linhas + 1);
+    EXPECT_EQ(ui.statuses().back(),
+              std::string(kNaoIniciada) +
+                  "O componente TPSFIX.EXE não foi localizado na pasta do sistema. Sem ele não é "
+                  "possível executar a manutenção das tabelas. A reinstalação desse sistema deve "
+                  "resolver o problema.");
   }
 }
 

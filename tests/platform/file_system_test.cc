@@ -8,10 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -245,6 +248,45 @@ TEST(CopyFileTest, KeepsBytesAndModificationTime) {
   ASSERT_TRUE(WriteFile(tmp / "long.bin", std::string(100000, 'z')).ok());
   ASSERT_TRUE(CopyFile(tmp / "src.bin", tmp / "LONG.bin", true, platform::DefaultFileSystem()).ok());
   EXPECT_EQ(Slurp(tmp / "long.bin"), bytes);
+}
+
+TEST(ReadFileTest, OnlyARegularFileIsReadOrCopiedAndNothingWaitsOnAFifo) {
+  TempFolder tmp;
+  const std::string fifo = tmp / "CtrlCnv.tps";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  ASSERT_TRUE(MakeDirectory(tmp / "Pasta.tps").ok());
+  const std::function<Status(const std::string&)> leituras[] = {
+      [](const std::string& caminho) {
+        std::string conteudo;
+        return ReadFile(caminho, &conteudo);
+      },
+      [&tmp](const std::string& caminho) {
+        return CopyFile(caminho, tmp / "copia", true, platform::DefaultFileSystem());
+      },
+  };
+  for (const auto& leitura : leituras) {
+    for (const std::string& caminho : {fifo, tmp / "Pasta.tps"}) {
+      // An open that waits for a writer is freed after five seconds by one
+      // that comes and goes at once, and counts as a failure.
+      std::atomic<bool> feito{false};
+      bool esperou = false;
+      std::thread escritor([&] {
+        for (int i = 0; i < 500 && !feito; ++i) usleep(10 * 1000);
+        if (feito) return;
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+          esperou = true;
+          ::close(fd);
+        }
+      });
+      const Status s = leitura(caminho);
+      feito = true;
+      escritor.join();
+      EXPECT_FALSE(esperou) << caminho << ": the open waited for a writer";
+      EXPECT_EQ(s.code(), kAccessDenied) << caminho << ": " << s.ToString();
+      EXPECT_FALSE(PathExists(tmp / "copia")) << caminho;
+    }
+  }
 }
 
 TEST(CopyFileTest, CopyOntoItselfKeepsTheFile) {

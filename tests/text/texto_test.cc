@@ -59,6 +59,21 @@ TEST(TextoTest, DigitsCaseAndCut) {
   EXPECT_FALSE(EqualsIgnoreCase("acao", "ação"));
 }
 
+TEST(TextoTest, QuotedInputIsCutAfterItsCharactersNeverInsideALetter) {
+  const struct {
+    std::string texto;
+    std::size_t maximo;
+    std::string citado;
+  } casos[] = {
+      {"", 80, "\"\""},
+      {std::string(80, 'a'), 80, "\"" + std::string(80, 'a') + "\""},
+      {std::string(81, 'a'), 80, "\"" + std::string(80, 'a') + "…\""},
+      {"ção-ção", 3, "\"ção…\""},
+      {"\xff\xfe\xfd", 2, "\"\xff\xfe…\""},
+  };
+  for (const auto& c : casos) EXPECT_EQ(Quoted(c.texto, c.maximo), c.citado) << c.texto;
+}
+
 TEST(TextoTest, ClipRemovesFieldPaddingAparaRemovesTypedBlanks) {
   EXPECT_EQ(Clip(" a b  "), " a b");
   EXPECT_EQ(Clip("a\t"), "a\t");  // a tab is data, not padding

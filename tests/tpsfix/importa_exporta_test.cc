@@ -120,6 +120,36 @@ TEST_F(ImportaExportaTest, ACsvThatDoesNotFitChangesNothingAndNamesLineAndField)
   EXPECT_EQ(ReadBytes(destino), bytes_antes);
 }
 
+TEST_F(ImportaExportaTest, AHugeInputIsQuotedInTheMessageOnlyByItsFirst80Characters) {
+  CriaNFe(origem_, 2);
+  const std::string csv = ExportaTexto(origem_);
+  const std::string destino = pasta_ / "destino.tps";
+  const std::string enorme = std::string(2 << 20, 'y') + "z";
+  // Columns: 4 INDPAG, 7 NNF LONG, 8 DEMI DATE, 10 HORASAIDA TIME.
+  struct Caso {
+    std::string texto;
+    const char* trecho;
+  };
+  const Caso casos[] = {
+      {TrocaCampo(csv, 1, 4, enorme), "linha 1: coluna desconhecida na tabela NFE: \"yyy"},
+      {TrocaCampo(csv, 2, 7, enorme), "linha 2, campo NNF: não é um número inteiro: \"yyy"},
+      {TrocaCampo(csv, 2, 8, enorme), "linha 2, campo DEMI: data em formato inválido"},
+      {TrocaCampo(csv, 3, 10, enorme), "linha 3, campo HORASAIDA: hora em formato inválido"},
+  };
+  for (const Caso& c : casos) {
+    std::istringstream entrada(c.texto);
+    ResultadoImportacao resultado;
+    std::string erro;
+    EXPECT_FALSE(Importa(platform::DefaultFileSystem(), destino, NFe(),
+                         tables::CurrentOwnerPassword(), entrada, false, &resultado, &erro));
+    EXPECT_EQ(erro.rfind(c.trecho, 0), 0u) << erro.substr(0, 300);
+    EXPECT_NE(erro.find("\"" + std::string(80, 'y') + "…\""), std::string::npos)
+        << erro.substr(0, 300);
+    EXPECT_LT(erro.size(), 400u) << c.trecho;
+    EXPECT_EQ(erro.find('z'), std::string::npos) << erro.substr(0, 300);
+  }
+}
+
 TEST_F(ImportaExportaTest, AFailedImportIntoANewFileLeavesNoFile) {
   CriaNFe(origem_, 3);
   const std::string novo = pasta_ / "novo.tps";

@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "text/case.h"
+#include "text/clip.h"
 #include "tables/table.h"
 #include "tables/work_files.h"
 #include "tables/csv.h"
@@ -60,11 +61,11 @@ bool MapeiaColunas(const tables::TableDecl& decl, const std::vector<std::string>
       }
     }
     if (achado < 0) {
-      *erro = "linha 1: coluna desconhecida na tabela " + decl.label + ": \"" + coluna + "\"";
+      *erro = "linha 1: coluna desconhecida na tabela " + decl.label + ": " + text::Quoted(coluna);
       return false;
     }
     if (visto[achado]) {
-      *erro = "linha 1: coluna repetida: \"" + coluna + "\"";
+      *erro = "linha 1: coluna repetida: " + text::Quoted(coluna);
       return false;
     }
     visto[achado] = true;

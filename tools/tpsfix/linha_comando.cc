@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text/case.h"
+#include "text/clip.h"
 #include "tables/field_value.h"
 #include "tables/owner_password.h"
 
@@ -119,8 +120,8 @@ bool LeInteiro(std::string_view texto, std::string_view opcao, long min, long ma
                std::string* erro) {
   std::int64_t numero = 0;
   if (!tables::ParseInteger(texto, &numero) || numero < min || numero > max) {
-    *erro = "valor inválido para " + std::string(opcao) + ": \"" + std::string(texto) +
-            "\" (de " + std::to_string(min) + " a " + std::to_string(max) + ")";
+    *erro = "valor inválido para " + std::string(opcao) + ": " + text::Quoted(texto) +
+            " (de " + std::to_string(min) + " a " + std::to_string(max) + ")";
     return false;
   }
   *valor = static_cast<long>(numero);

@@ -80,6 +80,24 @@ tabwarden::EtapasExternas Etapas(const runtime::Globais& glo, runtime::Utilitari
   return etapas;
 }
 
+// The exit code once the maintenance window has closed (tabwarden --help
+// lists them). Only an automatic run reports its outcome: 0 every table
+// treated without error, 3 tables failed or the run stopped before its end
+// (after its summary line), 4 the run could not start (the line says why).
+int CodigoDeSaida(maintenance::RunResult resultado, bool automatico) {
+  if (!automatico) return 0;
+  switch (resultado) {
+    case maintenance::RunResult::kFailures:
+      return 3;
+    case maintenance::RunResult::kNotStarted:
+      return 4;
+    case maintenance::RunResult::kNone:
+    case maintenance::RunResult::kClean:
+      break;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,6 +148,7 @@ int main(int argc, char** argv) {
                                           etapa, [&backup] { (void)backup.Executa(); },
                                           linha.Numero("automatico"));
     janela.Abre();
+    return CodigoDeSaida(janela.run_result(), linha.Numero("automatico") != 0);
   };
   tabwarden::Programa programa(glo, util, clock, *backend.ui, linha, *backend.subfolder_warning,
                                janela_principal,
