@@ -147,6 +147,7 @@ Componentes::Componentes(const ParametrosSkyfetch& parametros, runtime::Utilitar
       status_(status),
       downloader_(util, clock) {
   downloader_.set_status(&status_);
+  downloader_.set_ca(client.settings().ca_pem);
 }
 
 std::uint64_t LimiteComponente(std::int64_t tamanho_listado) {

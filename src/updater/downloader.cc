@@ -93,6 +93,7 @@ bool Downloader::BaixaUrl(std::string_view address, std::string_view file,
     request.output_file = platform::ResolvePath(partial);
     request.resume_from = resume;
     request.connect_timeout_ms = kConnectTimeoutMs;
+    request.extra_ca_pem = ca_pem_;
     request.inactivity_s = kSlowSeconds;
     request.low_speed_bytes_per_s = kMinimumBytesPerSecond;
     request.max_file_bytes = static_cast<std::int64_t>(

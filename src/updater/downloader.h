@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,8 @@ class Downloader {
 
   // Where the percentage and the finished downloads are shown; none when null.
   void set_status(SessionStatus* status) { status_ = status; }
+  // Certificates trusted for HTTPS besides the system's (ServiceSettings).
+  void set_ca(std::shared_ptr<const std::string> pem) { ca_pem_ = std::move(pem); }
 
   // Downloads address into file, replacing it, and true; false (and no file)
   // when nothing usable came: a failed transfer, an HTTP error, fewer than
@@ -52,6 +55,7 @@ class Downloader {
   runtime::Utilitario& util_;
   platform::Clock& clock_;
   SessionStatus* status_ = nullptr;
+  std::shared_ptr<const std::string> ca_pem_;
 };
 
 }  // namespace updater

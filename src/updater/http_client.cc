@@ -171,6 +171,19 @@ bool HttpTransfer::Start(const HttpRequest& request) {
   header_list_ = headers;
 
   curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  // Nothing but HTTP and HTTPS, also where a redirect leads; the peer and
+  // its name always verified.
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (request.extra_ca_pem && !request.extra_ca_pem->empty()) {
+    // The blob replaces the bundle file, so it carries the system's bundle
+    // too (see ReadServiceSettings); the system's certificate folder stays.
+    ca_pem_ = request.extra_ca_pem;
+    curl_blob blob{const_cast<char*>(ca_pem_->data()), ca_pem_->size(), CURL_BLOB_NOCOPY};
+    curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+  }
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer_);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
@@ -240,8 +253,9 @@ std::string TextoDoErro(int code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT: return "endereço do servidor inválido";
     case CURLE_TOO_MANY_REDIRECTS: return "redirecionamentos demais";
-    case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
+      return "certificado do servidor não confiável (conexão segura recusada)";
+    case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CACERT_BADFILE: return "falha na conexão segura com o servidor";
     case CURLE_OUT_OF_MEMORY: return "memória insuficiente";

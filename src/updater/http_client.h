@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct HttpRequest {
   // The received text keeps the status line, the headers and the body, up
   // to this many bytes.
   std::size_t keep_limit = 5000;
+  // Certificates (PEM) trusted for HTTPS besides the system's own store;
+  // none: the system's store alone. Certificates are always verified.
+  std::shared_ptr<const std::string> extra_ca_pem;
 };
 
 // The Portuguese text of an HTTP library error code.
@@ -94,6 +98,7 @@ class HttpTransfer {
   bool output_failed_ = false;
   std::int64_t resume_from_ = 0;
   std::string range_;              // libcurl reads the range from here
+  std::shared_ptr<const std::string> ca_pem_;  // libcurl reads the certificates from here
   std::int64_t range_start_ = -1;  // from the answer's Content-Range
   bool write_body_ = false;        // the current answer's body goes to the file
   std::int64_t body_bytes_ = 0;

@@ -198,6 +198,11 @@ void ProgramaSkyfetch::Executa() {
                               log_, p_.manual);
   EncerraSemSessao(servico);
   LeChaves();
+  if (!servico.settings().ca_error.empty()) {
+    (void)a_.util.GravaLog(textos::kCertificadosNaoLidos + servico.settings().ca_file + ": " +
+                               servico.settings().ca_error,
+                           log_);
+  }
 
   coordination::Smf semaforo(a_.glo, a_.util, a_.clock, a_.ui);
   semaforo.PastaSemaforo(platform::JoinPath(p_.pasta_configuracao, "Dados"));

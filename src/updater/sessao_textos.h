@@ -64,6 +64,8 @@ inline constexpr const char* kCaracteresAte = " caracteres (até ";
 inline constexpr const char* kListasNaoVerificadas =
     "Listas de componentes não verificadas: nenhuma chave de assinatura confiável configurada "
     "(SKYFETCH_CHAVES ou skyfetch.ini [Assinatura])";
+inline constexpr const char* kCertificadosNaoLidos =
+    "Certificados para HTTPS não lidos (SKYFETCH_CA ou skyfetch.ini [Servico] CA) ";
 inline constexpr const char* kChaveIgnorada = "Chave de assinatura ignorada (não é uma chave minisign): ";
 inline constexpr const char* kPastasNaoCriadas = "*** Pastas de trabalho do Skyfetch não criadas: ";
 inline constexpr const char* kSessaoRecusada = "*** Atualização não iniciada: ";

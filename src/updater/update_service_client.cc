@@ -1,5 +1,7 @@
 #include "updater/update_service_client.h"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -85,6 +87,27 @@ ServiceSettings ReadServiceSettings(const std::string& system_folder) {
   while (!settings.base_address.empty() && settings.base_address.back() == '/') {
     settings.base_address.pop_back();
   }
+  settings.ca_file = Setting("SKYFETCH_CA", ini, "CA", "");
+  if (!settings.ca_file.empty()) {
+    std::string extra;
+    std::string system;
+    platform::FileInfo info;
+    const platform::Status found = platform::GetFileInfo(settings.ca_file, &info);
+    if (!found.ok() || !info.is_regular || info.size > kMaxCaFileBytes) {
+      settings.ca_error = found.ok() ? "não é um arquivo de certificados" : found.text();
+    } else if (const platform::Status read = platform::ReadFile(settings.ca_file, &extra);
+               !read.ok()) {
+      settings.ca_error = read.text();
+    } else if (extra.find("-----BEGIN CERTIFICATE-----") == std::string::npos) {
+      settings.ca_error = "nenhum certificado PEM no arquivo";
+    } else {
+      // Given to libcurl in place of the system's bundle file: both go.
+      if (const char* bundle = curl_version_info(CURLVERSION_NOW)->cainfo) {
+        (void)platform::ReadFile(bundle, &system);
+      }
+      settings.ca_pem = std::make_shared<const std::string>(system + "\n" + extra);
+    }
+  }
   return settings;
 }
 
@@ -125,6 +148,7 @@ bool UpdateServiceClient::MontaRequisicao(std::string_view label, std::string_vi
   request.headers = {"Content-Type: application/x-www-form-urlencoded", "Pragma: No-Cache",
                      "Cache-Control: No-Cache"};
   request.connect_timeout_ms = kConnectTimeoutMs;
+  request.extra_ca_pem = settings_.ca_pem;
   request.inactivity_s = kInactivitySeconds;
   request.keep_limit = kPageLimit;
   transfer_ = std::make_unique<HttpTransfer>();

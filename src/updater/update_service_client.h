@@ -43,11 +43,20 @@ struct Qmirror {
 struct ServiceSettings {
   std::string base_address = "http://127.0.0.1:8650";
   std::string maker_domain = "corvane.com.br";
+  // The certificate file (PEM) trusted for HTTPS besides the system's store,
+  // and its certificates joined to the system's bundle; none when not given.
+  std::string ca_file;
+  std::shared_ptr<const std::string> ca_pem;
+  std::string ca_error;  // why the certificate file was not taken; "" when it was
 };
+
+// The most a certificate file may hold.
+inline constexpr std::uint64_t kMaxCaFileBytes = 1 << 20;
 
 // The environment's SKYFETCH_SERVICO and SKYFETCH_DOMINIO, else "skyfetch.ini"
 // in the system folder ([Servico] Endereco, Dominio), else the defaults; each
-// value on its own. A trailing "/" of the address is dropped.
+// value on its own. A trailing "/" of the address is dropped. The extra
+// certificates: SKYFETCH_CA, else [Servico] CA.
 ServiceSettings ReadServiceSettings(const std::string& system_folder);
 
 class UpdateServiceClient {

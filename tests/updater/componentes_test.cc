@@ -1069,6 +1069,72 @@ TEST_F(ComponentesTest, SkyfetchsOwnFileIsUsedOnlyWithItsSignature) {
   }
 }
 
+// A mirror over HTTPS: its certificate is always verified, against the
+// system's store and the certificate file the installation names
+// (SKYFETCH_CA); a certificate of a private authority not named, or one for
+// another name, is refused.
+TEST_F(ComponentesTest, AnHttpsMirrorIsUsedOnlyWithACertificateItsAuthorityVouchesFor) {
+  const std::string pki = NewFolder("pki");
+  const auto openssl = [&](const std::string& args) {
+    return std::system(("cd '" + pki + "' && openssl " + args + " >/dev/null 2>&1").c_str());
+  };
+  ASSERT_EQ(openssl("req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 "
+                    "-subj /CN=Autoridade-de-teste"),
+            0);
+  for (const char* nome : {"IP:127.0.0.1", "DNS:outro.exemplo"}) {
+    const std::string base = std::string(nome).rfind("IP", 0) == 0 ? "certo" : "outro";
+    ASSERT_TRUE(platform::WriteFile(pki + "/" + base + ".ext", std::string("subjectAltName=") + nome).ok());
+    ASSERT_EQ(openssl("req -newkey rsa:2048 -nodes -keyout " + base + ".key -out " + base +
+                      ".csr -subj /CN=" + base),
+              0);
+    ASSERT_EQ(openssl("x509 -req -in " + base + ".csr -CA ca.pem -CAkey ca.key -CAcreateserial -out " +
+                      base + ".pem -days 2 -extfile " + base + ".ext"),
+              0);
+  }
+  const std::string releases = NewFolder("releases");
+  Publish(releases, {{"merivault.exe", "{app}", std::string(1000, 'm')}});
+  struct Caso {
+    const char* nome;
+    const char* certificado;  // the service's
+    bool com_ca;              // SKYFETCH_CA names the authority
+    bool baixa;
+  } casos[] = {
+      {"autoridade nomeada", "certo", true, true},
+      {"autoridade que o sistema não conhece", "certo", false, false},
+      {"certificado de outro nome", "outro", true, false},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    update_service::ServiceConfig config = Config(releases);
+    config.tls_cert = pki + "/" + caso.certificado + ".pem";
+    config.tls_key = pki + "/" + caso.certificado + ".key";
+    update_service::RequestLog log{folder / "service.log", service_clock};
+    update_service::testing::RunningService service(config, service_clock, log);
+    if (caso.com_ca) {
+      setenv("SKYFETCH_CA", (pki + "/ca.pem").c_str(), 1);
+    } else {
+      unsetenv("SKYFETCH_CA");
+    }
+    settings = ReadServiceSettings(folder.path());
+    unsetenv("SKYFETCH_CA");
+    EXPECT_EQ(settings.ca_error, "");
+    const std::string link = "https://127.0.0.1:" + std::to_string(service.port());
+    Mirrors({link});
+    const std::string destino = folder / "lista.xml";
+    (void)platform::RemoveFile(destino, platform::DefaultFileSystem());
+    EXPECT_EQ(componentes->BaixaUrl(link + "/autoupdate/system/release/merivault/2/5/15/imerivault.xml",
+                                    destino, kTetoLista),
+              caso.baixa);
+    EXPECT_EQ(Read(destino) != "<missing>", caso.baixa);
+  }
+  // A file that holds no certificate is said, and trusts nothing more.
+  setenv("SKYFETCH_CA", (pki + "/certo.ext").c_str(), 1);
+  settings = ReadServiceSettings(folder.path());
+  unsetenv("SKYFETCH_CA");
+  EXPECT_EQ(settings.ca_error, "nenhum certificado PEM no arquivo");
+  EXPECT_EQ(settings.ca_pem, nullptr);
+}
+
 TEST_F(ComponentesTest, DateAndTimeOfAFileAreItsUtcLastWrite) {
   struct Case {
     std::int64_t unix_time;
