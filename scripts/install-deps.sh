@@ -5,8 +5,9 @@ set -e
 PACKAGES="build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
 libssl-dev qt6-base-dev sqlcipher libcurl4-openssl-dev libzip-dev 7zip libcpp-httplib-dev \
 libsodium-dev"
-# The maker's signing tool, a peer in the tests of signed releases.
-PACKAGES="$PACKAGES minisign"
+# Peers in the tests: the maker's signing tool, a web server as an HTTPS
+# mirror, and the tool that makes the test certificates.
+PACKAGES="$PACKAGES minisign nginx openssl"
 # The demo and the benchmarks find a free port and wait for the service with these.
 PACKAGES="$PACKAGES python3 curl unzip"
 # The fuzz targets: clang and its runtime, which holds libFuzzer (libclang_rt.fuzzer).

@@ -1,11 +1,17 @@
 // Whole updates: a release published with the project's publisher, fetched
 // from a download mirror into the staging folder and installed.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+
+#include <chrono>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,7 +33,9 @@ class AtualizacaoTest : public E2eSkyfetchTest {
   // Quorvist and the monitor beside it; release 2.5.15 of Merivault with
   // new bytes for all three files, published; the service announces a
   // mirror that serves it.
-  void Prepara() {
+  // espelho: the download mirror the service announces; a second service
+  // over the same releases folder when none is given.
+  void Prepara(const std::string& espelho = "") {
     InstalacaoPadrao();
     CriaArquivo(JoinPath(sistema_, "merivault.dll"), "biblioteca 2.5.14");
     CriaPastas(JoinPath(sistema_, "ajuda"));
@@ -49,7 +57,7 @@ class AtualizacaoTest : public E2eSkyfetchTest {
     ASSERT_EQ(PublicaPasta(versao_nova_, "merivault", "2.5.15"), 0);
 
     update_service::ServiceConfig config = Config();
-    config.mirrors = {{IniciaEspelho(), "00:00:00", "23:59:59"}};
+    config.mirrors = {{espelho.empty() ? IniciaEspelho() : espelho, "00:00:00", "23:59:59"}};
     IniciaServico(config);
   }
 
@@ -139,6 +147,82 @@ TEST_F(AtualizacaoTest, WithATrustedKeyOnlyASignedReleaseIsInstalled) {
   EXPECT_THAT(saida_, HasSubstr("FIM DA ATUALIZAÇÃO"));
   EXPECT_THAT(Log(), HasSubstr("Lista de componentes verificada"));
   EsperaVersaoNova();
+}
+
+// nginx, an ordinary web server, serving a copy of the releases folder over
+// HTTPS with a certificate of the installation's own authority, is a mirror.
+TEST_F(AtualizacaoTest, AnyWebServerOverHttpsIsAMirror) {
+  ASSERT_EQ(std::system("test -x /usr/sbin/nginx"), 0) << "nginx is needed";
+  const std::string pki = tmp_ / "pki";
+  CriaPastas(pki);
+  const auto openssl = [&](const std::string& args) {
+    return std::system(("cd '" + pki + "' && openssl " + args + " >/dev/null 2>&1").c_str());
+  };
+  ASSERT_EQ(openssl("req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 "
+                    "-subj /CN=Autoridade-do-escritorio"),
+            0);
+  CriaArquivo(JoinPath(pki, "srv.ext"), "subjectAltName=IP:127.0.0.1");
+  ASSERT_EQ(openssl("req -newkey rsa:2048 -nodes -keyout srv.key -out srv.csr -subj /CN=espelho"), 0);
+  ASSERT_EQ(openssl("x509 -req -in srv.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out srv.pem "
+                    "-days 2 -extfile srv.ext"),
+            0);
+
+  // A free port, then nginx on it, in the foreground, everything under tmp_.
+  const int porta = [] {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof endereco;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+    const int p = ntohs(endereco.sin_port);
+    ::close(fd);
+    return p;
+  }();
+  const std::string www = tmp_ / "www";
+  CriaPastas(JoinPath(www, "autoupdate/system"));
+  const std::string nginx = tmp_ / "nginx";
+  CriaPastas(nginx);
+  CriaArquivo(JoinPath(nginx, "nginx.conf"),
+              // Its workers read tmp_ as the test does (ignored unless root).
+              std::string(::geteuid() == 0 ? "user root root;\n" : "") + "daemon off;\npid " + nginx + "/nginx.pid;\nerror_log " + nginx +
+                  "/error.log;\nevents {}\nhttp {\n  access_log " + nginx +
+                  "/access.log;\n  client_body_temp_path " + nginx + ";\n  proxy_temp_path " +
+                  nginx + ";\n  fastcgi_temp_path " + nginx + ";\n  uwsgi_temp_path " + nginx +
+                  ";\n  scgi_temp_path " + nginx + ";\n  server {\n    listen 127.0.0.1:" +
+                  std::to_string(porta) + " ssl;\n    ssl_certificate " + pki +
+                  "/srv.pem;\n    ssl_certificate_key " + pki + "/srv.key;\n    root " + www +
+                  ";\n  }\n}\n");
+  const pid_t servidor = ::fork();
+  if (servidor == 0) {
+    ::execl("/usr/sbin/nginx", "nginx", "-p", nginx.c_str(), "-c",
+            (nginx + "/nginx.conf").c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  struct Termina {
+    pid_t pid;
+    ~Termina() {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } termina{servidor};
+
+  const std::string espelho = "https://127.0.0.1:" + std::to_string(porta);
+  Prepara(espelho);
+  // The mirror is a plain copy of the releases folder.
+  ASSERT_EQ(std::system(("cp -r '" + releases_ + "' '" + www + "/autoupdate/system/release'").c_str()), 0);
+  CriaArquivo(JoinPath(sistema_, "skyfetch.ini"), "[Servico]\r\nCA=" + pki + "/ca.pem\r\n");
+  for (int i = 0; i < 100 && std::system(("curl -sk -o /dev/null " + espelho).c_str()) != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+
+  EXPECT_EQ(RodaSessao(), 0) << saida_;
+  ASSERT_THAT(saida_, HasSubstr("FIM DA ATUALIZAÇÃO"))
+      << Log() << LeArquivo(JoinPath(nginx, "access.log")) << LeArquivo(JoinPath(nginx, "error.log"));
+  EsperaVersaoNova();
+  EXPECT_THAT(LeArquivo(JoinPath(nginx, "access.log")),
+              HasSubstr("GET /autoupdate/system/release/merivault/2/5/15/merivault.dll.zip"));
 }
 
 TEST_F(AtualizacaoTest, AStagedReleaseIsInstalledWithoutFetchingAgain) {
