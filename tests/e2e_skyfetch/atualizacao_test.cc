@@ -180,20 +180,26 @@ TEST_F(AtualizacaoTest, AnyWebServerOverHttpsIsAMirror) {
     ::close(fd);
     return p;
   }();
+  const std::string espelho = "https://127.0.0.1:" + std::to_string(porta);
+  Prepara(espelho);
+  // The mirror is a plain copy of the releases folder; the query goes
+  // through nginx to the service.
   const std::string www = tmp_ / "www";
   CriaPastas(JoinPath(www, "autoupdate/system"));
+  ASSERT_EQ(std::system(("cp -r '" + releases_ + "' '" + www + "/autoupdate/system/release'").c_str()), 0);
   const std::string nginx = tmp_ / "nginx";
   CriaPastas(nginx);
   CriaArquivo(JoinPath(nginx, "nginx.conf"),
               // Its workers read tmp_ as the test does (ignored unless root).
-              std::string(::geteuid() == 0 ? "user root root;\n" : "") + "daemon off;\npid " + nginx + "/nginx.pid;\nerror_log " + nginx +
+              std::string(::geteuid() == 0 ? "user root root;\n" : "") + "daemon off;\npid " + nginx +
+                  "/nginx.pid;\nerror_log " + nginx +
                   "/error.log;\nevents {}\nhttp {\n  access_log " + nginx +
                   "/access.log;\n  client_body_temp_path " + nginx + ";\n  proxy_temp_path " +
                   nginx + ";\n  fastcgi_temp_path " + nginx + ";\n  uwsgi_temp_path " + nginx +
                   ";\n  scgi_temp_path " + nginx + ";\n  server {\n    listen 127.0.0.1:" +
                   std::to_string(porta) + " ssl;\n    ssl_certificate " + pki +
                   "/srv.pem;\n    ssl_certificate_key " + pki + "/srv.key;\n    root " + www +
-                  ";\n  }\n}\n");
+                  ";\n    location /webapi/ { proxy_pass " + endereco_ + "; }\n  }\n}\n");
   const pid_t servidor = ::fork();
   if (servidor == 0) {
     ::execl("/usr/sbin/nginx", "nginx", "-p", nginx.c_str(), "-c",
@@ -207,22 +213,24 @@ TEST_F(AtualizacaoTest, AnyWebServerOverHttpsIsAMirror) {
       ::waitpid(pid, nullptr, 0);
     }
   } termina{servidor};
-
-  const std::string espelho = "https://127.0.0.1:" + std::to_string(porta);
-  Prepara(espelho);
-  // The mirror is a plain copy of the releases folder.
-  ASSERT_EQ(std::system(("cp -r '" + releases_ + "' '" + www + "/autoupdate/system/release'").c_str()), 0);
-  CriaArquivo(JoinPath(sistema_, "skyfetch.ini"), "[Servico]\r\nCA=" + pki + "/ca.pem\r\n");
   for (int i = 0; i < 100 && std::system(("curl -sk -o /dev/null " + espelho).c_str()) != 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  endereco_ = espelho;
+  // Before the installation names its authority, the query is refused, and
+  // said so.
+  EXPECT_EQ(RodaSessao(), 0) << saida_;
+  EXPECT_THAT(saida_, HasSubstr("certificado do servidor não confiável"));
+  EXPECT_EQ(LeArquivo(JoinPath(sistema_, "merivault.dll")), "biblioteca 2.5.14");
+  CriaArquivo(JoinPath(sistema_, "skyfetch.ini"), "[Servico]\r\nCA=" + pki + "/ca.pem\r\n");
 
   EXPECT_EQ(RodaSessao(), 0) << saida_;
   ASSERT_THAT(saida_, HasSubstr("FIM DA ATUALIZAÇÃO"))
       << Log() << LeArquivo(JoinPath(nginx, "access.log")) << LeArquivo(JoinPath(nginx, "error.log"));
   EsperaVersaoNova();
-  EXPECT_THAT(LeArquivo(JoinPath(nginx, "access.log")),
-              HasSubstr("GET /autoupdate/system/release/merivault/2/5/15/merivault.dll.zip"));
+  const std::string acessos = LeArquivo(JoinPath(nginx, "access.log"));
+  EXPECT_THAT(acessos, HasSubstr("POST /webapi/"));
+  EXPECT_THAT(acessos, HasSubstr("GET /autoupdate/system/release/merivault/2/5/15/merivault.dll.zip"));
 }
 
 TEST_F(AtualizacaoTest, AStagedReleaseIsInstalledWithoutFetchingAgain) {
