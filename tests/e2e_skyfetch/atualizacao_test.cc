@@ -273,6 +273,27 @@ TEST_F(AtualizacaoTest, LocalModeInstallsFromTheStagingFolderAndStartsTheCaller)
   EXPECT_THAT(Partidas(), HasSubstr("quorvist.exe depois=1"));
 }
 
+// Local mode follows the same rule: a staged version whose list no trusted
+// key signed is not installed, and its list does not stay.
+TEST_F(AtualizacaoTest, LocalModeWithATrustedKeyRefusesAnUnsignedStagedList) {
+  Prepara();
+  EXPECT_EQ(RodaSessao(), 0) << saida_;
+  CriaArquivo(JoinPath(sistema_, "merivault.dll"), "biblioteca 2.5.14");
+  Programa("merivault.exe", "versao.xml", 2, 5, 14);
+  const platform::minisign::SecretKey chave = platform::minisign::GenerateKey();
+  CriaArquivo(JoinPath(sistema_, "skyfetch.ini"),
+              "[Assinatura]\r\nChave1=" +
+                  platform::minisign::PublicKeyLine(platform::minisign::PublicKeyOf(chave)) +
+                  "\r\n");
+  endereco_ = "http://127.0.0.1:9";  // nobody to ask
+
+  EXPECT_EQ(RodaSessao({"manual=1", "local=" + Estagio(), "sul=merivault"}), 0) << saida_;
+  EXPECT_THAT(saida_, HasSubstr("Falha ao baixar a lista de componentes"));
+  EXPECT_EQ(LeArquivo(JoinPath(sistema_, "merivault.dll")), "biblioteca 2.5.14");
+  EXPECT_FALSE(platform::PathExists(JoinPath(Estagio(), "imerivault.xml")));
+  EXPECT_THAT(Log(), HasSubstr("sem assinatura"));
+}
+
 TEST_F(AtualizacaoTest, AMissingStagedComponentStopsBeforeAnythingIsCopied) {
   Prepara();
   EXPECT_EQ(RodaSessao(), 0) << saida_;
