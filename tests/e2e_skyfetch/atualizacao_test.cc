@@ -19,6 +19,7 @@
 #include "dictionary/declaracoes.h"
 #include "e2e_skyfetch/skyfetch_fixture.h"
 #include "platform/minisign.h"
+#include "updater/downloader.h"
 #include "tables/table.h"
 
 namespace e2e {
@@ -223,6 +224,15 @@ TEST_F(AtualizacaoTest, AnyWebServerOverHttpsIsAMirror) {
   EXPECT_THAT(saida_, HasSubstr("certificado do servidor não confiável"));
   EXPECT_EQ(LeArquivo(JoinPath(sistema_, "merivault.dll")), "biblioteca 2.5.14");
   CriaArquivo(JoinPath(sistema_, "skyfetch.ini"), "[Servico]\r\nCA=" + pki + "/ca.pem\r\n");
+  // Half of one archive came before a cut (archives come into the system's
+  // temporary folder): the rest is asked of nginx as a range.
+  const std::string arquivo_zip = "merivault/2/5/15/merivault.dll.zip";
+  const std::string zip = LeArquivo(JoinPath(www, "autoupdate/system/release/" + arquivo_zip));
+  CriaPastas(JoinPath(sistema_, "tmp"));
+  VariavelAmbiente computador{"PLATFORM_COMPUTER_NAME", "ESCRITORIO1"};  // as the runs name it
+  CriaArquivo(updater::Downloader::PartialFile(espelho + "/autoupdate/system/release/" + arquivo_zip,
+                                               JoinPath(sistema_, "tmp/qualquer.zip")),
+              zip.substr(0, zip.size() / 2));
 
   EXPECT_EQ(RodaSessao(), 0) << saida_;
   ASSERT_THAT(saida_, HasSubstr("FIM DA ATUALIZAÇÃO"))
@@ -230,7 +240,7 @@ TEST_F(AtualizacaoTest, AnyWebServerOverHttpsIsAMirror) {
   EsperaVersaoNova();
   const std::string acessos = LeArquivo(JoinPath(nginx, "access.log"));
   EXPECT_THAT(acessos, HasSubstr("POST /webapi/"));
-  EXPECT_THAT(acessos, HasSubstr("GET /autoupdate/system/release/merivault/2/5/15/merivault.dll.zip"));
+  EXPECT_THAT(acessos, HasSubstr("GET /autoupdate/system/release/" + arquivo_zip + " HTTP/1.1\" 206"));
 }
 
 TEST_F(AtualizacaoTest, AStagedReleaseIsInstalledWithoutFetchingAgain) {
