@@ -175,13 +175,13 @@ void Componentes::ObtemListaComponentes(Qsys& qsys) {
   if (util_.ExisteArquivo(qsys.xml_info_local) &&
       TamanhoArquivo(qsys.xml_info_local) >= kMinimumList && ListaConfiavel(qsys)) {
     LeListaComponentes(qsys);
-    if (!qfile_.empty() || parametros_.chaves_confiaveis.empty()) return;
+    if (!qfile_.empty() || !parametros_.exige_assinatura) return;
   }
   // 3. The servers in order; with keys, the signature first (it is
   // published before the list).
   qfile_.clear();
   DescartaLista(qsys);
-  const bool assinadas = !parametros_.chaves_confiaveis.empty();
+  const bool assinadas = parametros_.exige_assinatura;
   for (const Qmirror& mirror : client_.QMIRROR()) {
     qsys.xml_info_remoto = ReleaseFolder(mirror, qsys) + "/" + std::string(text::Clip(qsys.xml_info));
     status_.MostraStatus(t::kConsultandoComponentes + std::string(text::Clip(qsys.label)) +
@@ -228,7 +228,7 @@ void Componentes::LeListaVerificada(const Qsys& qsys) {
 }
 
 bool Componentes::ListaConfiavel(const Qsys& qsys, bool registra_aceita) {
-  if (parametros_.chaves_confiaveis.empty()) return true;
+  if (!parametros_.exige_assinatura) return true;
   const std::string lista = util_.ExpandePastas(qsys.xml_info_local);
   std::string motivo = MotivoRecusa(
       lista, ComentarioConfiavel(text::Clip(qsys.label), qsys.versao_www, qsys.release_www,
@@ -254,7 +254,7 @@ bool Componentes::ListaConfiavel(const Qsys& qsys, bool registra_aceita) {
 
 bool Componentes::ArquivoProprioConfiavel(const std::string& arquivo,
                                           const std::string& comentario) {
-  if (parametros_.chaves_confiaveis.empty()) return true;
+  if (!parametros_.exige_assinatura) return true;
   const std::string motivo = MotivoRecusa(arquivo, comentario);
   if (motivo.empty()) return true;
   (void)util_.GravaLog(t::kLogArquivoRecusado + arquivo + ": " + motivo, client_.log());
@@ -425,7 +425,7 @@ bool Componentes::BaixaArquivoVersao(std::string_view name, int versao, int rele
   // is dropped and the next way tried.
   const std::string comentario = ComentarioConfiavel(file, versao, release, compilacao);
   const std::string sig = kExtensaoAssinatura;
-  const bool assinado = !parametros_.chaves_confiaveis.empty();
+  const bool assinado = parametros_.exige_assinatura;
   const auto copia = [&](const std::string& de, const std::string& para) {
     return util_.CopiaArquivo(de, para) &&
            (!assinado || util_.CopiaArquivo(de + sig, para + sig));

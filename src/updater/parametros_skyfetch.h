@@ -37,8 +37,12 @@ struct ParametrosSkyfetch {
   bool svc = false;                // service mode: no message boxes
   HttpDebugSwitches http_debug;
   // The public keys whose signatures make a component list (and Skyfetch's
-  // own archive) trusted; none: lists are taken unverified, as before keys.
+  // own archive) trusted.
   std::vector<platform::minisign::PublicKey> chaves_confiaveis;
+  // Lists must be signed: some key was configured, even one that does not
+  // read (a mistyped key refuses every list rather than turning the check
+  // off). Without: lists are taken unverified, as before keys.
+  bool exige_assinatura = false;
 
   // System folder + "/tmp/update": where Skyfetch runs from and copies itself to.
   std::string PastaAtualizacao() const;

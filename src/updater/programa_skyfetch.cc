@@ -183,10 +183,11 @@ void ProgramaSkyfetch::PreencheComponentes() {
 void ProgramaSkyfetch::LeChaves() {
   const ChavesConfiaveis chaves = LeChavesConfiaveis(p_.pasta_original);
   p_.chaves_confiaveis = chaves.chaves;
+  p_.exige_assinatura = !chaves.chaves.empty() || !chaves.ignoradas.empty();
   for (const std::string& ignorada : chaves.ignoradas) {
     (void)a_.util.GravaLog(textos::kChaveIgnorada + ignorada, log_);
   }
-  if (p_.chaves_confiaveis.empty()) {
+  if (!p_.exige_assinatura) {
     (void)a_.util.GravaLog(textos::kListasNaoVerificadas, log_);
   }
 }

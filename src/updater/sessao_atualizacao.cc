@@ -204,7 +204,7 @@ bool SessaoSkyfetch::BaixaSistemas() {
     if (c_.util.ExisteArquivo(sistema.pasta_versao_local) && c_.util.ExisteArquivo(flag)) {
       // With trusted keys a staged version counts only with its list
       // verified again (the staging folder is shared by every computer).
-      const bool assinadas = !c_.parametros.chaves_confiaveis.empty();
+      const bool assinadas = c_.parametros.exige_assinatura;
       if (!c_.parametros.local.empty() || etapas_->ComponentesListados() == 0 || assinadas) {
         etapas_->ObtemListaComponentes(sistema);
       }

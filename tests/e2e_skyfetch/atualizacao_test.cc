@@ -128,6 +128,13 @@ TEST_F(AtualizacaoTest, AFullUpdateStagesAndInstallsTheNewRelease) {
 // says why; signed for its version, the same release is.
 TEST_F(AtualizacaoTest, WithATrustedKeyOnlyASignedReleaseIsInstalled) {
   Prepara();
+  // A key that does not read turns no check off: every list is refused.
+  CriaArquivo(JoinPath(sistema_, "skyfetch.ini"), "[Assinatura]\r\nChave1=RWQ-mal-copiada\r\n");
+  EXPECT_EQ(RodaSessao(), 0) << saida_;
+  EXPECT_THAT(saida_, HasSubstr("Falha ao baixar a lista de componentes"));
+  EXPECT_THAT(Log(), HasSubstr("Chave de assinatura ignorada (não é uma chave minisign): RWQ-mal-copiada"));
+  EXPECT_EQ(LeArquivo(JoinPath(sistema_, "merivault.dll")), "biblioteca 2.5.14");
+
   const platform::minisign::SecretKey chave = platform::minisign::GenerateKey();
   CriaArquivo(JoinPath(sistema_, "skyfetch.ini"),
               "[Assinatura]\r\nChave1=" +

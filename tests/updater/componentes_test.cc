@@ -478,6 +478,7 @@ TEST_F(ComponentesTest, OnlyAListSignedForThisVersionByATrustedKeyIsUsed) {
        "untrusted comment: x\nRWQ!!\ntrusted comment: y\nAAAA\n", "assinatura ilegível"},
   };
   parametros.chaves_confiaveis = {ms::PublicKeyOf(chave), ms::PublicKeyOf(nova)};
+  parametros.exige_assinatura = true;
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
     platform::testing::TempFolder round;
@@ -533,6 +534,7 @@ TEST_F(ComponentesTest, AStagedListThatDoesNotVerifyIsFetchedAgain) {
   namespace ms = platform::minisign;
   const ms::SecretKey chave = ms::GenerateKey();
   parametros.chaves_confiaveis = {ms::PublicKeyOf(chave)};
+  parametros.exige_assinatura = true;
   const std::vector<Component> publicar = {{"merivault.exe", "{app}", std::string(1000, 'm'), true}};
   const std::string releases = NewFolder("releases");
   Publish(releases, publicar);
@@ -1018,6 +1020,7 @@ TEST_F(ComponentesTest, SkyfetchsOwnFileIsUsedOnlyWithItsSignature) {
   namespace ms = platform::minisign;
   const ms::SecretKey chave = ms::GenerateKey();
   parametros.chaves_confiaveis = {ms::PublicKeyOf(chave)};
+  parametros.exige_assinatura = true;
   const std::string program = "skyfetch novo " + std::string(500, 's');
   const std::string system_cache = "tmp/updates/skyfetch.exe.inf/001.007.012/skyfetch.exe";
   struct Case {
