@@ -62,7 +62,7 @@ bool EmptyFileBytes(const TableDecl& decl, const std::string& path, const std::s
 
 bool MakeReadableCopy(const TableDecl& decl, const std::string& origin, const std::string& password,
                       const std::string& copy, ReplacedPages what, platform::FileSystem& fs,
-                      std::int64_t* replaced, std::string* why) {
+                      std::int64_t* replaced, std::string* why, std::int64_t first_pages) {
   *replaced = 0;
   platform::FileInfo info;
   platform::Status status = platform::GetFileInfo(origin, &info);
@@ -70,7 +70,8 @@ bool MakeReadableCopy(const TableDecl& decl, const std::string& origin, const st
     *why = status.ToString();
     return false;
   }
-  const std::int64_t pages = static_cast<std::int64_t>(info.size) / kPageSize;
+  std::int64_t pages = static_cast<std::int64_t>(info.size) / kPageSize;
+  if (first_pages > 0) pages = std::min(pages, first_pages);
   if (pages < 2) {
     *why = "the file holds less than two pages";
     return false;
@@ -95,8 +96,20 @@ bool MakeReadableCopy(const TableDecl& decl, const std::string& origin, const st
   if (!EmptyFileBytes(decl, copy + kEmptyFileSuffix, key, pages, fs, &empty, &roots, why)) {
     return false;
   }
-  status = platform::CopyFile(origin, copy, /*overwrite=*/true, fs);
-  if (status.ok()) status = platform::ClearReadOnly(copy);
+  if (first_pages > 0) {
+    // The first pages only, read and written in one piece.
+    std::string head(static_cast<std::size_t>(pages * kPageSize), '\0');
+    std::ifstream in(origin, std::ios::binary);
+    if (!in.read(head.data(), static_cast<std::streamsize>(head.size()))) {
+      *why = "the file's first pages cannot be read";
+      return false;
+    }
+    RemoveWorkFile(copy, fs);
+    status = platform::WriteFile(copy, head);
+  } else {
+    status = platform::CopyFile(origin, copy, /*overwrite=*/true, fs);
+    if (status.ok()) status = platform::ClearReadOnly(copy);
+  }
   if (!status.ok()) {
     *why = status.ToString();
     return false;
@@ -126,8 +139,10 @@ bool MostPagesDecrypt(const TableDecl& decl, const std::string& path, const std:
   std::string why;
   std::int64_t looked = 0;
   std::int64_t decrypted = 0;
+  // The empty file's pages and as many again are enough to look at.
+  constexpr std::int64_t kProbeCopyPages = 256;
   if (MakeReadableCopy(decl, path, password, copy, ReplacedPages::kSchemaAndLayout, fs, &replaced,
-                       &why)) {
+                       &why, kProbeCopyPages)) {
     Table table(fs);
     table.Point(decl, copy);
     table.SetPassword(decl.PasswordFor(password));

@@ -33,10 +33,11 @@ enum class ReplacedPages {
 // a new empty file of decl under origin's key (password + origin's salt).
 // False with *why when the origin cannot be read, holds less than two pages,
 // or the empty file cannot be made. *replaced is the highest page number
-// taken from the empty file.
+// taken from the empty file. With first_pages, the copy holds only the
+// origin's first pages up to that many (a probe need not copy a large file).
 bool MakeReadableCopy(const TableDecl& decl, const std::string& origin, const std::string& password,
                       const std::string& copy, ReplacedPages what, platform::FileSystem& fs,
-                      std::int64_t* replaced, std::string* why);
+                      std::int64_t* replaced, std::string* why, std::int64_t first_pages = 0);
 
 // Whether most pages of a table file that does not open decrypt with
 // password: a file damaged where its opening reads, not a file of another
