@@ -269,6 +269,17 @@ class ComponentesTest : public ::testing::Test {
     config.port = port;
     return config;
   }
+  // BaixaArquivoVersao of skyfetch.exe 1.7.12 from a service over releases,
+  // its mirror root being the "skyfetch" folder, logging into service_log.
+  bool BaixaSkyfetch(const std::string& releases, const std::string& service_log,
+                     std::string* got) {
+    update_service::RequestLog log{service_log, service_clock};
+    update_service::testing::RunningService service(Config(releases), service_clock, log);
+    // The address gets its "/" before the name.
+    Mirrors({"http://127.0.0.1:" + std::to_string(service.port()) +
+             "/autoupdate/system/release/skyfetch"});
+    return componentes->BaixaArquivoVersao("skyfetch.exe", 1, 7, 12, got);
+  }
   std::string NewFolder(const std::string& name) {
     const std::string path = folder / name;
     EXPECT_TRUE(platform::MakeDirectory(path).ok());
@@ -982,16 +993,8 @@ TEST_F(ComponentesTest, BaixaArquivoVersaoFetchesOnlyWhatNoCopyHolds) {
       case kNothingServed:
         break;
     }
-    update_service::RequestLog log{round / "service.log", service_clock};
     std::string got;
-    bool ok = false;
-    {
-      update_service::testing::RunningService service(Config(releases), service_clock, log);
-      // The address gets its "/" before the name.
-      Mirrors({"http://127.0.0.1:" + std::to_string(service.port()) +
-               "/autoupdate/system/release/skyfetch"});
-      ok = componentes->BaixaArquivoVersao("skyfetch.exe", 1, 7, 12, &got);
-    }
+    const bool ok = BaixaSkyfetch(releases, round / "service.log", &got);
     EXPECT_EQ(ok, k.ok) << k.name;
     EXPECT_EQ(got, target) << k.name;
     EXPECT_EQ(Read(target), k.target) << k.name;
@@ -1053,15 +1056,8 @@ TEST_F(ComponentesTest, SkyfetchsOwnFileIsUsedOnlyWithItsSignature) {
       ASSERT_TRUE(util.CriaCaminho(platform::ParentFolder(cache)));
       ASSERT_TRUE(platform::WriteFile(cache, "outro programa " + std::string(500, 'x')).ok());
     }
-    update_service::RequestLog log{round / "service.log", service_clock};
     std::string got;
-    bool ok = false;
-    {
-      update_service::testing::RunningService service(Config(releases), service_clock, log);
-      Mirrors({"http://127.0.0.1:" + std::to_string(service.port()) +
-               "/autoupdate/system/release/skyfetch"});
-      ok = componentes->BaixaArquivoVersao("skyfetch.exe", 1, 7, 12, &got);
-    }
+    const bool ok = BaixaSkyfetch(releases, round / "service.log", &got);
     EXPECT_EQ(ok, k.ok);
     EXPECT_EQ(Read(got), k.ok ? program : "<missing>");
     if (k.ok) EXPECT_EQ(Read(cache), program);
