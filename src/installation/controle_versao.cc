@@ -163,9 +163,9 @@ ControleVersao::ControleVersao(const runtime::Globais& glo, runtime::Utilitario&
       lancador_(lancador),
       outdated_view_(outdated_view) {}
 
-void ControleVersao::RegistraVersao() {
+runtime::Fim ControleVersao::RegistraVersao() {
   const std::string sistema(text::Clip(text::TiraInicio(glo_.Sistema)));
-  if (sistema.empty()) instalacao_.ParadaFatal(t::kSemSistema);
+  if (sistema.empty()) return instalacao_.ParadaFatal(t::kSemSistema);
   const std::string arquivo = instalacao_.ArquivoVersao();
   const std::string secao = text::Minusculas(sistema);
   const std::string executando =
@@ -174,7 +174,7 @@ void ControleVersao::RegistraVersao() {
   // value (or one that is no version) is always older.
   std::string gravada = platform::IniRead(arquivo, secao, t::kChaveVersao);
   if (!PareceVersao(gravada)) gravada.clear();
-  if (!(executando > gravada)) return;
+  if (!(executando > gravada)) return runtime::Fim::Segue();
   RelataFalha(arquivo, platform::IniWriteKeys(
                            arquivo, {{secao, t::kChaveVersao, executando},
                                      {secao, t::kChaveDataVersao,
@@ -183,55 +183,61 @@ void ControleVersao::RegistraVersao() {
   const std::string config_i = platform::JoinPath(glo_.PastaDados, t::kArquivoConfigI);
   RelataFalha(config_i, platform::IniDeleteSection(config_i, t::kSecaoVersaoAntiga, util_.env().files));
   RelataFalha(config_i, platform::IniDeleteSection(config_i, t::kSecaoDataVersaoAntiga, util_.env().files));
+  return runtime::Fim::Segue();
 }
 
-void ControleVersao::VerificaVersao(bool parametro_versao) {
+runtime::Fim ControleVersao::VerificaVersao(bool parametro_versao) {
   const std::string executavel =
       Absoluto(glo_.CaminhoPrograma) ? glo_.CaminhoPrograma : platform::ExecutablePath();
-  VerificaVersao(executavel, {glo_.Versao, glo_.Release, glo_.Compilacao}, parametro_versao);
+  return VerificaVersao(executavel, {glo_.Versao, glo_.Release, glo_.Compilacao}, parametro_versao);
 }
 
-void ControleVersao::VerificaVersao(std::string_view executavel, const NumeroVersao& executando,
-                                    bool parametro_versao) {
-  if (parametro_versao) return;
+runtime::Fim ControleVersao::VerificaVersao(std::string_view executavel,
+                                            const NumeroVersao& executando,
+                                            bool parametro_versao) {
+  if (parametro_versao) return runtime::Fim::Segue();
   // The name itself, not a part of it: "mon.exe" is not the monitor.
   const std::string nome = text::Minusculas(platform::FileName(text::Clip(executavel)));
   const Guardado* guardado = nullptr;
   for (const Guardado& g : kGuardados) {
     if (g.executavel == nome) guardado = &g;
   }
-  if (guardado == nullptr) return;
+  if (guardado == nullptr) return runtime::Fim::Segue();
   if (guardado->exige_merivault) {
-    if (text::Clip(glo_.Componente(kMerivault)).empty()) return;
+    if (text::Clip(glo_.Componente(kMerivault)).empty()) return runtime::Fim::Segue();
   }
 
   const std::string arquivo = instalacao_.ArquivoVersao();
   const NumeroVersao registrada{LeNumero(arquivo, nome, t::kVersaoAtual),
                                 LeNumero(arquivo, nome, t::kReleaseAtual),
                                 LeNumero(arquivo, nome, t::kCompilacaoAtual)};
-  if (registrada == executando) return;
+  if (registrada == executando) return runtime::Fim::Segue();
   // A service neither installs nor stops: nobody could answer.
-  if (SemDialogo()) return;
+  if (SemDialogo()) return runtime::Fim::Segue();
 
-  ProcuraReleaseBaixada(std::string(executavel), std::string(guardado->rotulo), executando);
+  if (runtime::Fim fim = ProcuraReleaseBaixada(std::string(executavel),
+                                               std::string(guardado->rotulo), executando)) {
+    return fim;
+  }
   switch (Decide(executando, registrada, LeNumero(arquivo, nome, t::kCompilacaoAnterior))) {
     case Decisao::kRegistra:
       Registra(nome, executando);
       break;
     case Decisao::kDesatualizado:
-      Desatualizado(executando, registrada);
+      return Desatualizado(executando, registrada);
     case Decisao::kNada:
       break;
   }
+  return runtime::Fim::Segue();
 }
 
-void ControleVersao::ProcuraReleaseBaixada(const std::string& executavel,
-                                           const std::string& rotulo,
-                                           const NumeroVersao& executando) {
+runtime::Fim ControleVersao::ProcuraReleaseBaixada(const std::string& executavel,
+                                                   const std::string& rotulo,
+                                                   const NumeroVersao& executando) {
   const std::string arquivo = instalacao_.ArquivoVersao();
   const std::string& computador = glo_.NomeComputador;
   const std::int32_t hoje = clock_.Today();
-  if (LeNumero(arquivo, computador, t::kUltimaBusca) >= hoje - kDiasEntreBuscas) return;
+  if (LeNumero(arquivo, computador, t::kUltimaBusca) >= hoje - kDiasEntreBuscas) return runtime::Fim::Segue();
   RelataFalha(arquivo,
               platform::IniWrite(arquivo, computador, t::kUltimaBusca, std::to_string(hoje), util_.env().files));
 
@@ -239,15 +245,15 @@ void ControleVersao::ProcuraReleaseBaixada(const std::string& executavel,
   std::string pasta = platform::JoinPath(
       platform::JoinPath(glo_.PastaConfiguracao, t::kPastaAtualizacoes), rotulo);
   Nivel versao, release, compilacao;
-  if (!MaiorNivel(util_, pasta, false, &versao) || versao.numero < executando.Versao) return;
+  if (!MaiorNivel(util_, pasta, false, &versao) || versao.numero < executando.Versao) return runtime::Fim::Segue();
   pasta = platform::JoinPath(pasta, versao.nome);
-  if (!MaiorNivel(util_, pasta, false, &release)) return;
+  if (!MaiorNivel(util_, pasta, false, &release)) return runtime::Fim::Segue();
   pasta = platform::JoinPath(pasta, release.nome);
   // Without a complete build nothing can be installed from here.
-  if (!MaiorNivel(util_, pasta, true, &compilacao)) return;
+  if (!MaiorNivel(util_, pasta, true, &compilacao)) return runtime::Fim::Segue();
   pasta = platform::JoinPath(pasta, compilacao.nome);
   const NumeroVersao encontrada{versao.numero, release.numero, compilacao.numero};
-  if (!(encontrada > executando)) return;
+  if (!(encontrada > executando)) return runtime::Fim::Segue();
 
   if (text::Clip(glo_.Parametros).empty()) {
     const std::string pergunta = std::string(t::kVoceExecuta) + TextoVersao(executando) + t::kDo +
@@ -256,14 +262,16 @@ void ControleVersao::ProcuraReleaseBaixada(const std::string& executavel,
     const int resposta =
         util_.MostraMensagem(pergunta, t::kTituloDisponivel, ui::Icon::kQuestion,
                              ui::kButtonYes | ui::kButtonNo, ui::kButtonYes);
-    if (resposta != ui::kButtonYes) return;
+    if (resposta != ui::kButtonYes) return runtime::Fim::Segue();
   }
   // The updater starts this program again, as it was started, once it is done.
   RelataFalha(arquivo, platform::IniWriteKeys(arquivo, {{computador, t::kRun, executavel},
                                                         {computador, t::kParm, glo_.Parametros}}, util_.env().files));
-  lancador_.Executa(t::kSkyfetch, std::string(t::kManual) + " " + t::kLocal + "\"" + pasta +
-                                      "\" " + t::kSul + rotulo);
-  util_.Encerra(0, "");
+  // A failed start has been said by the launcher; this program ends
+  // either way, as it asked to be started again.
+  (void)lancador_.Executa(t::kSkyfetch, std::string(t::kManual) + " " + t::kLocal + "\"" +
+                                            pasta + "\" " + t::kSul + rotulo);
+  return util_.Encerra(0, "");
 }
 
 void ControleVersao::Registra(const std::string& secao, const NumeroVersao& executando) {
@@ -288,12 +296,12 @@ void ControleVersao::RelataFalha(const std::string& arquivo, const platform::Sta
   util_.GravaLog(t::kNaoGravou + arquivo + t::kErro + status.ToString(), log_);
 }
 
-void ControleVersao::Desatualizado(const NumeroVersao& executando,
-                                   const NumeroVersao& registrada) {
+runtime::Fim ControleVersao::Desatualizado(const NumeroVersao& executando,
+                                           const NumeroVersao& registrada) {
   // Windows of this kind open elsewhere close when they see the flag.
   const std::string bandeira = ArquivoFechar();
   RelataFalha(bandeira, platform::IniWrite(bandeira, t::kSecaoFechar, t::kChaveFechar, "1", util_.env().files));
-  if (SemDialogo()) instalacao_.ParadaFatal(t::kPrecisaAtualizar);
+  if (SemDialogo()) return instalacao_.ParadaFatal(t::kPrecisaAtualizar);
 
   std::string segundo = text::Substitui(t::kDesatualizado2, t::kMarcaVersao,
                                               TextoVersao(executando));
@@ -328,11 +336,12 @@ void ControleVersao::Desatualizado(const NumeroVersao& executando,
   }
   tela.StopTimer(timer);
 
-  if (resposta == OutdatedAnswer::kYes) lancador_.Executa(t::kSkyfetch, t::kManual);
+  // A failed start has been said by the launcher; the program ends either way.
+  if (resposta == OutdatedAnswer::kYes) (void)lancador_.Executa(t::kSkyfetch, t::kManual);
   outdated_view_.Close();
   util_.Espera(kEsperaAoFechar);
   RemoveBandeira(bandeira);
-  util_.Encerra(0, "");
+  return util_.Encerra(0, "");
 }
 
 void ControleVersao::RemoveBandeira(const std::string& bandeira) {

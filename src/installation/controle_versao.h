@@ -56,28 +56,27 @@ class ControleVersao {
   // The version record: raises the installation's highest version of the
   // running system code (Globais::Sistema) to the running one. A blank system
   // code is a fatal stop.
-  void RegistraVersao();
+  runtime::Fim RegistraVersao();
 
   // The version guard for the running program (its executable and
   // Globais' version). parametro_versao: started with versao=1.
-  void VerificaVersao(bool parametro_versao);
+  runtime::Fim VerificaVersao(bool parametro_versao);
   // The same for a given executable (a path or a file name) and version. Acts
-  // only for the family's main executables; may end the process: after
+  // only for the family's main executables; may end the program: after
   // starting the updater, or after the out-of-date window.
-  void VerificaVersao(std::string_view executavel, const NumeroVersao& versao,
-                      bool parametro_versao);
+  runtime::Fim VerificaVersao(std::string_view executavel, const NumeroVersao& versao,
+                              bool parametro_versao);
 
  private:
   // A complete staged release newer than the running one: asks (when started
-  // without parameters), then starts the updater on it and ends the process.
-  // Returns when it did not.
-  void ProcuraReleaseBaixada(const std::string& executavel, const std::string& rotulo,
-                             const NumeroVersao& executando);
+  // without parameters), then starts the updater on it and ends the program.
+  // Goes on when it did not.
+  runtime::Fim ProcuraReleaseBaixada(const std::string& executavel, const std::string& rotulo,
+                                     const NumeroVersao& executando);
   void Registra(const std::string& secao, const NumeroVersao& executando);
   // Announces itself through the close request flag, shows the out-of-date
-  // window and ends the process.
-  [[noreturn]] void Desatualizado(const NumeroVersao& executando,
-                                  const NumeroVersao& registrada);
+  // window and ends the program.
+  runtime::Fim Desatualizado(const NumeroVersao& executando, const NumeroVersao& registrada);
   // Nobody can answer a dialog: service mode, or no display and no terminal.
   bool SemDialogo() const;
   std::string ArquivoFechar() const;

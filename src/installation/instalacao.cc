@@ -252,9 +252,9 @@ void Instalacao::DefineNomes(std::string_view computador, std::string_view usuar
   glo_.NomeComputador = std::string(text::Corta(LimpaNome(computador), kMaxNomeComputador));
 }
 
-void Instalacao::DefinePastaLocal() {
+runtime::Fim Instalacao::DefinePastaLocal() {
   if (glo_.PastaConfiguracao.empty()) {
-    util_.Encerra(1, std::string(kTextoSemPastaLocal) + CaminhoPrograma());
+    return util_.Encerra(1, std::string(kTextoSemPastaLocal) + CaminhoPrograma());
   }
   if (glo_.NomeComputador.empty()) DefineNomes();
   std::string pasta = platform::JoinPath(
@@ -263,10 +263,11 @@ void Instalacao::DefinePastaLocal() {
   // An unknown user shares the computer's folder rather than ending in "/".
   if (!glo_.NomeUsuario.empty()) pasta = platform::JoinPath(pasta, glo_.NomeUsuario);
   glo_.PastaLocal = pasta;
+  return runtime::Fim::Segue();
 }
 
-std::string Instalacao::ArquivoConfigLocal() {
-  if (glo_.PastaLocal.empty()) DefinePastaLocal();
+std::string Instalacao::ArquivoConfigLocal() const {
+  if (glo_.PastaLocal.empty()) return "";
   return platform::JoinPath(glo_.PastaLocal, kConfigIL);
 }
 
@@ -305,7 +306,7 @@ void Instalacao::GravaAviso() {
   (void)platform::IniWriteKeys(arquivo, linhas, util_.env().files);
 }
 
-void Instalacao::VerificaArquivosIni() {
+runtime::Fim Instalacao::VerificaArquivosIni() {
   const std::string dados = platform::JoinPath(glo_.PastaConfiguracao, kDados);
   const std::string arquivos[] = {
       ArquivoConfigLocal(),
@@ -316,13 +317,15 @@ void Instalacao::VerificaArquivosIni() {
       platform::JoinPath(platform::JoinPath(glo_.PastaConfiguracao, kPastaAviso), kArquivoAviso),
   };
   for (const std::string& arquivo : arquivos) {
+    if (arquivo.empty()) continue;  // no local folder yet: nothing of it to read
     const platform::Status status = platform::IniCheck(arquivo);
     if (!status.ok()) {
-      ParadaFatal(std::string(kTextoIniIlegivelInicio) + arquivo +
-                  std::string(kTextoIniIlegivelFim) + status.text() + " (" +
-                  std::to_string(status.code()) + ")");
+      return ParadaFatal(std::string(kTextoIniIlegivelInicio) + arquivo +
+                         std::string(kTextoIniIlegivelFim) + status.text() + " (" +
+                         std::to_string(status.code()) + ")");
     }
   }
+  return runtime::Fim::Segue();
 }
 
 void Instalacao::RemoveWorkFilesOfKilledStarts() {
@@ -383,9 +386,9 @@ std::string Instalacao::PastaMes(std::string_view ano, std::string_view mes) con
   return platform::JoinPath(PastaAno(ano), mes);
 }
 
-void Instalacao::DefineArquivosTabelas(std::string_view ano, std::string_view mes,
-                                       std::string_view chave_atual) {
-  if (glo_.PastaConfiguracao.empty()) util_.Encerra(1, kTextoSemPastaTabelas);
+runtime::Fim Instalacao::DefineArquivosTabelas(std::string_view ano, std::string_view mes,
+                                               std::string_view chave_atual) {
+  if (glo_.PastaConfiguracao.empty()) return util_.Encerra(1, kTextoSemPastaTabelas);
   if (glo_.PastaDados.empty()) DefinePastaDados();
 
   const std::string stray = platform::JoinPath(glo_.PastaConfiguracao, kLocalizador);
@@ -433,6 +436,7 @@ void Instalacao::DefineArquivosTabelas(std::string_view ano, std::string_view me
     const std::string outra = platform::JoinPath(glo_.PastaDados, segunda);
     if (util_.ExisteArquivo(outra)) util_.ExcluiArquivo(outra);
   }
+  return runtime::Fim::Segue();
 }
 
 // --- Installation identifier ------------------------------------------------
@@ -516,7 +520,7 @@ void Instalacao::LocalizaComponentes() {
 
 // --- Fatal stop ---------------------------------------------------------------
 
-void Instalacao::ParadaFatal(std::string_view mensagem) {
+runtime::Fim Instalacao::ParadaFatal(std::string_view mensagem) {
   std::vector<std::string> linhas{std::string(100, '-'),
                                   std::string(kLinhaSistema) +
                                       platform::FileName(CaminhoPrograma())};
@@ -546,7 +550,7 @@ void Instalacao::ParadaFatal(std::string_view mensagem) {
     for (const std::string& linha : linhas) std::cerr << linha << '\n';
     std::cerr.flush();
   }
-  util_.Encerra(1, "");
+  return util_.Encerra(1, "");
 }
 
 }  // namespace installation

@@ -7,14 +7,16 @@
 // order with dialogs in between. The database locator (a record table) and
 // the general settings table are handled by the caller through the seams
 // below: CaminhoLocalizador / RegistroLocalizadorInicial /
-// AplicaPastaDoLocalizador and ConfigGAusente. Every stop goes through the
-// utility object (Encerra), which never returns.
+// AplicaPastaDoLocalizador and ConfigGAusente. A step that may stop the
+// program says why and returns the end (runtime::Fim) for its caller to
+// hand up to main.
 #pragma once
 
 #include <map>
 #include <string>
 #include <string_view>
 
+#include "runtime/fim.h"
 #include "runtime/globais.h"
 #include "runtime/linha_comando.h"
 #include "runtime/utilitario.h"
@@ -81,10 +83,11 @@ class Instalacao {
   void DefineNomes(std::string_view computador, std::string_view usuario);
   static std::string LimpaNome(std::string_view nome);
   // Local folder = data folder + "Local/" + computer + "/" + user. Ends the
-  // program when the configuration folder is blank.
-  void DefinePastaLocal();
-  // Local folder (computed when still blank) + "ConfigIL.tps".
-  std::string ArquivoConfigLocal();
+  // program (exit code 1, said in a message) when the configuration folder
+  // is blank.
+  runtime::Fim DefinePastaLocal();
+  // Local folder + "ConfigIL.tps"; "" while the local folder is not set.
+  std::string ArquivoConfigLocal() const;
   // Data folder + "ConfigVer.tps".
   std::string ArquivoVersao() const;
   // The system's temporary folder without trailing punctuation, created when
@@ -99,7 +102,7 @@ class Instalacao {
   // be readable settings files when present: a fatal stop names the first
   // that is not (a FIFO, a device, a file far too big or without line ends),
   // which would otherwise block the start-up or be rewritten as garbage.
-  void VerificaArquivosIni();
+  runtime::Fim VerificaArquivosIni();
 
   // Removes from the data folder and the local folder the work files that
   // killed starts left (settings and tables being written under a
@@ -119,9 +122,10 @@ class Instalacao {
   // Fills Globais::ArquivosTabelas for the period given (year, month "7" or
   // "07"), else the period of chave_atual (the access key of the current
   // document), else today's; creates the month folder and removes stray and
-  // obsolete files. Ends the program when the configuration folder is blank.
-  void DefineArquivosTabelas(std::string_view ano = {}, std::string_view mes = {},
-                             std::string_view chave_atual = {});
+  // obsolete files. Ends the program (exit code 1, said in a message) when
+  // the configuration folder is blank.
+  runtime::Fim DefineArquivosTabelas(std::string_view ano = {}, std::string_view mes = {},
+                                     std::string_view chave_atual = {});
   // Year folder and month folder of a period under the data folder.
   std::string PastaAno(std::string_view ano) const;
   std::string PastaMes(std::string_view ano, std::string_view mes) const;
@@ -142,9 +146,9 @@ class Instalacao {
   void LocalizaComponentes();
 
   // --- Fatal stop -------------------------------------------------------
-  // Writes the reason to the log "Sistema" and ends with exit code 1, with
-  // no dialog. Never returns.
-  [[noreturn]] void ParadaFatal(std::string_view mensagem);
+  // Writes the reason to the log "Sistema", with no dialog, and gives the
+  // end with exit code 1.
+  runtime::Fim ParadaFatal(std::string_view mensagem);
 
  private:
   std::string Parametro(std::string_view nome) const;

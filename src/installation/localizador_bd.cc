@@ -40,14 +40,14 @@ std::string LocalizadorBD::CaminhoCopiaAntiga(std::string_view caminho_localizad
   return std::string(caminho_localizador) + std::string(kExtensaoCopiaAntiga);
 }
 
-void LocalizadorBD::Falha(const tables::TableError& erro) {
+runtime::Fim LocalizadorBD::Falha(const tables::TableError& erro) {
   tabela_.Close();
-  instalacao_.ParadaFatal(MensagemErroLocalizador(erro));
+  return instalacao_.ParadaFatal(MensagemErroLocalizador(erro));
 }
 
-void LocalizadorBD::FalhaArquivo(std::string_view texto, std::string_view arquivo) {
+runtime::Fim LocalizadorBD::FalhaArquivo(std::string_view texto, std::string_view arquivo) {
   tabela_.Close();
-  instalacao_.ParadaFatal(std::string(texto) + ": " + util_.UltimoErro() + " " +
+  return instalacao_.ParadaFatal(std::string(texto) + ": " + util_.UltimoErro() + " " +
                           std::string(arquivo));
 }
 
@@ -65,7 +65,7 @@ bool LocalizadorBD::LePrimeiro(tables::Record* registro) {
   return tabela_.SetOrder() && tabela_.Next(registro);
 }
 
-void LocalizadorBD::Abre() {
+runtime::Fim LocalizadorBD::Abre() {
   const auto& decl = dictionary::DeclaracaoConfigBD();
   // What a start killed while creating the locator left beside it.
   (void)platform::RemoveStaleWorkFiles(
@@ -76,30 +76,31 @@ void LocalizadorBD::Abre() {
     if (tabela_.error().number == tables::kFileNotFound) {
       // Another computer may create it at the same moment: its file wins.
       if (!tabela_.CreateIfAbsent() && tabela_.error().number != tables::kFileExists) {
-        Falha(tabela_.error());
+        return Falha(tabela_.error());
       }
-      if (!AbreCompartilhado()) Falha(tabela_.error());
+      if (!AbreCompartilhado()) return Falha(tabela_.error());
     } else if (tabela_.error().number == tables::kInvalidDataFile) {
-      Converte();
+      if (runtime::Fim fim = Converte()) return fim;
     } else {
-      Falha(tabela_.error());
+      return Falha(tabela_.error());
     }
   }
 
   std::int64_t registros = 0;
   // A count that cannot be read is damage, never an empty table: adding a
   // record would write into a file nobody can trust.
-  if (!tabela_.Records(&registros)) Falha(tabela_.error());
-  if (registros > 0) return;
+  if (!tabela_.Records(&registros)) return Falha(tabela_.error());
+  if (registros > 0) return runtime::Fim::Segue();
   const RegistroLocalizador inicial = instalacao_.RegistroLocalizadorInicial();
   tables::Record registro(decl);
   // Text fields take any text (cut to their width), so these cannot fail.
   (void)registro.SetText(kCampoPasta, inicial.PastaConfiguracao);
   (void)registro.SetText(kCampoExtra1, inicial.Extra1);
-  if (!tabela_.Add(registro)) Falha(tabela_.error());
+  if (!tabela_.Add(registro)) return Falha(tabela_.error());
+  return runtime::Fim::Segue();
 }
 
-void LocalizadorBD::Converte() {
+runtime::Fim LocalizadorBD::Converte() {
   const auto& decl = dictionary::DeclaracaoConfigBD();
   const tables::TableError erro_original = tabela_.error();
   const std::string caminho = platform::ResolvePath(tabela_.path());
@@ -112,55 +113,58 @@ void LocalizadorBD::Converte() {
     tables::Table antiga(util_.env().files);
     antiga.Point(decl, caminho);
     antiga.SetPassword(tables::EarlierOwnerPassword());
-    if (!antiga.Open(tables::OpenMode::kSharedReadOnly)) Falha(erro_original);
+    if (!antiga.Open(tables::OpenMode::kSharedReadOnly)) return Falha(erro_original);
     std::int64_t registros = 0;
-    if (!antiga.Records(&registros)) Falha(antiga.error());
+    if (!antiga.Records(&registros)) return Falha(antiga.error());
     if (registros > 0) {
-      if (!antiga.SetOrder() || !antiga.Next(&mantido)) Falha(antiga.error());
+      if (!antiga.SetOrder() || !antiga.Next(&mantido)) return Falha(antiga.error());
       tem_registro = true;
     }
     antiga.Close();
   }
 
   const std::string copia = CaminhoCopiaAntiga(caminho);
-  if (!util_.CopiaArquivo(caminho, copia)) FalhaArquivo(kTextoCopiaFalhou, copia);
-  if (!util_.ExcluiArquivo(caminho)) FalhaArquivo(kTextoExclusaoFalhou, caminho);
+  if (!util_.CopiaArquivo(caminho, copia)) return FalhaArquivo(kTextoCopiaFalhou, copia);
+  if (!util_.ExcluiArquivo(caminho)) return FalhaArquivo(kTextoExclusaoFalhou, caminho);
 
   tabela_.Point(decl, caminho);
-  if (!tabela_.Create()) Falha(tabela_.error());
-  if (!tabela_.Open(tables::OpenMode::kShared)) Falha(tabela_.error());
-  if (tem_registro && !tabela_.Add(mantido)) Falha(tabela_.error());
+  if (!tabela_.Create()) return Falha(tabela_.error());
+  if (!tabela_.Open(tables::OpenMode::kShared)) return Falha(tabela_.error());
+  if (tem_registro && !tabela_.Add(mantido)) return Falha(tabela_.error());
+  return runtime::Fim::Segue();
 }
 
-void LocalizadorBD::AplicaPasta() {
-  Abre();
+runtime::Fim LocalizadorBD::AplicaPasta() {
+  if (runtime::Fim fim = Abre()) return fim;
   tables::Record registro(dictionary::DeclaracaoConfigBD());
-  if (!LePrimeiro(&registro)) Falha(tabela_.error());
+  if (!LePrimeiro(&registro)) return Falha(tabela_.error());
   tabela_.Close();
   instalacao_.AplicaPastaDoLocalizador(registro.Clipped(kCampoPasta));
+  return runtime::Fim::Segue();
 }
 
-bool LocalizadorBD::GravaNovaPasta(std::string_view pasta, std::string* erro) {
-  Abre();
+runtime::Fim LocalizadorBD::GravaNovaPasta(std::string_view pasta, std::string* erro) {
+  erro->clear();
+  if (runtime::Fim fim = Abre()) return fim;
   tables::Record registro(dictionary::DeclaracaoConfigBD());
   if (!LePrimeiro(&registro)) {
     const tables::TableError& e = tabela_.error();
-    if (erro) *erro = std::to_string(e.number) + " " + e.text;
+    *erro = std::to_string(e.number) + " " + e.text;
     tabela_.Close();
-    return false;
+    return runtime::Fim::Segue();
   }
   (void)registro.SetText(kCampoPasta, pasta);
   (void)registro.SetText(kCampoExtra1, "");
   if (registro.Clipped(kCampoPasta) != text::Clip(pasta)) {
     // The field would keep the folder cut short: the next start would look
     // for the database in a folder nobody chose.
-    if (erro) *erro = std::to_string(tables::kInvalidParameter) + " " + std::string(kTextoPastaLonga);
+    *erro = std::to_string(tables::kInvalidParameter) + " " + std::string(kTextoPastaLonga);
     tabela_.Close();
-    return false;
+    return runtime::Fim::Segue();
   }
-  if (!tabela_.Put(registro)) Falha(tabela_.error());
+  if (!tabela_.Put(registro)) return Falha(tabela_.error());
   tabela_.Close();
-  return true;
+  return runtime::Fim::Segue();
 }
 
 }  // namespace installation

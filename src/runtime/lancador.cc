@@ -86,7 +86,12 @@ int Lancador::Executa(std::string_view sistema_dado, std::string_view parametros
 
   std::string executavel;
   if (!Executavel(sistema, &executavel)) {
-    util_.Encerra(0, std::string(t::kSistema) + sistema + t::kNaoEsperado);
+    // The family's programs end here. Every caller names its system in
+    // code, so only a fault of the program gets here: the one it asked
+    // fails, said as before, and the program decides what comes next.
+    util_.DefineErro(std::string(t::kSistema) + sistema + t::kNaoEsperado);
+    (void)util_.MostraMensagem(util_.UltimoErro(), glo_.Sistema, ui::Icon::kExclamation);
+    return kSistemaNaoEsperado;
   }
   if (text::Clip(executavel).empty() || !util_.ExisteArquivo(executavel)) {
     Relata(executavel, kNaoLocalizado,

@@ -18,6 +18,7 @@ class Lancador {
   // Result numbers besides those of the program start.
   static constexpr int kNaoLocalizado = 99;    // no executable for the code
   static constexpr int kFalhaComando = 999;    // "7z" run through a command file failed
+  static constexpr int kSistemaNaoEsperado = 98;  // a code the family does not know
 
   Lancador(const Globais& glo, Utilitario& util);
 
@@ -28,8 +29,8 @@ class Lancador {
   // start's error code, or the exit code of a waited program. A failure is
   // also reported: the last error gets the report and, while the warning
   // switch is on, a dialog shows it; parameters holding "/silent" keep a
-  // failed start quiet. An unknown system code ends the process (exit code
-  // 0) after saying so.
+  // failed start quiet. An unknown system code is a fault of the caller:
+  // said in a message box (never in service mode), kSistemaNaoEsperado.
   int Executa(std::string_view sistema, std::string_view parametros, bool espera = false);
 
   // The warning switch: whether failures are shown in a dialog. On at first;

@@ -2,7 +2,7 @@
 // every file operation reports, waits that yield to the event loop, drive
 // types and folder paths, file operations with retries, shell commands run
 // through generated command files, daily logs and crash markers, message
-// boxes and the program's end.
+// boxes and the program's end (given back as a Fim, never done here).
 //
 // Operations return true/false and leave a Portuguese text in the last error;
 // none throws and none shows a message unless it is a dialog operation.
@@ -22,6 +22,7 @@
 #include "platform/file_system.h"
 #include "platform/lock_file.h"
 #include "platform/status.h"
+#include "runtime/fim.h"
 #include "runtime/globais.h"
 #include "ui/ui.h"
 
@@ -130,15 +131,13 @@ class Utilitario {
   // The same with custom buttons ("Tentar|Criar Pasta|Sair"): 1..n, 0 in service mode.
   int Pergunta(std::string_view text, std::string_view caption, ui::Icon icon,
                std::string_view custom_buttons, int default_button = 0);
-  // Shows message (unless blank or in service mode), then ends the program;
-  // never returns.
-  [[noreturn]] void Encerra(int exit_code, std::string_view message);
+  // Shows message (unless blank or in service mode) and gives the end of
+  // the program with exit_code, for the caller to return up to main.
+  Fim Encerra(int exit_code, std::string_view message);
   // Shows the fatal-error window (not in service mode), then Encerra.
-  [[noreturn]] void ErroFatal(std::string_view message, int exit_code);
+  Fim ErroFatal(std::string_view message, int exit_code);
+  // MD5 of the text without its trailing blanks, in hex.
   std::string Md5(std::string_view text);
-
-  // How the program really ends (default: std::exit). Tests replace it.
-  void SetExitFunction(std::function<void(int)> exit_function);
 
  private:
   struct RegistroLog {
@@ -173,7 +172,6 @@ class Utilitario {
   std::vector<RegistroLog> logs_;
   std::map<int, bool> travas_;              // lock number -> taken
   std::vector<std::string> marcadores_;     // crash markers of the open marked windows, innermost last
-  std::function<void(int)> exit_function_;  // empty: std::exit
 };
 
 }  // namespace runtime

@@ -1,7 +1,6 @@
-// Message boxes, the program's end and the MD5 digest of a text.
+// Message boxes, the program's end (as a value) and the MD5 digest of a text.
 // In service mode nothing is ever shown: questions count as answered with 0.
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "platform/digest.h"
@@ -43,11 +42,7 @@ int Utilitario::Pergunta(std::string_view text, std::string_view caption, ui::Ic
   return ui_.ShowMessage(caixa);
 }
 
-void Utilitario::SetExitFunction(std::function<void(int)> exit_function) {
-  exit_function_ = std::move(exit_function);
-}
-
-void Utilitario::Encerra(int exit_code, std::string_view message) {
+Fim Utilitario::Encerra(int exit_code, std::string_view message) {
   if (!glo_.ModoServico && !text::Clip(message).empty()) {
     ui::MessageBox caixa;
     caixa.text = std::string(message);
@@ -56,34 +51,21 @@ void Utilitario::Encerra(int exit_code, std::string_view message) {
     caixa.buttons = ui::kButtonOk;
     (void)ui_.ShowMessage(caixa);  // one button: nothing to choose
   }
-  if (exit_function_) {
-    exit_function_(exit_code);
-  } else {
-    std::exit(exit_code);
-  }
-  // An exit function that returned must not let the caller go on.
-  std::_Exit(exit_code);
+  return Fim::ComCodigo(exit_code);
 }
 
-void Utilitario::ErroFatal(std::string_view message, int exit_code) {
+Fim Utilitario::ErroFatal(std::string_view message, int exit_code) {
   // The window is a dialog too: a service ends without it.
   if (!glo_.ModoServico) {
     MarcaJanela(ui_.FatalErrorWindowInfo());
     ui_.ShowFatalError(std::string(message), kSegundosErroFatal);
     DesmarcaJanela();
   }
-  Encerra(exit_code, "");
+  return Encerra(exit_code, "");
 }
 
 std::string Utilitario::Md5(std::string_view text) {
-  std::string digest = platform::Md5Hex(text::Clip(text));
-  if (digest.empty()) {
-    // Only a build without the digest code gets here.
-    MostraMensagem(std::string(textos::kErroMd5) + glo_.CaminhoPrograma, textos::kTituloErroMd5,
-                   ui::Icon::kExclamation);
-    Encerra(0, "");
-  }
-  return digest;
+  return platform::Md5Hex(text::Clip(text));
 }
 
 }  // namespace runtime

@@ -67,9 +67,4 @@ inline constexpr const char* kExtensaoLog = ".log";
 inline constexpr const char* kSecaoCrash = "Crash";
 inline constexpr const char* kTipoJanela = "ModalWindow";
 
-// MD5 digests.
-inline constexpr const char* kErroMd5 =
-    "Erro Interno na geração MD5:|Ative a função \"Include MD5 Code\" no template.|";
-inline constexpr const char* kTituloErroMd5 = "Error";
-
 }  // namespace runtime::textos

@@ -35,6 +35,10 @@ void Roda(const EtapasExternas::Etapa& etapa, installation::Instalacao& instalac
   if (etapa) etapa(instalacao);
 }
 
+runtime::Fim Roda(const EtapasExternas::EtapaFinal& etapa, installation::Instalacao& instalacao) {
+  return etapa ? etapa(instalacao) : runtime::Fim::Segue();
+}
+
 }  // namespace
 
 Inicializacao::Inicializacao(runtime::Globais& glo, runtime::Utilitario& util,
@@ -52,16 +56,15 @@ Inicializacao::Inicializacao(runtime::Globais& glo, runtime::Utilitario& util,
 
 bool Inicializacao::SemDialogos() const { return glo_.ModoServico || !ui_.CanAsk(); }
 
-void Inicializacao::Executa() {
+runtime::Fim Inicializacao::Executa() {
   instalacao_.DefinePastaOriginal();
-  VerificaProgramData();
-  ResolvePastaConfiguracao();
+  if (runtime::Fim fim = VerificaProgramData()) return fim;
+  if (runtime::Fim fim = ResolvePastaConfiguracao()) return fim;
   instalacao_.DefineNomes();
-  instalacao_.DefinePastaLocal();
-  (void)instalacao_.ArquivoConfigLocal();  // computes the local folder now when still blank
-  AvisaSubpasta();
-  GarantePastaAcessivel();
-  instalacao_.VerificaArquivosIni();
+  if (runtime::Fim fim = instalacao_.DefinePastaLocal()) return fim;
+  if (runtime::Fim fim = AvisaSubpasta()) return fim;
+  if (runtime::Fim fim = GarantePastaAcessivel()) return fim;
+  if (runtime::Fim fim = instalacao_.VerificaArquivosIni()) return fim;
 
   PastaPendente(glo_, util_).Entrega();
   instalacao_.GravaAviso();
@@ -80,15 +83,17 @@ void Inicializacao::Executa() {
   instalacao_.RemoveWorkFilesOfKilledStarts();
   // The daily check also moves an older per-installation local settings file.
   mudou_ = instalacao_.VerificacaoDiaria();
-  Roda(etapas_.guarda_versao, instalacao_);
+  if (runtime::Fim fim = Roda(etapas_.guarda_versao, instalacao_)) return fim;
   // What makes the database count as existing is written last.
   if (glo_.BaseNova && (!etapas_.marca_conversoes_base_nova ||
                         etapas_.marca_conversoes_base_nova(instalacao_))) {
     AnotaFalha(configuracao_geral.ConcluiBaseNova(), util_.UltimoErro());
   }
   if (mudou_) Roda(etapas_.conversoes_anteriores, instalacao_);
-  instalacao_.DefineArquivosTabelas();
-  if (mudou_) Roda(etapas_.registra_versao, instalacao_);
+  if (runtime::Fim fim = instalacao_.DefineArquivosTabelas()) return fim;
+  if (mudou_) {
+    if (runtime::Fim fim = Roda(etapas_.registra_versao, instalacao_)) return fim;
+  }
   instalacao_.DefineIdInstalacao();
   if (mudou_) Roda(etapas_.executa_conversoes, instalacao_);
   if (nao_avisar_mais_) {
@@ -96,6 +101,7 @@ void Inicializacao::Executa() {
         instalacao_.ArquivoConfigLocal(), textos::kSecaoAvisos, textos::kChaveNaoAvisar, "1", util_.env().files);
     AnotaFalha(gravado.ok(), instalacao_.ArquivoConfigLocal() + ": " + gravado.ToString());
   }
+  return runtime::Fim::Segue();
 }
 
 void Inicializacao::AnotaFalha(bool feito, std::string_view motivo) {
@@ -104,10 +110,10 @@ void Inicializacao::AnotaFalha(bool feito, std::string_view motivo) {
   (void)util_.GravaLog(motivo, log);  // the log is this report's last resort
 }
 
-void Inicializacao::VerificaProgramData() {
-  if (!installation::Instalacao::PastaProibida(glo_.PastaOriginal)) return;
+runtime::Fim Inicializacao::VerificaProgramData() {
+  if (!installation::Instalacao::PastaProibida(glo_.PastaOriginal)) return runtime::Fim::Segue();
   const std::string mensagem = textos::kProgramData + glo_.PastaOriginal;
-  if (SemDialogos()) instalacao_.ParadaFatal(mensagem);
+  if (SemDialogos()) return instalacao_.ParadaFatal(mensagem);
   util_.MostraMensagem(mensagem, textos::kAtencao, ui::Icon::kExclamation);
   const std::string desinstalador =
       platform::JoinPath(glo_.PastaOriginal, textos::kDesinstalador);
@@ -117,25 +123,25 @@ void Inicializacao::VerificaProgramData() {
     (void)util_.env().processes.Start(platform::ResolvePath(desinstalador), "",
                                       platform::StartOptions{}, &pid);
   }
-  util_.Encerra(1, "");
+  return util_.Encerra(1, "");
 }
 
-void Inicializacao::ResolvePastaConfiguracao() {
+runtime::Fim Inicializacao::ResolvePastaConfiguracao() {
   instalacao_.DefinePastaBase();
   instalacao_.DefinePastaConfiguracao();
-  installation::LocalizadorBD(instalacao_, util_).AplicaPasta();
+  return installation::LocalizadorBD(instalacao_, util_).AplicaPasta();
 }
 
-void Inicializacao::AvisaSubpasta() {
-  if (SemDialogos()) return;
+runtime::Fim Inicializacao::AvisaSubpasta() {
+  if (SemDialogos()) return runtime::Fim::Segue();
   const std::string superior = platform::ParentFolder(glo_.PastaOriginal);
   if (superior.empty() ||
       !util_.ExisteArquivo(platform::JoinPath(superior, "dados/configg.tps"))) {
-    return;
+    return runtime::Fim::Segue();
   }
   if (text::Apara(platform::IniRead(instalacao_.ArquivoConfigLocal(), textos::kSecaoAvisos,
                                       textos::kChaveNaoAvisar)) == "1") {
-    return;
+    return runtime::Fim::Segue();
   }
   const int ano = platform::CivilFromDayNumber(clock_.Today()).year;
   SubfolderWarning aviso;
@@ -145,30 +151,31 @@ void Inicializacao::AvisaSubpasta() {
   aviso.parent_bytes = TamanhoBase(superior, ano);
   switch (subfolder_view_.Show(aviso)) {
     case SubfolderChoice::kStop:
-      util_.Encerra(0, "");
+      return util_.Encerra(0, "");
     case SubfolderChoice::kDontWarn:
       nao_avisar_mais_ = true;
       break;
     case SubfolderChoice::kContinue:
       break;
   }
+  return runtime::Fim::Segue();
 }
 
-void Inicializacao::GarantePastaAcessivel() {
+runtime::Fim Inicializacao::GarantePastaAcessivel() {
   for (;;) {
     const std::string& pasta = glo_.PastaConfiguracao;
     // A folder that is there but refuses every file would let the whole
     // start-up fail file by file and still end as a success.
     std::string motivo;
     if (util_.PastaAcessivel(pasta)) {
-      if (util_.PastaGravavel(pasta)) return;
+      if (util_.PastaGravavel(pasta)) return runtime::Fim::Segue();
       motivo = "|" + util_.UltimoErro();
     }
     if (SemDialogos()) {
-      instalacao_.ParadaFatal(textos::kPastaInacessivelInicio + pasta +
-                              textos::kPastaInacessivelFim + motivo);
+      return instalacao_.ParadaFatal(textos::kPastaInacessivelInicio + pasta +
+                                     textos::kPastaInacessivelFim + motivo);
     }
-    if (linha_.Numero("first") == 1) Reinicia();
+    if (linha_.Numero("first") == 1) return Reinicia();
     const int resposta = util_.Pergunta(
         textos::kPastaNaoLocalizada + pasta + motivo + textos::kPastaNaoLocalizadaFim,
         textos::kAtencao, ui::Icon::kQuestion, textos::kBotoesPasta);
@@ -183,16 +190,16 @@ void Inicializacao::GarantePastaAcessivel() {
         }
         break;
       case kAlterarPasta:
-        AlteraPasta();
+        if (runtime::Fim fim = AlteraPasta()) return fim;
         break;
       default:
         // "Sair", or a dialog nobody could answer.
-        SaiComDocumento();
+        return SaiComDocumento();
     }
   }
 }
 
-void Inicializacao::Reinicia() {
+runtime::Fim Inicializacao::Reinicia() {
   const int agora = util_.MostraMensagem(textos::kPerguntaReiniciar, textos::kInstalacao,
                                          ui::Icon::kQuestion, ui::kButtonYes | ui::kButtonNo,
                                          ui::kButtonNo);
@@ -220,28 +227,33 @@ void Inicializacao::Reinicia() {
     util_.MostraMensagem(textos::kReinicieManualmente, textos::kReiniciar,
                          ui::Icon::kInformation);
   }
-  util_.Encerra(0, "");
+  return util_.Encerra(0, "");
 }
 
-void Inicializacao::AlteraPasta() {
+runtime::Fim Inicializacao::AlteraPasta() {
   const std::string escolhida(text::Apara(ui_.PickFolder(textos::kSelecionePasta)));
-  if (escolhida.empty()) return;
+  if (escolhida.empty()) return runtime::Fim::Segue();
   const std::string pasta = platform::WithoutTrailingSeparators(escolhida);
   std::string erro;
-  if (!installation::LocalizadorBD(instalacao_, util_).GravaNovaPasta(pasta, &erro)) {
+  if (runtime::Fim fim =
+          installation::LocalizadorBD(instalacao_, util_).GravaNovaPasta(pasta, &erro)) {
+    return fim;
+  }
+  if (!erro.empty()) {
     util_.MostraMensagem(textos::kNaoSalvouPasta + erro, textos::kAtencao,
                          ui::Icon::kExclamation);
-    return;
+    return runtime::Fim::Segue();
   }
   glo_.PastaConfiguracao = pasta;
   // The local folder lies under the configuration folder: left as it was, the
   // daily check would build a tree and write settings in the old folder.
-  instalacao_.DefinePastaLocal();
+  if (runtime::Fim fim = instalacao_.DefinePastaLocal()) return fim;
   util_.MostraMensagem(textos::kPastaConfigurada + pasta, textos::kAtencao,
                        ui::Icon::kInformation);
+  return runtime::Fim::Segue();
 }
 
-void Inicializacao::SaiComDocumento() {
+runtime::Fim Inicializacao::SaiComDocumento() {
   const std::string& documento = linha_.documento;
   if (!documento.empty() && util_.ExisteArquivo(documento) &&
       !PastaPendente::Destino(documento).empty()) {
@@ -256,7 +268,7 @@ void Inicializacao::SaiComDocumento() {
                            textos::kAtencao, ui::Icon::kExclamation);
     }
   }
-  util_.Encerra(0, "");
+  return util_.Encerra(0, "");
 }
 
 void Inicializacao::LimpaSinaisQuorvist() {

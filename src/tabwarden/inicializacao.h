@@ -3,9 +3,9 @@
 // reinstallation in a subfolder of an older one, the database folder
 // reachable (or the user decides what to do), documents parked meanwhile
 // delivered, the folder tree and small configuration files present, the
-// version recorded and pending conversions run. Every stop goes through the
-// utility object (Encerra) or the installation's fatal stop, which never
-// return.
+// version recorded and pending conversions run. A step that stops the
+// program says why (the utility object's Encerra, or the installation's
+// fatal stop) and returns the end, which Executa hands to its caller.
 #pragma once
 
 #include <functional>
@@ -28,12 +28,14 @@ using runtime::LinhaDeComando;
 // start-up has resolved it; an empty one is skipped.
 struct EtapasExternas {
   using Etapa = std::function<void(installation::Instalacao&)>;
-  Etapa guarda_versao;               // may end the program
+  // A step that may end the program.
+  using EtapaFinal = std::function<runtime::Fim(installation::Instalacao&)>;
+  EtapaFinal guarda_versao;          // may end the program
   // A new database is born converted; false when that could not be
   // recorded (the database is then taken for new again at the next start).
   std::function<bool(installation::Instalacao&)> marca_conversoes_base_nova;
   Etapa conversoes_anteriores;       // bookkeeping of older releases
-  Etapa registra_versao;             // the version record
+  EtapaFinal registra_versao;        // the version record; may end the program
   Etapa executa_conversoes;          // pending conversions
 };
 
@@ -44,26 +46,26 @@ class Inicializacao {
                 const LinhaDeComando& linha, SubfolderWarningView& subfolder_view,
                 EtapasExternas etapas = {});
 
-  // The whole sequence, once. Returns when the program may go on to its
-  // main window.
-  void Executa();
+  // The whole sequence, once. Goes on when the program may go on to its
+  // main window; else the end, already said.
+  runtime::Fim Executa();
 
   // Whether the daily check ran this time.
   bool Mudou() const { return mudou_; }
 
   // The parts the sequence is made of, in its order.
-  void VerificaProgramData();        // ends the program inside ProgramData
-  void ResolvePastaConfiguracao();   // base folder, locator, configuration folder
-  void AvisaSubpasta();              // older installation in the folder above
-  void GarantePastaAcessivel();      // the database folder loop; may end the program
-  void Reinicia();                   // the restart prompt after an installation; ends
-  void AlteraPasta();                // the user chooses another database folder
+  runtime::Fim VerificaProgramData();       // ends the program inside ProgramData
+  runtime::Fim ResolvePastaConfiguracao(); // base folder, locator, configuration folder
+  runtime::Fim AvisaSubpasta();            // older installation in the folder above
+  runtime::Fim GarantePastaAcessivel();    // the database folder loop; may end the program
+  runtime::Fim Reinicia();                 // the restart prompt after an installation; ends
+  runtime::Fim AlteraPasta();              // the user chooses another database folder
 
  private:
   // No dialog can be shown: service mode, or nobody at the console.
   bool SemDialogos() const;
   // Parks the document of the command line and ends the program.
-  [[noreturn]] void SaiComDocumento();
+  runtime::Fim SaiComDocumento();
   // Only Quorvist clears the monitor's stop signals at start.
   void LimpaSinaisQuorvist();
   // A step that failed without stopping the start-up (the next start tries

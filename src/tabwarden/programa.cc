@@ -113,18 +113,20 @@ Programa::Programa(runtime::Globais& glo, runtime::Utilitario& util, platform::C
       inicializacao_(glo, util, clock, ui, linha, subfolder_view,
                      std::move(etapas)) {}
 
-void Programa::Executa() {
+int Programa::Executa() {
   DefineIdentidade(glo_);
   glo_.ModoServico = linha_.Numero("svc") == 1;
   glo_.Parametros = linha_.texto;
-  inicializacao_.Executa();
+  if (runtime::Fim fim = inicializacao_.Executa()) return fim.codigo();
 
   // The main procedure. Its second start-up for a blank configuration
   // folder is the family's guard and never runs here: the start-up has
   // already stopped the program on a blank one (while setting the local
   // folder), and nothing after that blanks it. Kept so that the main
   // procedure does not depend on that.
-  if (glo_.PastaConfiguracao.empty()) inicializacao_.Executa();
+  if (glo_.PastaConfiguracao.empty()) {
+    if (runtime::Fim fim = inicializacao_.Executa()) return fim.codigo();
+  }
   auto& ui = ui_;
   ui.ShowStatus("Pasta do sistema:       " + glo_.PastaOriginal);
   ui.ShowStatus("Pasta de configuração:  " + glo_.PastaConfiguracao);
@@ -132,7 +134,7 @@ void Programa::Executa() {
   ui.ShowStatus("Identificação:          " + glo_.IdInstalacao);
   ui.ShowStatus(inicializacao_.Mudou() ? "Verificação diária feita agora."
                                        : "Verificação diária já feita hoje.");
-  util_.Encerra(janela_principal_ ? janela_principal_() : 0, "");
+  return janela_principal_ ? janela_principal_() : 0;
 }
 
 }  // namespace tabwarden

@@ -47,9 +47,9 @@ class Programa {
            std::function<int()> janela_principal,
            EtapasExternas etapas = {});
 
-  // The start-up, then the main procedure; ends the program (Encerra) with
-  // the exit code of the maintenance window (0 without one).
-  [[noreturn]] void Executa();
+  // The start-up, then the main procedure: the program's exit code, that of
+  // a stop of the start-up or else of the maintenance window (0 without one).
+  int Executa();
 
  private:
   runtime::Globais& glo_;

@@ -28,24 +28,26 @@ std::string VersaoComparavel(int versao, int release, int compilacao) {
   return texto;
 }
 
-void AtualizaSkyfetch(const ParametrosSkyfetch& parametros, runtime::Utilitario& util,
-                      UpdateServiceClient& servico, Componentes& componentes,
-                      ZipExtractor& extrator, SessionStatus& status) {
-  if (!parametros.local.empty()) return;
+runtime::Fim AtualizaSkyfetch(const ParametrosSkyfetch& parametros, runtime::Utilitario& util,
+                              UpdateServiceClient& servico, Componentes& componentes,
+                              ZipExtractor& extrator, SessionStatus& status) {
+  if (!parametros.local.empty()) return runtime::Fim::Segue();
   const std::string propria =
       std::to_string(textos::kVersao) + "." + std::to_string(textos::kRelease) + "." +
       std::to_string(textos::kCompilacao);
-  if (!servico.ConsultaVersaoSistemas(textos::kRotuloSkyfetch, propria)) return;
+  if (!servico.ConsultaVersaoSistemas(textos::kRotuloSkyfetch, propria)) {
+    return runtime::Fim::Segue();
+  }
   const Qversao* oferta = nullptr;
   for (const Qversao& v : servico.QVERSAO()) {
     if (v.label == textos::kRotuloSkyfetch) oferta = &v;
   }
-  if (oferta == nullptr) return;
+  if (oferta == nullptr) return runtime::Fim::Segue();
   if (VersaoComparavel(textos::kVersao, textos::kRelease, textos::kCompilacao) >=
       VersaoComparavel(oferta->versao, oferta->release, oferta->compilacao)) {
-    return;
+    return runtime::Fim::Segue();
   }
-  if (!servico.VerificaServidores(status, false)) return;
+  if (!servico.VerificaServidores(status, false)) return runtime::Fim::Segue();
 
   const std::string pasta = parametros.PastaAtualizacao();
   const std::string programa = platform::JoinPath(pasta, textos::kSkyfetchExe);
@@ -57,7 +59,7 @@ void AtualizaSkyfetch(const ParametrosSkyfetch& parametros, runtime::Utilitario&
   } else {
     if (!componentes.BaixaArquivoVersao(textos::kSkyfetchExe, oferta->versao, oferta->release,
                                         oferta->compilacao, &baixado)) {
-      return;
+      return runtime::Fim::Segue();
     }
     (void)util.CopiaArquivos(platform::JoinPath(parametros.pasta_original, textos::kMascaraLsp),
                              pasta);
@@ -66,7 +68,7 @@ void AtualizaSkyfetch(const ParametrosSkyfetch& parametros, runtime::Utilitario&
   }
   // Neither plain bytes nor an archive made on Windows record that the file
   // is a program; one that cannot be started is as good as one not fetched.
-  if (!platform::SetExecutable(programa).ok()) return;
+  if (!platform::SetExecutable(programa).ok()) return runtime::Fim::Segue();
   const platform::Status iniciado = util.ExecutaPrograma(
       programa,
       "terminar_instalacao=1 manual=" + Digito(parametros.manual) + " display=" +
@@ -74,12 +76,12 @@ void AtualizaSkyfetch(const ParametrosSkyfetch& parametros, runtime::Utilitario&
           runtime::ValorEntreAspas(parametros.pasta_original) +
           " pc=" + runtime::ValorEntreAspas(parametros.pasta_configuracao),
       false, nullptr);
-  if (!iniciado.ok()) return;
-  util.Encerra(0, "");
+  if (!iniciado.ok()) return runtime::Fim::Segue();
+  return util.Encerra(0, "");
 }
 
-void TerminaInstalacao(const ParametrosSkyfetch& parametros, runtime::Utilitario& util,
-                       const std::string& executavel) {
+runtime::Fim TerminaInstalacao(const ParametrosSkyfetch& parametros, runtime::Utilitario& util,
+                               const std::string& executavel) {
   const std::string pasta = parametros.PastaAtualizacao();
   std::vector<platform::DirEntry> bibliotecas;
   (void)platform::ListDirectory(pasta, textos::kMascaraLs, platform::ListWhat::kFilesOnly,
@@ -118,14 +120,14 @@ void TerminaInstalacao(const ParametrosSkyfetch& parametros, runtime::Utilitario
                 " manual=" + Digito(parametros.manual) + " DISPLAY=" +
                 std::string(1, parametros.display),
             false, nullptr);
-        util.Encerra(0, "");
+        return util.Encerra(0, "");
       }
       mensagem = util.UltimoErro();
       util.Espera(1);
     }
   }
-  if (parametros.display == '1') util.ErroFatal(mensagem, 1);
-  util.Encerra(1, "");
+  if (parametros.display == '1') return util.ErroFatal(mensagem, 1);
+  return util.Encerra(1, "");
 }
 
 }  // namespace updater

@@ -20,17 +20,17 @@ std::string VersaoComparavel(int versao, int release, int compilacao);
 
 // The service offers a newer Skyfetch: it is fetched (its zip, else the bare
 // executable) into the update folder and started to finish the replacement,
-// and this process ends. Returns when there is none, in local mode, or when
-// it could not be fetched or started: the old Skyfetch goes on.
-void AtualizaSkyfetch(const ParametrosSkyfetch& parametros, runtime::Utilitario& util,
-                      UpdateServiceClient& servico, Componentes& componentes,
-                      ZipExtractor& extrator, SessionStatus& status);
+// and this program ends (exit code 0). Goes on when there is none, in local
+// mode, or when it could not be fetched or started: the old Skyfetch goes on.
+runtime::Fim AtualizaSkyfetch(const ParametrosSkyfetch& parametros, runtime::Utilitario& util,
+                              UpdateServiceClient& servico, Componentes& componentes,
+                              ZipExtractor& extrator, SessionStatus& status);
 
 // In the copy started by AtualizaSkyfetch: puts the running executable in
 // place of the system folder's Skyfetch (with the libraries it needs) and
-// starts it; ends the process, with 1 when the old one could not be
+// starts it; ends the program, with 1 when the old one could not be
 // replaced (in a displayed run through the fatal-error window).
-[[noreturn]] void TerminaInstalacao(const ParametrosSkyfetch& parametros,
-                                    runtime::Utilitario& util, const std::string& executavel);
+runtime::Fim TerminaInstalacao(const ParametrosSkyfetch& parametros, runtime::Utilitario& util,
+                               const std::string& executavel);
 
 }  // namespace updater

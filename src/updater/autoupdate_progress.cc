@@ -39,12 +39,12 @@ AutoupdateLayout LayoutFor(int line_height, int lines) {
   return layout;
 }
 
-void ErroFatalAutoupdate(runtime::Utilitario& util, bool display, int log_number,
-                         std::string_view message) {
-  if (display) util.ErroFatal(message, 1);
+runtime::Fim ErroFatalAutoupdate(runtime::Utilitario& util, bool display, int log_number,
+                                 std::string_view message) {
+  if (display) return util.ErroFatal(message, 1);
   // Nobody sees a hidden run: the log is where the reason can be found.
   (void)util.GravaLog(std::string(kFatalLogPrefix) + std::string(message), log_number);
-  util.Encerra(1, "");
+  return util.Encerra(1, "");
 }
 
 AutoupdateProgress::AutoupdateProgress(AutoupdateView& view, ui::Ui& ui, platform::Clock& clock,

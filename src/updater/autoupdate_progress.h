@@ -44,9 +44,9 @@ AutoupdateLayout LayoutFor(int line_height, int lines);
 // A fatal stop of the run: in a displayed run the fatal-error window
 // (through the utility, which leaves it out in service mode), in a hidden
 // run "*** " + message into the log log_number; then the end with exit
-// code 1. Never returns.
-[[noreturn]] void ErroFatalAutoupdate(runtime::Utilitario& util, bool display, int log_number,
-                                      std::string_view message);
+// code 1.
+runtime::Fim ErroFatalAutoupdate(runtime::Utilitario& util, bool display, int log_number,
+                                 std::string_view message);
 
 class AutoupdateProgress final : private AutoupdateWindowEvents {
  public:

@@ -56,13 +56,14 @@ std::unique_ptr<EtapasInstalacao> CriaEtapasInstalacao(
                                        std::move(nome_exibicao), log);
 }
 
-void AtualizaSkyfetchReal(const ParametrosSkyfetch& parametros, const runtime::Globais& glo,
-                          runtime::Utilitario& util, platform::Clock& clock,
-                          UpdateServiceClient& servico, SessionStatus& status) {
+runtime::Fim AtualizaSkyfetchReal(const ParametrosSkyfetch& parametros,
+                                  const runtime::Globais& glo, runtime::Utilitario& util,
+                                  platform::Clock& clock, UpdateServiceClient& servico,
+                                  SessionStatus& status) {
   runtime::Lancador lancador(glo, util);
   ZipExtractor extrator(glo, util, clock, lancador);
   Componentes componentes(parametros, util, clock, servico, extrator, status);
-  AtualizaSkyfetch(parametros, util, servico, componentes, extrator, status);
+  return AtualizaSkyfetch(parametros, util, servico, componentes, extrator, status);
 }
 
 }  // namespace updater

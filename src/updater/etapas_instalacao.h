@@ -22,8 +22,9 @@ std::unique_ptr<EtapasInstalacao> CriaEtapasInstalacao(
     std::string nome_exibicao, int log);
 
 // The start-up's check for a newer Skyfetch, with the real downloads.
-void AtualizaSkyfetchReal(const ParametrosSkyfetch& parametros, const runtime::Globais& glo,
-                          runtime::Utilitario& util, platform::Clock& clock,
-                          UpdateServiceClient& servico, SessionStatus& status);
+runtime::Fim AtualizaSkyfetchReal(const ParametrosSkyfetch& parametros,
+                                  const runtime::Globais& glo, runtime::Utilitario& util,
+                                  platform::Clock& clock, UpdateServiceClient& servico,
+                                  SessionStatus& status);
 
 }  // namespace updater

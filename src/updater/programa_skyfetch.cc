@@ -71,7 +71,7 @@ ProgramaSkyfetch::ProgramaSkyfetch(AmbienteSkyfetch ambiente, const runtime::Lin
       p_(LeParametrosSkyfetch(linha, a_.util, a_.pasta_atual, a_.executavel)),
       sistemas_(a_.glo, a_.util) {}
 
-void ProgramaSkyfetch::Encerra(int codigo) { a_.util.Encerra(codigo, ""); }
+runtime::Fim ProgramaSkyfetch::Encerra(int codigo) { return a_.util.Encerra(codigo, ""); }
 
 void ProgramaSkyfetch::ResolvePastas() {
   log_ = a_.util.RegistraLog(textos::kNomeLog);
@@ -105,37 +105,38 @@ void ProgramaSkyfetch::ResolvePastas() {
   }
 }
 
-void ProgramaSkyfetch::EncerraSemSessao(UpdateServiceClient& servico) {
-  if (p_.versao) GravaVersaoXml(a_.glo, a_.util);
+runtime::Fim ProgramaSkyfetch::EncerraSemSessao(UpdateServiceClient& servico) {
+  if (p_.versao) return GravaVersaoXml(a_.glo, a_.util);
   (void)a_.util.GravaLog(LinhaInicioLog(p_, a_.glo), log_);
   (void)a_.util.CriaCaminho(p_.PastaAtualizacao());
 
   if (Minusculas(a_.executavel).find(textos::kPastaUpdateNoCaminho) == std::string::npos &&
       a_.atualiza_skyfetch) {
     SemStatus sem_status;
-    a_.atualiza_skyfetch(p_, servico, sem_status);
+    if (runtime::Fim fim = a_.atualiza_skyfetch(p_, servico, sem_status)) return fim;
   }
   if (Minusculas(a_.util.TipoUnidade(p_.pasta_original)) != textos::kUnidadeFixa) {
     (void)a_.util.GravaLog(std::string(textos::kLogUnidadeNaoFixa) + p_.pasta_original +
                                textos::kLogUnidadeNaoFixaFim,
                            log_);
-    Encerra(1);
+    return Encerra(1);
   }
   if (!sistemas_.Encontra()) {
     if (p_.display == '1') {
-      ErroFatalAutoupdate(a_.util, true, log_, textos::kNenhumSistema + p_.pasta_original);
+      return ErroFatalAutoupdate(a_.util, true, log_, textos::kNenhumSistema + p_.pasta_original);
     }
     (void)a_.util.GravaLog(textos::kLogNenhumSistema + p_.pasta_original, log_);
-    Encerra(1);
+    return Encerra(1);
   }
   if (p_.terminar_instalacao) {
-    if (a_.termina_instalacao) a_.termina_instalacao(p_);
-    Encerra(0);
+    if (a_.termina_instalacao) return a_.termina_instalacao(p_);
+    return Encerra(0);
   }
-  if (IniciadoDaPastaOriginal(a_.executavel, p_.pasta_original)) CopiaTemporaria();
+  if (IniciadoDaPastaOriginal(a_.executavel, p_.pasta_original)) return CopiaTemporaria();
+  return runtime::Fim::Segue();
 }
 
-void ProgramaSkyfetch::CopiaTemporaria() {
+runtime::Fim ProgramaSkyfetch::CopiaTemporaria() {
   const std::string copia = platform::JoinPath(p_.PastaAtualizacao(), textos::kSkyfetchExe);
   for (int tentativa = 1; tentativa <= kTentativasExcluirCopia; ++tentativa) {
     if (a_.util.ExcluiArquivo(copia)) break;
@@ -144,7 +145,7 @@ void ProgramaSkyfetch::CopiaTemporaria() {
                         erro.find(kErroArquivoAberto) != std::string::npos;
     if (!em_uso) break;
     // Another copy still runs from there: it does this run's work.
-    if (tentativa == kTentativasExcluirCopia) Encerra(0);
+    if (tentativa == kTentativasExcluirCopia) return Encerra(0);
     a_.util.Espera(1);
   }
 
@@ -166,8 +167,10 @@ void ProgramaSkyfetch::CopiaTemporaria() {
     if (!a_.util.ExisteArquivo(zlib)) break;
     if (a_.util.CopiaArquivo(zlib, p_.PastaAtualizacao())) break;
   }
+  // The copy does this run's work; a copy that did not start leaves the
+  // run to the next start, as one that is still running does.
   (void)a_.util.ExecutaPrograma(copia, ParametrosCopiaTemporaria(p_), false, nullptr);
-  Encerra(0);
+  return Encerra(0);
 }
 
 void ProgramaSkyfetch::PreencheComponentes() {
@@ -192,12 +195,12 @@ void ProgramaSkyfetch::LeChaves() {
   }
 }
 
-void ProgramaSkyfetch::Executa() {
+int ProgramaSkyfetch::Executa() {
   a_.glo.Parametros = texto_linha_;
   ResolvePastas();
   UpdateServiceClient servico(a_.glo, a_.util, a_.clock, ReadServiceSettings(p_.pasta_original),
                               log_, p_.manual);
-  EncerraSemSessao(servico);
+  if (runtime::Fim fim = EncerraSemSessao(servico)) return fim.codigo();
   LeChaves();
   if (!servico.settings().ca_error.empty()) {
     (void)a_.util.GravaLog(textos::kCertificadosNaoLidos + servico.settings().ca_file + ": " +
@@ -222,7 +225,7 @@ void ProgramaSkyfetch::Executa() {
     }
     (void)a_.util.GravaLog(motivo, log_);
     a_.ui.ShowStatus(motivo);
-    Encerra(0);
+    return Encerra(0).codigo();
   }
   (void)a_.util.ExcluiArquivo(platform::JoinPath(p_.pasta_original, textos::kInativoMon));
   PreencheComponentes();
@@ -242,7 +245,7 @@ void ProgramaSkyfetch::Executa() {
     sessao.FimSessao();
   }
   progresso.WaitUntilClosed();
-  Encerra(0);
+  return Encerra(0).codigo();
 }
 
 }  // namespace updater

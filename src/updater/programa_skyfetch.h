@@ -34,12 +34,12 @@ struct AmbienteSkyfetch {
   std::string executavel;    // the running executable's path
   std::string pasta_atual;   // the current directory at the start
   // Replaces Skyfetch when the service offers a newer one; ends the
-  // process when it started it, else returns.
-  std::function<void(const ParametrosSkyfetch&, UpdateServiceClient&, SessionStatus&)>
+  // program when it started it, else goes on.
+  std::function<runtime::Fim(const ParametrosSkyfetch&, UpdateServiceClient&, SessionStatus&)>
       atualiza_skyfetch;
   // The copy started by a self-update puts itself in place of the system
-  // folder's Skyfetch and starts it; ends the process.
-  std::function<void(const ParametrosSkyfetch&)> termina_instalacao;
+  // folder's Skyfetch and starts it; ends the program.
+  std::function<runtime::Fim(const ParametrosSkyfetch&)> termina_instalacao;
   // The fetching and installing steps of a session, showing their work
   // through its status.
   std::function<std::unique_ptr<EtapasInstalacao>(const ParametrosSkyfetch&, UpdateServiceClient&,
@@ -64,9 +64,8 @@ class ProgramaSkyfetch {
  public:
   ProgramaSkyfetch(AmbienteSkyfetch ambiente, const runtime::LinhaDeComando& linha);
 
-  // Runs to the end; never returns (the halt ends the process with the
-  // run's exit code).
-  [[noreturn]] void Executa();
+  // Runs to the end: the run's exit code.
+  int Executa();
 
  private:
   // The start-up's first steps: the log, the names, the folders.
@@ -77,12 +76,12 @@ class ProgramaSkyfetch {
   // Ends the run when no session is to run: the own version file, a newer
   // Skyfetch, a system folder off a fixed drive, no system, the end of a
   // self-update, a start from the system folder.
-  void EncerraSemSessao(UpdateServiceClient& servico);
+  runtime::Fim EncerraSemSessao(UpdateServiceClient& servico);
   // Works from a copy in the update folder: replaces the copy, starts it
   // with this run's parameters and ends.
-  [[noreturn]] void CopiaTemporaria();
+  runtime::Fim CopiaTemporaria();
   void PreencheComponentes();
-  [[noreturn]] void Encerra(int codigo);
+  runtime::Fim Encerra(int codigo);
 
   AmbienteSkyfetch a_;
   std::string texto_linha_;

@@ -204,9 +204,10 @@ bool EscreveVersaoXml(const runtime::Globais& glo, runtime::Utilitario& util) {
   return false;
 }
 
-void GravaVersaoXml(const runtime::Globais& glo, runtime::Utilitario& util) {
+runtime::Fim GravaVersaoXml(const runtime::Globais& glo, runtime::Utilitario& util) {
+  // Nobody reads a reason here: the caller of versao=1 finds no file.
   (void)EscreveVersaoXml(glo, util);
-  util.Encerra(0, "");
+  return util.Encerra(0, "");
 }
 
 bool PrecisaAtualizar(const Qsys& s) {

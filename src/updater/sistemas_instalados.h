@@ -114,10 +114,10 @@ std::string TextoVersaoXml(int versao, int release, int compilacao);
 
 // Writes Skyfetch's own version file (configuration folder + "versao.xml"),
 // leaving no file when a write fails; true when it was written. The caller
-// ends the process with exit code 0 either way.
+// ends the program with exit code 0 either way.
 bool EscreveVersaoXml(const runtime::Globais& glo, runtime::Utilitario& util);
-// EscreveVersaoXml, then the end of the process with exit code 0.
-[[noreturn]] void GravaVersaoXml(const runtime::Globais& glo, runtime::Utilitario& util);
+// EscreveVersaoXml, then the end of the program with exit code 0.
+runtime::Fim GravaVersaoXml(const runtime::Globais& glo, runtime::Utilitario& util);
 
 // Whether an entry needs an update: its installed major version is the
 // generation Skyfetch handles and the service's major version, and the

@@ -35,10 +35,6 @@ using platform::JoinPath;
 using test_support::Partida;
 using test_support::Partidas;
 
-struct Saida {
-  int codigo;
-};
-
 TEST(DecideTest, ToleratesUpToThreeBuildsBehind) {
   struct Caso {
     NumeroVersao executando;
@@ -72,7 +68,6 @@ class ControleVersaoTest : public test_support::UtilitarioTest {
  protected:
   ControleVersaoTest() {
     DaTempoAosProcessos();
-    util.SetExitFunction([](int codigo) { throw Saida{codigo}; });
     glo.Sistema = "Merivault";
     glo.PastaDados = pasta / "Dados";
     glo.NomeComputador = "PC1";
@@ -83,14 +78,12 @@ class ControleVersaoTest : public test_support::UtilitarioTest {
     glo.Componentes["quorvist.exe"] = JoinPath(glo.PastaOriginal, "quorvist.exe");
   }
 
-  // Runs the guard; the exit code when it ended the process.
+  // Runs the guard; the exit code when it ended the program.
   std::optional<int> Verifica(const std::string& executavel, NumeroVersao versao,
                               bool parametro_versao = false) {
-    try {
-      controle.VerificaVersao(JoinPath(glo.PastaOriginal, executavel), versao, parametro_versao);
-    } catch (const Saida& saida) {
-      return saida.codigo;
-    }
+    const runtime::Fim fim =
+        controle.VerificaVersao(JoinPath(glo.PastaOriginal, executavel), versao, parametro_versao);
+    if (fim) return fim.codigo();
     return std::nullopt;
   }
 
@@ -433,7 +426,7 @@ TEST_F(ControleVersaoTest, VersionRecordKeepsTheHighestVersionOfTheSystem) {
     Escreve(arquivo, caso.gravada ? "[tabwarden files]\r\nVersao=" + *caso.gravada + "\r\n" : "");
     Escreve(config_i, "[Versao]\r\nTabwarden Files=1.0.0\r\n[globalmachine]\r\nuid=abc\r\n"
                       "[DataVersao]\r\nTabwarden Files=79000\r\n");
-    controle.RegistraVersao();
+    ASSERT_FALSE(controle.RegistraVersao());
     const bool escreveu = caso.esperada != caso.gravada;
     EXPECT_EQ(IniRead(arquivo, "Tabwarden Files", "Versao"), caso.esperada);
     EXPECT_EQ(IniRead(arquivo, "tabwarden files", "DataVersao"), escreveu ? "79978" : "");
@@ -450,8 +443,8 @@ TEST_F(ControleVersaoTest, TabwardenOnlyRecordsItsVersion) {
   glo.Compilacao = 3;
   glo.CaminhoPrograma = JoinPath(glo.PastaOriginal, "tabwarden.exe");
   Prepara("tabwarden", "1/1/7", true);
-  controle.VerificaVersao(/*parametro_versao=*/false);
-  controle.RegistraVersao();
+  EXPECT_FALSE(controle.VerificaVersao(/*parametro_versao=*/false));
+  EXPECT_FALSE(controle.RegistraVersao());
   EXPECT_EQ(platform::IniSections(arquivo), std::vector<std::string>{"tabwarden files"});
   EXPECT_TRUE(ui.messages().empty());
   EXPECT_TRUE(partidas.Le(0).empty());
@@ -476,7 +469,7 @@ TEST_F(ControleVersaoTest, RecordThatCannotBeWrittenLeavesTheFileWholeAndIsLogge
         {"merivault.exe", "Compilacao:Atual"}, {"merivault.exe", "Versao:ReleaseAnterior"},
         {"merivault.exe", "Release:ReleaseAnterior"},
         {"merivault.exe", "Compilacao:ReleaseAnterior"}}},
-      {"highest version", [&] { controle.RegistraVersao(); },
+      {"highest version", [&] { (void)controle.RegistraVersao(); },
        {{"tabwarden files", "Versao"}, {"tabwarden files", "DataVersao"}}},
   };
   const std::string log = util.CaminhoLog(util.RegistraLog("sistema"));
@@ -515,13 +508,9 @@ TEST_F(ControleVersaoTest, RecordThatCannotBeWrittenLeavesTheFileWholeAndIsLogge
 
 TEST_F(ControleVersaoTest, BlankSystemCodeIsAFatalStop) {
   glo.Sistema = "   ";
-  int codigo = -1;
-  try {
-    controle.RegistraVersao();
-  } catch (const Saida& saida) {
-    codigo = saida.codigo;
-  }
-  EXPECT_EQ(codigo, 1);
+  const runtime::Fim fim = controle.RegistraVersao();
+  EXPECT_TRUE(fim);
+  EXPECT_EQ(fim.codigo(), 1);
   EXPECT_TRUE(ui.messages().empty());
   std::vector<std::string> logs = Nomes(pasta / "tmp", "log-sistema_*");
   ASSERT_EQ(logs.size(), 1u);

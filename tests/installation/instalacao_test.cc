@@ -51,7 +51,7 @@ class InstalacaoTest : public test_support::InstalacaoFixture {
     inst.AplicaPastaDoLocalizador("");
     glo_.NomeComputador = "PC01";
     glo_.NomeUsuario = "MARIA";
-    inst.DefinePastaLocal();
+    EXPECT_FALSE(inst.DefinePastaLocal());
     inst.DefinePastaDados();
     return inst;
   }
@@ -265,14 +265,14 @@ TEST_F(InstalacaoTest, DataAndLocalFoldersAndSettingsFiles) {
 TEST_F(InstalacaoTest, UnknownUserSharesTheComputersLocalFolder) {
   Instalacao inst = Resolvida();
   glo_.NomeUsuario = "";
-  inst.DefinePastaLocal();
+  ASSERT_FALSE(inst.DefinePastaLocal());
   EXPECT_EQ(glo_.PastaLocal, JoinPath(sistema_, "Dados/Local/PC01"));
 }
 
 TEST_F(InstalacaoTest, LocalFolderWithoutConfigurationFolderStops) {
   Instalacao inst = Nova();
   glo_.PastaConfiguracao = "";
-  EXPECT_EQ(CodigoDeSaida([&] { inst.DefinePastaLocal(); }), 1);
+  EXPECT_EQ(CodigoDeSaida(inst.DefinePastaLocal()), 1);
   ASSERT_EQ(ui_.messages().size(), 1u);
   EXPECT_EQ(ui_.messages()[0].text,
             "PastaConfiguracao não definida - " + JoinPath(sistema_, "tabwarden.exe"));
@@ -405,7 +405,7 @@ TEST_F(InstalacaoTest, DailyCheckTakesOverTheOldInstallationWideSettings) {
 
 TEST_F(InstalacaoTest, TableFileNamesOfAGivenPeriod) {
   Instalacao inst = Resolvida();
-  inst.DefineArquivosTabelas("2019", "7");
+  ASSERT_FALSE(inst.DefineArquivosTabelas("2019", "7"));
   const std::string dados = JoinPath(sistema_, "Dados");
   EXPECT_TRUE(platform::IsDirectory(JoinPath(dados, "2019/07")));
   const auto& t = glo_.ArquivosTabelas;
@@ -443,7 +443,7 @@ TEST_F(InstalacaoTest, PeriodOfTheTableFileNames) {
       {"", "", "33151308370779000149550010001100931002410775", "2019/12"},  // month 13
   };
   for (const auto& c : casos) {
-    inst.DefineArquivosTabelas(c.ano, c.mes, c.chave);
+    ASSERT_FALSE(inst.DefineArquivosTabelas(c.ano, c.mes, c.chave));
     EXPECT_EQ(glo_.ArquivosTabelas.at("NFe.tps"),
               JoinPath(JoinPath(glo_.PastaDados, c.pasta_mes), "NFe.tps"))
         << c.ano << "/" << c.mes << " " << c.chave;
@@ -460,7 +460,7 @@ TEST_F(InstalacaoTest, StrayAndObsoleteTablesAreRemoved) {
   CriaArquivo(JoinPath(dados, "Emails.tps"));
   CriaArquivo(JoinPath(dados, "Emailsx.tps"));
   CriaArquivo(JoinPath(dados, "E-mailsx.tps"));  // without its table: kept
-  inst.DefineArquivosTabelas();
+  ASSERT_FALSE(inst.DefineArquivosTabelas());
   EXPECT_FALSE(PathExists(JoinPath(sistema_, "ConfigBD.tps")));
   EXPECT_TRUE(PathExists(JoinPath(dados, "ConfigBD.tps")));
   EXPECT_FALSE(PathExists(JoinPath(dados, "Emails.tps")));
@@ -468,14 +468,14 @@ TEST_F(InstalacaoTest, StrayAndObsoleteTablesAreRemoved) {
   EXPECT_TRUE(PathExists(JoinPath(dados, "E-mailsx.tps")));
 
   CriaArquivo(JoinPath(dados, "E-mails.tps"));
-  inst.DefineArquivosTabelas();
+  ASSERT_FALSE(inst.DefineArquivosTabelas());
   EXPECT_FALSE(PathExists(JoinPath(dados, "E-mails.tps")));
   EXPECT_FALSE(PathExists(JoinPath(dados, "E-mailsx.tps")));
 }
 
 TEST_F(InstalacaoTest, TableFileNamesWithoutConfigurationFolderStop) {
   Instalacao inst = Nova();
-  EXPECT_EQ(CodigoDeSaida([&] { inst.DefineArquivosTabelas(); }), 1);
+  EXPECT_EQ(CodigoDeSaida(inst.DefineArquivosTabelas()), 1);
   ASSERT_EQ(ui_.messages().size(), 1u);
   EXPECT_EQ(ui_.messages()[0].text, "Falta definir conteúdo de \"Glo:PastaConfiguracao\"");
   EXPECT_TRUE(glo_.ArquivosTabelas.empty());
@@ -568,7 +568,7 @@ TEST_F(InstalacaoTest, FatalStopWritesTheReasonToTheSystemLog) {
   std::string mensagem = "Pasta //srv/dados não pode ser acessada.||segunda";
   for (int i = 4; i <= 12; ++i) mensagem += "|p" + std::to_string(i);
 
-  EXPECT_EQ(CodigoDeSaida([&] { inst.ParadaFatal(mensagem); }), 1);
+  EXPECT_EQ(CodigoDeSaida(inst.ParadaFatal(mensagem)), 1);
   EXPECT_TRUE(ui_.messages().empty());
   EXPECT_TRUE(ui_.fatal_errors().empty());
   EXPECT_EQ(glo_.PastaConfiguracao, sistema_);
@@ -594,7 +594,7 @@ TEST_F(InstalacaoTest, FatalStopWritesTheReasonToTheSystemLog) {
 
 TEST_F(InstalacaoTest, FatalStopKeepsAnExistingConfigurationFolder) {
   Instalacao inst = Resolvida({{"pc", tmp_.path()}});
-  EXPECT_EQ(CodigoDeSaida([&] { inst.ParadaFatal("motivo"); }), 1);
+  EXPECT_EQ(CodigoDeSaida(inst.ParadaFatal("motivo")), 1);
   EXPECT_EQ(glo_.PastaConfiguracao, tmp_.path());
   EXPECT_TRUE(PathExists(tmp_ / "tmp/log-sistema_2019-12-18.log"));
 }
@@ -605,7 +605,7 @@ TEST_F(InstalacaoTest, FatalStopWithAConfigurationPathThatIsAFileLogsInTheSystem
   const std::string arquivo = tmp_ / "dados.txt";
   CriaArquivo(arquivo, "x");
   glo_.PastaConfiguracao = arquivo;
-  EXPECT_EQ(CodigoDeSaida([&] { inst.ParadaFatal("Pasta " + arquivo + " não pode ser acessada."); }),
+  EXPECT_EQ(CodigoDeSaida(inst.ParadaFatal("Pasta " + arquivo + " não pode ser acessada.")),
             1);
   EXPECT_NE(LogSistema(sistema_).find("Pasta " + arquivo + " não pode ser acessada."),
             std::string::npos);
@@ -620,7 +620,7 @@ TEST_F(InstalacaoTest, FatalStopWithNowhereToLogTellsStandardError) {
   glo_.PastaConfiguracao = arquivo;
   glo_.PastaOriginal = arquivo;
   ::testing::internal::CaptureStderr();
-  const auto codigo = CodigoDeSaida([&] { inst.ParadaFatal("primeira|segunda"); });
+  const auto codigo = CodigoDeSaida(inst.ParadaFatal("primeira|segunda"));
   const std::string erros = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(codigo, 1);
   EXPECT_NE(erros.find("Sistema: tabwarden.exe\nprimeira\nsegunda\n"), std::string::npos)

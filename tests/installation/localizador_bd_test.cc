@@ -86,11 +86,11 @@ class LocalizadorBDTest : public test_support::InstalacaoFixture {
 
 TEST_F(LocalizadorBDTest, NewLocatorGetsABlankRecordAndTheSystemFolderStays) {
   Instalacao& inst = Prepara();
-  LocalizadorBD(inst, util_).AplicaPasta();
+  ASSERT_FALSE(LocalizadorBD(inst, util_).AplicaPasta());
   EXPECT_EQ(LeLocalizador(Localizador()), (std::vector<Linha>{{"", ""}}));
   EXPECT_EQ(glo_.PastaConfiguracao, sistema_);
   // Opened again, the table is not given a second record.
-  LocalizadorBD(inst, util_).AplicaPasta();
+  ASSERT_FALSE(LocalizadorBD(inst, util_).AplicaPasta());
   EXPECT_EQ(LeLocalizador(Localizador()).size(), 1u);
 }
 
@@ -102,7 +102,7 @@ TEST_F(LocalizadorBDTest, LocatorUnderProgramDataRecordsItsBaseFolder) {
   CriaPastas(sistema_);
   CriaArquivo(JoinPath(sistema_, "merivault.exe"));
   Instalacao& inst = Prepara();
-  LocalizadorBD(inst, util_).AplicaPasta();
+  ASSERT_FALSE(LocalizadorBD(inst, util_).AplicaPasta());
   const std::string base = JoinPath(program_data, "Corvane/X");
   EXPECT_EQ(LeLocalizador(JoinPath(base, "Dados/ConfigBD.tps")),
             (std::vector<Linha>{{base, "ProgramData"}}));
@@ -127,7 +127,7 @@ TEST_F(LocalizadorBDTest, FolderOfTheFirstRecordWinsUnlessTheCommandLineGaveOne)
                     {{servidor + "/", ""}, {tmp_ / "segundo", ""}});
     const std::string antes = LeArquivo(Localizador());
     Instalacao& inst = Prepara(caso.parametros);
-    LocalizadorBD(inst, util_).AplicaPasta();
+    ASSERT_FALSE(LocalizadorBD(inst, util_).AplicaPasta());
     EXPECT_EQ(glo_.PastaConfiguracao, caso.esperada) << caso.nome;
     EXPECT_EQ(LeArquivo(Localizador()), antes) << caso.nome;
   }
@@ -141,7 +141,7 @@ TEST_F(LocalizadorBDTest, EarlierPasswordFileIsKeptAsO01AndItsRecordCarried) {
                   {{"/srv/dados", "ProgramData"}, {"/outra", ""}});
   const std::string bytes = LeArquivo(antigo);
   Instalacao& inst = Prepara();
-  LocalizadorBD(inst, util_).AplicaPasta();
+  ASSERT_FALSE(LocalizadorBD(inst, util_).AplicaPasta());
 
   EXPECT_EQ(LeArquivo(antigo + ".o01"), bytes);
   EXPECT_EQ(LeLocalizador(Localizador()), (std::vector<Linha>{{"/srv/dados", "ProgramData"}}));
@@ -153,7 +153,7 @@ TEST_F(LocalizadorBDTest, EmptyEarlierPasswordFileIsConvertedAndGetsTheFirstReco
   CriaPastas(JoinPath(sistema_, "Dados"));
   CriaLocalizador(Localizador(), tables::EarlierOwnerPassword(), {});
   Instalacao& inst = Prepara();
-  LocalizadorBD(inst, util_).AplicaPasta();
+  ASSERT_FALSE(LocalizadorBD(inst, util_).AplicaPasta());
   EXPECT_TRUE(platform::PathExists(Localizador() + ".o01"));
   EXPECT_EQ(LeLocalizador(Localizador()), (std::vector<Linha>{{"", ""}}));
 }
@@ -195,7 +195,7 @@ TEST_F(LocalizadorBDTest, DamagedLocatorStopsTheProgramAndIsLeftUntouched) {
   for (const auto& caso : casos) {
     CriaArquivo(Localizador(), caso.conteudo);
     Instalacao& inst = Prepara();
-    EXPECT_EQ(CodigoDeSaida([&] { LocalizadorBD(inst, util_).AplicaPasta(); }), 1) << caso.nome;
+    EXPECT_EQ(CodigoDeSaida(LocalizadorBD(inst, util_).AplicaPasta()), 1) << caso.nome;
     EXPECT_EQ(LeArquivo(Localizador()), caso.conteudo) << caso.nome;
     EXPECT_FALSE(platform::PathExists(Localizador() + ".o01")) << caso.nome;
     const std::string log = LogSistema(sistema_);
@@ -217,14 +217,15 @@ TEST_F(LocalizadorBDTest, NewFolderIsWrittenIntoTheFirstRecord) {
                   {{"/velha", "ProgramData"}, {"/segundo", "x"}});
   Instalacao& inst = Prepara();
   std::string erro;
-  ASSERT_TRUE(LocalizadorBD(inst, util_).GravaNovaPasta("/nova/pasta", &erro)) << erro;
+  ASSERT_FALSE(LocalizadorBD(inst, util_).GravaNovaPasta("/nova/pasta", &erro));
+  ASSERT_EQ(erro, "");
   EXPECT_EQ(LeLocalizador(Localizador()),
             (std::vector<Linha>{{"/nova/pasta", ""}, {"/segundo", "x"}}));
 
   // A folder the field cannot hold whole is refused, not stored cut.
   const std::string longa = "/" + std::string(600, 'a');
   EXPECT_FALSE(LocalizadorBD(inst, util_).GravaNovaPasta(longa, &erro));
-  EXPECT_FALSE(erro.empty());
+  EXPECT_NE(erro, "");
   EXPECT_EQ(LeLocalizador(Localizador())[0].pasta, "/nova/pasta");
 }
 

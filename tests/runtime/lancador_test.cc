@@ -22,10 +22,6 @@ namespace {
 
 using namespace test_support;
 
-struct Saida {
-  int codigo;
-};
-
 using test_support::Partida;
 using test_support::Partidas;
 
@@ -33,7 +29,6 @@ class LancadorTest : public test_support::UtilitarioTest {
  protected:
   LancadorTest() {
     DaTempoAosProcessos();
-    util.SetExitFunction([](int codigo) { throw Saida{codigo}; });
     glo.PastaConfiguracao = pasta / "base de dados";  // a blank to quote
     EXPECT_TRUE(platform::MakeDirectory(glo.PastaConfiguracao).ok());
     for (const char* nome : {"skyfetch.exe", "postlook.exe", "7z.exe", "tpsfix.exe"}) {
@@ -211,14 +206,9 @@ TEST_F(LancadorTest, SevenZipRunsThroughACommandFileWithoutFolderParameters) {
   EXPECT_EQ(platform::CurrentDirectory(), pasta_antes_);
 }
 
-TEST_F(LancadorTest, UnknownSystemCodeEndsTheProcess) {
-  int codigo = -1;
-  try {
-    lancador.Executa(" Desconhecido", "x=1");
-  } catch (const Saida& saida) {
-    codigo = saida.codigo;
-  }
-  EXPECT_EQ(codigo, 0);
+TEST_F(LancadorTest, UnknownSystemCodeIsSaidAndStartsNothing) {
+  EXPECT_EQ(lancador.Executa(" Desconhecido", "x=1"), Lancador::kSistemaNaoEsperado);
+  EXPECT_EQ(util.UltimoErro(), "Sistema desconhecido não esperado.");
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0].text, "Sistema desconhecido não esperado.");
   EXPECT_TRUE(partidas_.Le(0).empty());

@@ -20,11 +20,6 @@ namespace {
 
 using namespace test_support;
 
-// Thrown by the injected exit function so that the end returns to the test.
-struct Saida {
-  int codigo;
-};
-
 TEST_F(UtilitarioTest, MessagesAreShownOutsideServiceMode) {
   ui.QueueAnswer(ui::kButtonNo);
   EXPECT_EQ(util.MostraMensagem("Continuar?|Sim ou não", "Pergunta", ui::Icon::kQuestion,
@@ -71,7 +66,6 @@ struct CasoEncerra {
 };
 
 TEST_F(UtilitarioTest, EndShowsItsMessageOnlyOutsideServiceMode) {
-  util.SetExitFunction([](int codigo) { throw Saida{codigo}; });
   const CasoEncerra casos[] = {
       {false, "Falta definir|a pasta", true},
       {false, "   ", false},
@@ -80,28 +74,15 @@ TEST_F(UtilitarioTest, EndShowsItsMessageOnlyOutsideServiceMode) {
   for (const auto& caso : casos) {
     glo.ModoServico = caso.servico;
     const std::size_t mostradas = ui.messages().size();
-    int codigo = -1;
-    try {
-      util.Encerra(7, caso.mensagem);
-    } catch (const Saida& saida) {
-      codigo = saida.codigo;
-    }
-    EXPECT_EQ(codigo, 7);
+    const Fim fim = util.Encerra(7, caso.mensagem);
+    EXPECT_TRUE(fim);
+    EXPECT_EQ(fim.codigo(), 7);
     ASSERT_EQ(ui.messages().size(), mostradas + (caso.mostra ? 1 : 0)) << caso.mensagem;
     if (caso.mostra) {
       EXPECT_EQ(ui.messages().back().text, caso.mensagem);
       EXPECT_EQ(ui.messages().back().buttons, ui::kButtonOk);
     }
   }
-}
-
-TEST_F(UtilitarioTest, EndLeavesTheProcessWithItsExitCode) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  glo.ModoServico = true;
-  EXPECT_EXIT(util.Encerra(1, "some text"), ::testing::ExitedWithCode(1), "");
-  // An exit function that returns does not let the caller go on.
-  util.SetExitFunction([](int) {});
-  EXPECT_EXIT(util.Encerra(3, ""), ::testing::ExitedWithCode(3), "");
 }
 
 // Delegates to a fake clock and reports every pause, so a test can look at
@@ -128,7 +109,6 @@ TEST_F(UtilitarioTest, TheFatalErrorWindowIsMarkedWhileOpenAndEndsTheProgram) {
   tela.set_fatal_error_waits_for_timeout(true);  // nobody closes it
   platform::testing::TestEnv maquina{espiao};
   Utilitario fatal(glo, maquina, tela);
-  fatal.SetExitFunction([](int codigo) { throw Saida{codigo}; });
 
   const std::string crash = pasta / "tmp/crash";
   std::vector<std::string> marcadores_abertos;
@@ -140,13 +120,9 @@ TEST_F(UtilitarioTest, TheFatalErrorWindowIsMarkedWhileOpenAndEndsTheProgram) {
                                     "Descricao");
     }
   };
-  int codigo = -1;
-  try {
-    fatal.ErroFatal("Falha ao baixar|tente mais tarde", 1);
-  } catch (const Saida& saida) {
-    codigo = saida.codigo;
-  }
-  EXPECT_EQ(codigo, 1);
+  const Fim fim = fatal.ErroFatal("Falha ao baixar|tente mais tarde", 1);
+  EXPECT_TRUE(fim);
+  EXPECT_EQ(fim.codigo(), 1);
   ASSERT_EQ(tela.fatal_errors().size(), 1u);
   EXPECT_EQ(tela.fatal_errors()[0].message, "Falha ao baixar|tente mais tarde");
   EXPECT_EQ(tela.fatal_errors()[0].timeout_seconds, 300);
@@ -159,14 +135,9 @@ TEST_F(UtilitarioTest, TheFatalErrorWindowIsMarkedWhileOpenAndEndsTheProgram) {
 
 TEST_F(UtilitarioTest, AFatalErrorInServiceModeEndsWithoutTheWindow) {
   glo.ModoServico = true;
-  util.SetExitFunction([](int codigo) { throw Saida{codigo}; });
-  int codigo = -1;
-  try {
-    util.ErroFatal("Falha", 1);
-  } catch (const Saida& saida) {
-    codigo = saida.codigo;
-  }
-  EXPECT_EQ(codigo, 1);
+  const Fim fim = util.ErroFatal("Falha", 1);
+  EXPECT_TRUE(fim);
+  EXPECT_EQ(fim.codigo(), 1);
   EXPECT_TRUE(ui.fatal_errors().empty());
 }
 

@@ -1,6 +1,6 @@
 // An installation in a fresh folder for the tests of the start-up code: a
 // system folder "sys", the program's identity, a fake clock on 18 December
-// 2019, a scripted UI and an exit that returns to the test.
+// 2019 and a scripted UI.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,11 +19,6 @@
 #include "support/test_env.h"
 
 namespace test_support {
-
-// Thrown by the injected exit function so that a stop returns to the test.
-struct Saida {
-  int codigo;
-};
 
 // Sets an environment variable for one test (nullptr: unsets it) and puts
 // the old value back.
@@ -73,7 +68,6 @@ class InstalacaoFixture : public ::testing::Test {
         ui_(clock_),
         maquina_(clock_),
         util_(glo_, maquina_, ui_) {
-    util_.SetExitFunction([](int codigo) { throw Saida{codigo}; });
     glo_.Sistema = "Tabwarden Files";
     glo_.Versao = 1;
     glo_.Release = 1;
@@ -84,15 +78,10 @@ class InstalacaoFixture : public ::testing::Test {
   }
   ~InstalacaoFixture() override { (void)platform::SetCurrentDirectory(cwd_); }
 
-  // Runs what must end the program and returns the exit code, or nullopt
-  // when it did not end.
-  template <typename F>
-  std::optional<int> CodigoDeSaida(F&& f) {
-    try {
-      f();
-    } catch (const Saida& s) {
-      return s.codigo;
-    }
+  // The exit code of the end a step returned, or nullopt when the program
+  // goes on.
+  static std::optional<int> CodigoDeSaida(const runtime::Fim& fim) {
+    if (fim) return fim.codigo();
     return std::nullopt;
   }
 

@@ -50,13 +50,20 @@ class InicializacaoTest : public test_support::InstalacaoFixture {
                            (glo_.IdInstalacao.empty() ? "" : " id"));
       };
     };
-    etapas_.guarda_versao = nota("guarda");
+    // The same for a step that may end the program; these go on.
+    auto nota_final = [nota](std::string nome) {
+      return [passo = nota(std::move(nome))](installation::Instalacao& instalacao) {
+        passo(instalacao);
+        return runtime::Fim::Segue();
+      };
+    };
+    etapas_.guarda_versao = nota_final("guarda");
     etapas_.marca_conversoes_base_nova = [this, nota](installation::Instalacao& instalacao) {
       nota("base-nova")(instalacao);
       return marca_base_nova_;
     };
     etapas_.conversoes_anteriores = nota("anteriores");
-    etapas_.registra_versao = nota("registra");
+    etapas_.registra_versao = nota_final("registra");
     etapas_.executa_conversoes = nota("conversoes");
   }
 
@@ -66,7 +73,7 @@ class InicializacaoTest : public test_support::InstalacaoFixture {
     argumentos.push_back("porig=" + sistema_);
     linha_ = LeLinhaDeComando(argumentos);
     Inicializacao inicializacao(glo_, util_, clock_, ui_, linha_, aviso_subpasta_, etapas_);
-    auto codigo = CodigoDeSaida([&] { inicializacao.Executa(); });
+    auto codigo = CodigoDeSaida(inicializacao.Executa());
     mudou_ = inicializacao.Mudou();
     return codigo;
   }
@@ -155,7 +162,7 @@ TEST_F(InicializacaoTest, FreshInstallationAndASecondStartTheSameDay) {
 TEST_F(InicializacaoTest, FirstStartEndingEarlyLeavesTheDatabaseNewForTheNext) {
   const std::string configg = JoinPath(base_, "Dados/ConfigG.tps");
   // Ended during the version guard, before the conversions were recorded.
-  etapas_.guarda_versao = [](installation::Instalacao&) { throw test_support::Saida{9}; };
+  etapas_.guarda_versao = [](installation::Instalacao&) { return runtime::Fim::ComCodigo(9); };
   ASSERT_EQ(Executa({"pc=" + base_}), 9);
   EXPECT_TRUE(glo_.BaseNova);
   EXPECT_FALSE(PathExists(configg));
@@ -192,7 +199,8 @@ TEST_F(InicializacaoTest, CommandLineFolderWinsOverTheLocatorWhichStaysUnchanged
     inst.DefinePastaBase();
     inst.DefinePastaConfiguracao();
     std::string erro;
-    ASSERT_TRUE(installation::LocalizadorBD(inst, util_).GravaNovaPasta(servidor, &erro)) << erro;
+    ASSERT_FALSE(installation::LocalizadorBD(inst, util_).GravaNovaPasta(servidor, &erro));
+    ASSERT_EQ(erro, "");
   }
   const std::string antes = LeArquivo(Localizador());
   NovoProcesso();
@@ -327,7 +335,6 @@ TEST_F(InicializacaoTest, FirstStartAfterInstallingOnlyOffersTheRestart) {
     ui::ScriptedUi ui(clock_);
     platform::testing::TestEnv maquina{clock_};
     runtime::Utilitario util(glo_, maquina, ui);
-    util.SetExitFunction([](int codigo) { throw test_support::Saida{codigo}; });
     for (int r : caso.respostas) ui.QueueAnswer(r);
     // The restart asked of the system, then the command: each recorded,
     // answered as the case says, never done.
@@ -339,7 +346,7 @@ TEST_F(InicializacaoTest, FirstStartAfterInstallingOnlyOffersTheRestart) {
     }
     linha_ = LeLinhaDeComando({"pc=" + fora, "first=1", "porig=" + sistema_});
     Inicializacao inicializacao(glo_, util, clock_, ui, linha_, aviso_subpasta_, etapas_);
-    EXPECT_EQ(CodigoDeSaida([&] { inicializacao.Executa(); }), 0) << caso.nome;
+    EXPECT_EQ(CodigoDeSaida(inicializacao.Executa()), 0) << caso.nome;
     std::vector<std::string> pedidos;
     for (const std::string& chamada : maquina.services().calls) {
       if (chamada == "reboot") pedidos.push_back("reinicia");

@@ -34,10 +34,6 @@ using test_support::Partidas;
 
 constexpr std::int32_t kToday = 82528;  // 11 December 2026
 
-struct Saida {
-  int codigo;
-};
-
 TEST(VersaoComparavelTest, ThreeDigitsEachSoThatTextOrderIsNumberOrder) {
   EXPECT_EQ(VersaoComparavel(1, 7, 11), "001.007.011");
   EXPECT_EQ(VersaoComparavel(0, 0, 0), "000.000.000");
@@ -71,7 +67,6 @@ class AutoatualizacaoTest : public ::testing::Test {
     parametros.display = '0';
     parametros.manual = true;
     EXPECT_TRUE(util.CriaCaminho(parametros.PastaAtualizacao()));
-    util.SetExitFunction([](int codigo) { throw Saida{codigo}; });
     // The services' threads and the started programs need real time.
     ui.set_on_yield([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
   }
@@ -93,14 +88,9 @@ class AutoatualizacaoTest : public ::testing::Test {
   // The bytes of the fixture program that records how it was started.
   static std::string Programa() { return Le(REGISTRA_LINHA); }
 
-  // The exit code the call ended the process with; nullopt when it returned.
-  template <typename F>
-  std::optional<int> Encerramento(F&& f) {
-    try {
-      f();
-    } catch (const Saida& saida) {
-      return saida.codigo;
-    }
+  // The exit code of the end the call returned; nullopt when the program goes on.
+  static std::optional<int> Encerramento(const runtime::Fim& fim) {
+    if (fim) return fim.codigo();
     return std::nullopt;
   }
 
@@ -141,7 +131,7 @@ TEST_F(AutoatualizacaoTest, TerminaInstalacaoPutsItselfInPlaceAndStartsIt) {
     const std::string executavel = Partidas::Instala(parametros.PastaAtualizacao(), "skyfetch.exe");
     Partidas registro(round / "partidas.txt");
 
-    EXPECT_EQ(Encerramento([&] { TerminaInstalacao(parametros, util, executavel); }), 0);
+    EXPECT_EQ(Encerramento(TerminaInstalacao(parametros, util, executavel)), 0);
 
     EXPECT_EQ(Le(Sistema("skyfetch.exe")), Programa());
     const std::vector<Partida> iniciadas = registro.Le(1);
@@ -167,7 +157,7 @@ TEST_F(AutoatualizacaoTest, TerminaInstalacaoEndsWithOneWhenTheOldOneStaysInTheW
     parametros.display = display;
     const std::int64_t antes = clock.paused_ms();
 
-    EXPECT_EQ(Encerramento([&] { TerminaInstalacao(parametros, util, executavel); }), 1);
+    EXPECT_EQ(Encerramento(TerminaInstalacao(parametros, util, executavel)), 1);
     // A hundred times, a second apart.
     EXPECT_GE(clock.paused_ms() - antes, 99000);
     EXPECT_LT(clock.paused_ms() - antes, 101000);
@@ -229,7 +219,7 @@ class AtualizaSkyfetchTest : public AutoatualizacaoTest {
       ZipExtractor extrator(glo, util, clock, lancador);
       Componentes componentes(parametros, util, clock, cliente, extrator, status);
       fim = Encerramento(
-          [&] { AtualizaSkyfetch(parametros, util, cliente, componentes, extrator, status); });
+          AtualizaSkyfetch(parametros, util, cliente, componentes, extrator, status));
     }  // the services write their log lines once they have stopped
     pedidos = Le(folder / "service.log") + Le(folder / "downloads.log");
     return fim;

@@ -245,31 +245,20 @@ TEST_F(AutoupdateProgressTest, ClosesAtOnceWhenHiddenLocalOrOnATerminal) {
   }
 }
 
-struct Exit {
-  int code;
-};
-
 TEST_F(AutoupdateProgressTest, FatalStopShowsTheWindowOrWritesTheLog) {
   const int log = util.RegistraLog("autoupdate");
-  util.SetExitFunction([](int code) { throw Exit{code}; });
   const std::string message = "Nenhum sistema foi encontrado em /srv/sistema";
 
-  try {
-    ErroFatalAutoupdate(util, true, log, message);
-    FAIL() << "returned";
-  } catch (const Exit& exit) {
-    EXPECT_EQ(exit.code, 1);
-  }
+  runtime::Fim fim = ErroFatalAutoupdate(util, true, log, message);
+  EXPECT_TRUE(fim);
+  EXPECT_EQ(fim.codigo(), 1);
   ASSERT_EQ(ui.fatal_errors().size(), 1u);
   EXPECT_EQ(ui.fatal_errors()[0].message, message);
   EXPECT_FALSE(util.ExisteArquivo(util.CaminhoLog(log)));  // nothing logged
 
-  try {
-    ErroFatalAutoupdate(util, false, log, message);
-    FAIL() << "returned";
-  } catch (const Exit& exit) {
-    EXPECT_EQ(exit.code, 1);
-  }
+  fim = ErroFatalAutoupdate(util, false, log, message);
+  EXPECT_TRUE(fim);
+  EXPECT_EQ(fim.codigo(), 1);
   EXPECT_EQ(ui.fatal_errors().size(), 1u);  // no window for a hidden run
   EXPECT_NE(Le(util.CaminhoLog(log)).find("*** " + message), std::string::npos);
 }

@@ -224,18 +224,11 @@ TEST_F(SistemasInstaladosTest, LeVersaoInstaladaWaitsForTheStartedProgram) {
 }
 
 TEST_F(SistemasInstaladosTest, GravaVersaoXmlWritesSevenLinesAndEndsWithZero) {
-  struct Saida {
-    int codigo;
-  };
-  util.SetExitFunction([](int codigo) { throw Saida{codigo}; });
   Escreve(NaConfiguracao("versao.xml"), "um arquivo antigo, mais longo que o novo " +
                                             std::string(400, 'x'));
-  try {
-    GravaVersaoXml(glo, util);
-    ADD_FAILURE() << "the process did not end";
-  } catch (const Saida& s) {
-    EXPECT_EQ(s.codigo, 0);
-  }
+  const runtime::Fim fim = GravaVersaoXml(glo, util);
+  EXPECT_TRUE(fim);
+  EXPECT_EQ(fim.codigo(), 0);
   EXPECT_EQ(Le(NaConfiguracao("versao.xml")),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
             "<update>\r\n"

@@ -77,10 +77,10 @@ int main(int argc, char** argv) {
       platform::CurrentDirectory(),
       [&](const updater::ParametrosSkyfetch& parametros, updater::UpdateServiceClient& servico,
           updater::SessionStatus& status) {
-        updater::AtualizaSkyfetchReal(parametros, glo, util, clock, servico, status);
+        return updater::AtualizaSkyfetchReal(parametros, glo, util, clock, servico, status);
       },
       [&](const updater::ParametrosSkyfetch& parametros) {
-        updater::TerminaInstalacao(parametros, util, platform::ExecutablePath());
+        return updater::TerminaInstalacao(parametros, util, platform::ExecutablePath());
       },
       [&](const updater::ParametrosSkyfetch& parametros, updater::UpdateServiceClient& servico,
           updater::SessionStatus& status, const std::string& nome_exibicao, int log) {
@@ -90,5 +90,5 @@ int main(int argc, char** argv) {
       [&](const updater::ParametrosSkyfetch& parametros) {
         updater::ReiniciaMonitor(parametros, glo, util, servicos);
       }};
-  updater::ProgramaSkyfetch(ambiente, linha).Executa();
+  return updater::ProgramaSkyfetch(ambiente, linha).Executa();
 }

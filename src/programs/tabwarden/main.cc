@@ -60,7 +60,7 @@ tabwarden::EtapasExternas Etapas(const runtime::Globais& glo, runtime::Utilitari
   tabwarden::EtapasExternas etapas;
   etapas.guarda_versao = [&glo, &util, &clock, &ui, &linha, &lancador,
                           &outdated](installation::Instalacao& instalacao) {
-    installation::ControleVersao(glo, util, clock, ui, instalacao, lancador, outdated)
+    return installation::ControleVersao(glo, util, clock, ui, instalacao, lancador, outdated)
         .VerificaVersao(linha.Numero("versao") == 1);
   };
   etapas.marca_conversoes_base_nova = [&conversoes](installation::Instalacao&) {
@@ -71,7 +71,7 @@ tabwarden::EtapasExternas Etapas(const runtime::Globais& glo, runtime::Utilitari
   };
   etapas.registra_versao = [&glo, &util, &clock, &ui, &lancador,
                             &outdated](installation::Instalacao& instalacao) {
-    installation::ControleVersao(glo, util, clock, ui, instalacao, lancador, outdated)
+    return installation::ControleVersao(glo, util, clock, ui, instalacao, lancador, outdated)
         .RegistraVersao();
   };
   etapas.executa_conversoes = [&conversoes](installation::Instalacao&) {
@@ -154,5 +154,5 @@ int main(int argc, char** argv) {
                                janela_principal,
                                Etapas(glo, util, clock, *backend.ui, linha, lancador, conversoes,
                                       *backend.outdated));
-  programa.Executa();
+  return programa.Executa();
 }
