@@ -10,7 +10,7 @@ namespace fiscal {
 
 // Result of CampoChaveAcesso. An unknown field name is a programming
 // error of the caller: valor is then blank and erro holds the message with
-// with which the caller must end the program (exit code 1).
+// which the caller must end the program (exit code 1).
 struct CampoChave {
   std::string valor;  // at most 100 characters
   std::string erro;   // empty when the field name is known
