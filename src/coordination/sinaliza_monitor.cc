@@ -43,7 +43,7 @@ bool SinalizaMonitor(const runtime::Globais& glo, runtime::Utilitario& util, std
   // Half a signal is worse than none: only a complete file is copied.
   if (escrito) escrito = util.CopiaArquivo(temporario, CaminhoSinal(glo, arquivo));
   // A leftover is no signal: the monitor looks only at the signal's own name.
-  (void)platform::RemoveFile(temporario, util.env().files);
+  platform::DiscardFile(temporario, util.env().files);
   return escrito;
 }
 

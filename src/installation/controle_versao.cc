@@ -293,7 +293,7 @@ void ControleVersao::RelataFalha(const std::string& arquivo, const platform::Sta
   // why the record did not move.
   if (status.ok()) return;
   if (log_ == 0) log_ = util_.RegistraLog(t::kLog);
-  util_.GravaLog(t::kNaoGravou + arquivo + t::kErro + status.ToString(), log_);
+  util_.AnotaLog(t::kNaoGravou + arquivo + t::kErro + status.ToString(), log_);
 }
 
 runtime::Fim ControleVersao::Desatualizado(const NumeroVersao& executando,

@@ -182,7 +182,7 @@ bool Conversoes::FalhaTamanho(int numero, std::string_view campo, std::int64_t r
 
 bool Conversoes::Informa(const std::string& mensagem) {
   if (log_ == 0) log_ = util_.RegistraLog(t::kLog);
-  util_.GravaLog(mensagem, log_);
+  util_.AnotaLog(mensagem, log_);
   util_.DefineErro(mensagem);
   mensagens_.push_back(mensagem);
   return false;

@@ -294,7 +294,7 @@ void Instalacao::GravaAviso() {
   const std::string pasta = platform::JoinPath(glo_.PastaConfiguracao, kPastaAviso);
   if (!util_.ExisteArquivo(pasta)) util_.CriaCaminho(pasta);
   // What a start killed while writing the notice left beside it.
-  (void)platform::RemoveStaleWorkFiles(pasta);
+  platform::RemoveStaleWorkFiles(pasta);
   const std::string arquivo = platform::JoinPath(pasta, kArquivoAviso);
   if (util_.ExisteArquivo(arquivo)) return;
   std::vector<platform::IniKeyValue> linhas;
@@ -332,8 +332,8 @@ void Instalacao::RemoveWorkFilesOfKilledStarts() {
   // Other computers write in the data folder too: a file whose process is
   // not seen here counts as left behind only once it has not changed for a
   // minute.
-  (void)platform::RemoveStaleWorkFiles(platform::JoinPath(glo_.PastaConfiguracao, kDados));
-  (void)platform::RemoveStaleWorkFiles(glo_.PastaLocal);
+  platform::RemoveStaleWorkFiles(platform::JoinPath(glo_.PastaConfiguracao, kDados));
+  platform::RemoveStaleWorkFiles(glo_.PastaLocal);
 }
 
 // --- Daily check of the folder tree -----------------------------------------

@@ -68,7 +68,7 @@ bool LocalizadorBD::LePrimeiro(tables::Record* registro) {
 runtime::Fim LocalizadorBD::Abre() {
   const auto& decl = dictionary::DeclaracaoConfigBD();
   // What a start killed while creating the locator left beside it.
-  (void)platform::RemoveStaleWorkFiles(
+  platform::RemoveStaleWorkFiles(
       platform::ParentFolder(instalacao_.CaminhoLocalizador()));
   tabela_.Point(decl, instalacao_.CaminhoLocalizador());
 

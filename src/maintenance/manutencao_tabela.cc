@@ -72,7 +72,7 @@ bool SameKeyValue(const tables::TableDecl& decl, const tables::KeyDecl& chave,
 
 std::vector<std::string> ConcluiTrabalhosInterrompidos(const std::string& pasta,
                                                      platform::FileSystem& fs) {
-  (void)platform::RemoveStaleWorkFiles(pasta);
+  platform::RemoveStaleWorkFiles(pasta);
   std::vector<std::string> linhas;
   for (const tables::RepairRecoveryResult& r : tables::FinishInterruptedRepairs(
            pasta, tables::CurrentOwnerPassword(), dictionary::ProcuraRotulo, fs)) {
@@ -490,7 +490,7 @@ void ManutencaoTabela::Repara(const std::string& caminho, ResultadoTabela* resul
     const platform::Status status = platform::RemoveFile(corrigido, fs_);
     if (!status.ok()) {
       Falha(resultado, t::kErroRemoverAntigo + corrigido + ": " + WithStatus(status));
-      (void)platform::RemoveFile(exemplo, fs_);
+      platform::DiscardFile(exemplo, fs_);
       return;
     }
   }
@@ -506,10 +506,10 @@ void ManutencaoTabela::Repara(const std::string& caminho, ResultadoTabela* resul
   if (!iniciou || codigo != 0) {
     Falha(resultado, std::string(t::kErroCorrigir) + std::to_string(iniciou ? codigo : -1) +
                          t::kErrorCode + (iniciou ? "0-" : erro));
-    (void)platform::RemoveFile(exemplo, fs_);
+    platform::DiscardFile(exemplo, fs_);
     return;
   }
-  (void)platform::RemoveFile(exemplo, fs_);
+  platform::DiscardFile(exemplo, fs_);
 
   {
     // What the tool wrote must be a whole table of this layout before it

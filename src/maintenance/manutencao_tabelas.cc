@@ -198,7 +198,7 @@ void ManutencaoTabelas::Executa() {
     if (c == '/' || c == '\\') c = '-';
   }
   log_ = util_.RegistraLog(nome_log);
-  (void)util_.GravaLog(kInicioLog + TipoEscolhido(), log_);
+  util_.AnotaLog(kInicioLog + TipoEscolhido(), log_);
   if (!IniciaExecucao()) {
     util_.FechaLog(log_);
     if (automatico_ != 0) fechada_ = true;
@@ -222,7 +222,7 @@ bool ManutencaoTabelas::IniciaExecucao() {
     }
     const std::string motivo =
         smf_->Erro() + (quem.empty() ? std::string() : kEmUsoPor + quem + kEmUsoPorFim);
-    (void)util_.GravaLog(motivo, log_);
+    util_.AnotaLog(motivo, log_);
     Aviso(smf_->Erro(), kCaptionErro, false);
     NaoIniciada(motivo);
     return false;
@@ -307,7 +307,7 @@ bool ManutencaoTabelas::PreencheLista() {
 
 void ManutencaoTabelas::RetomaReparos(const std::string& pasta) {
   for (const std::string& linha : ConcluiTrabalhosInterrompidos(pasta, util_.env().files)) {
-    (void)util_.GravaLog(linha, log_);
+    util_.AnotaLog(linha, log_);
   }
 }
 
@@ -348,7 +348,7 @@ void ManutencaoTabelas::Tick() {
 void ManutencaoTabelas::TrataTabela(ItemTabela& item) {
   screen_.progress = contador_;
   screen_.processing = kProcessando + item.tabela + kReticencias;
-  (void)util_.GravaLog(kInicioTabelaLog + item.tabela, log_);
+  util_.AnotaLog(kInicioTabelaLog + item.tabela, log_);
   Mostra();
   ui_.Yield();  // shows the table's name before its work occupies the window
 
@@ -379,16 +379,16 @@ void ManutencaoTabelas::TrataTabela(ItemTabela& item) {
   resultado.note = nota;
   const std::string tempo =
       " (" + DurationText(ms) + ")" + (nota.empty() ? std::string() : std::string(" - ") + nota);
-  if (!nota.empty()) (void)util_.GravaLog(kRecuoLog + nota, log_);
+  if (!nota.empty()) util_.AnotaLog(kRecuoLog + nota, log_);
   if (resultado.ok) {
     ++sucessos_;
     PoeNaFrente(&screen_.successes, item.tabela + tempo);
   } else {
     ++falhas_;
-    (void)util_.GravaLog(kRecuoLog + resultado.error, log_);
+    util_.AnotaLog(kRecuoLog + resultado.error, log_);
     PoeNaFrente(&screen_.errors, item.tabela + ": " + resultado.error + tempo);
   }
-  (void)util_.GravaLog(kRecuoLog + std::string(kDuracaoLog) + std::to_string(ms) + " ms", log_);
+  util_.AnotaLog(kRecuoLog + std::string(kDuracaoLog) + std::to_string(ms) + " ms", log_);
   view_.TableDone(resultado);
   Mostra();
 }

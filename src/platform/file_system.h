@@ -134,6 +134,11 @@ Status MakeDirectory(std::string_view path);
 Status RemoveDirectory(std::string_view path);
 // Removes a file (not a folder: kAccessDenied); a read-only file is refused.
 Status RemoveFile(std::string_view path, FileSystem& fs);
+// Removes a file that the caller no longer wants: the temporary, partial or
+// probe file of a step, once the step failed or its result is in place.
+// Whether it went changes nothing for the caller: the step's own result is
+// what counts, and what stays is a leftover that nothing takes for a result.
+void DiscardFile(std::string_view path, FileSystem& fs);
 // Makes a file writable by its owner (the "clear read-only attribute" of the
 // Windows machines).
 Status ClearReadOnly(std::string_view path);
@@ -229,11 +234,12 @@ int WorkFileProcess(std::string_view name);
 // Removes from folder the work files whose process is not running and that
 // have not changed for a minute: a process of another computer sharing the
 // folder is not seen here, and none of them takes that long to write a file.
-// Returns how many were removed.
-int RemoveStaleWorkFiles(std::string_view folder);
+// A sweep: a file it cannot remove now (held, no rights) is a leftover that
+// nothing takes for a result, and a later sweep tries it again.
+void RemoveStaleWorkFiles(std::string_view folder);
 // The same without waiting for the minute, for a folder whose writers the
 // caller has excluded (the system folder while the installation is held).
-int RemoveDeadWorkFiles(std::string_view folder);
+void RemoveDeadWorkFiles(std::string_view folder);
 
 // Drive type codes, as the family's drive-type texts are numbered.
 enum class DriveType : int {

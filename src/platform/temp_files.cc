@@ -102,11 +102,11 @@ int WorkFileProcess(std::string_view name) {
 
 namespace {
 
-int RemoveWorkFilesOfDeadProcesses(std::string_view folder, std::int64_t min_age_seconds) {
-  if (folder.empty() || HasNul(folder)) return 0;
+void RemoveWorkFilesOfDeadProcesses(std::string_view folder, std::int64_t min_age_seconds) {
+  if (folder.empty() || HasNul(folder)) return;
   const std::string r = ResolvePath(folder);
   DIR* dir = ::opendir(r.c_str());
-  if (!dir) return 0;
+  if (!dir) return;
   std::vector<std::string> stale;
   const std::int64_t now = static_cast<std::int64_t>(::time(nullptr));
   while (const dirent* e = ::readdir(dir)) {
@@ -121,17 +121,15 @@ int RemoveWorkFilesOfDeadProcesses(std::string_view folder, std::int64_t min_age
     stale.push_back(path);
   }
   ::closedir(dir);
-  int removed = 0;
-  for (const std::string& path : stale) removed += ::unlink(path.c_str()) == 0 ? 1 : 0;
-  return removed;
+  for (const std::string& path : stale) (void)::unlink(path.c_str());  // a sweep: see the header
 }
 
 }  // namespace
 
-int RemoveStaleWorkFiles(std::string_view folder) {
-  return RemoveWorkFilesOfDeadProcesses(folder, kStaleWorkFileSeconds);
+void RemoveStaleWorkFiles(std::string_view folder) {
+  RemoveWorkFilesOfDeadProcesses(folder, kStaleWorkFileSeconds);
 }
 
-int RemoveDeadWorkFiles(std::string_view folder) { return RemoveWorkFilesOfDeadProcesses(folder, 0); }
+void RemoveDeadWorkFiles(std::string_view folder) { RemoveWorkFilesOfDeadProcesses(folder, 0); }
 
 }  // namespace platform

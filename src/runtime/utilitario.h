@@ -91,6 +91,11 @@ class Utilitario {
   bool CopiaArquivos(std::string_view mask, std::string_view destination_folder);
   int UltimaContagem() const { return ultima_contagem_; }
   bool ExcluiArquivo(std::string_view path);
+  // ExcluiArquivo for a file the caller no longer wants (a partial
+  // download, an archive once extracted, a list that was refused): whether
+  // it went changes nothing for the caller, and what stays is a leftover
+  // that is checked again before anything uses it.
+  void DescartaArquivo(std::string_view path) { (void)ExcluiArquivo(path); }
   bool EhPasta(std::string_view path);
   // One folder level; parent is the level processed just before (may be empty).
   bool CriaNivelPasta(std::string_view level, std::string_view parent);
@@ -98,7 +103,11 @@ class Utilitario {
   // --- Logs, crash markers, locks ---------------------------------------
   int RegistraLog(std::string_view name, std::string_view complement = {});
   // Whether the record reached the file (the last error is left alone).
-  bool GravaLog(std::string_view text, int log_number);
+  [[nodiscard]] bool GravaLog(std::string_view text, int log_number);
+  // GravaLog for a line about work that goes on either way. A log line is
+  // the report of last resort: one that cannot be written has nowhere else
+  // to go, and the work it tells of is not undone for it.
+  void AnotaLog(std::string_view text, int log_number) { (void)GravaLog(text, log_number); }
   // Nothing to close: GravaLog opens the file for each record and closes it
   // again, so that other programs and computers append to the same log in
   // between. Kept for the callers that end their use of a log with it (the

@@ -119,9 +119,9 @@ bool Utilitario::ExecutaComando(std::string_view command) {
   const std::string arquivo_saida = platform::JoinPath(pasta, base + ".log");
   const std::string arquivo_resultado = platform::JoinPath(pasta, base + ".ret");
   auto apaga_arquivos = [&] {
-    (void)platform::RemoveFile(arquivo_comando, fs_);
-    (void)platform::RemoveFile(arquivo_saida, fs_);
-    (void)platform::RemoveFile(arquivo_resultado, fs_);
+    platform::DiscardFile(arquivo_comando, fs_);
+    platform::DiscardFile(arquivo_saida, fs_);
+    platform::DiscardFile(arquivo_resultado, fs_);
   };
   apaga_arquivos();
 
@@ -243,7 +243,7 @@ platform::Status Utilitario::CopiaSegura(const std::string& source,
     status = platform::CopyFile(source, temporario, false, fs_);
     if (status.code() == platform::kFileExists) continue;  // someone else's file: another name
     if (!status.ok()) {
-      (void)platform::RemoveFile(temporario, fs_);  // a half-written copy
+      platform::DiscardFile(temporario, fs_);  // a half-written copy
       return status;
     }
     status = platform::RenameFile(temporario, destination, fs_);
@@ -255,7 +255,7 @@ platform::Status Utilitario::CopiaSegura(const std::string& source,
       status = platform::RenameFile(temporario, destination, fs_);
       if (!status.ok()) (void)platform::SetReadOnly(destination);
     }
-    if (!status.ok()) (void)platform::RemoveFile(temporario, fs_);
+    if (!status.ok()) platform::DiscardFile(temporario, fs_);
     return status;
   }
   return status;
@@ -283,8 +283,12 @@ bool Utilitario::CopiaArquivos(std::string_view mask, std::string_view destinati
   const bool destino_eh_pasta = platform::IsDirectory(destino);
 
   std::vector<platform::DirEntry> arquivos;
-  (void)platform::ListDirectory(pasta_origem, platform::FileName(mascara), platform::ListWhat::kFilesOnly,
-                                &arquivos);
+  const platform::Status listada = platform::ListDirectory(
+      pasta_origem, platform::FileName(mascara), platform::ListWhat::kFilesOnly, &arquivos);
+  if (!listada.ok()) {
+    DefineErro(pasta_origem + ": " + listada.text() + " (" + std::to_string(listada.code()) + ")");
+    return false;
+  }
   bool resultado = false;
   for (const platform::DirEntry& arquivo : arquivos) {
     resultado = CopiaUmArquivo(platform::JoinPath(pasta_origem, arquivo.name),
@@ -341,7 +345,7 @@ bool Utilitario::CriaNivelPasta(std::string_view level, std::string_view parent)
     platform::FileInfo info;
     if (platform::IsRegularFile(pai) && platform::GetFileInfo(pai, &info).ok() &&
         info.size == 0) {
-      (void)platform::RemoveFile(pai, fs_);
+      platform::DiscardFile(pai, fs_);
     }
     (void)platform::MakeDirectory(pai);
     criada = platform::MakeDirectory(nivel);

@@ -74,7 +74,7 @@ bool Utilitario::EscreveLog(const std::string& path, const std::string& records)
     const platform::Status status = platform::AppendFile(path, records);
     if (status.ok()) return true;
     // A log file that cannot be opened is given up and started again.
-    (void)platform::RemoveFile(path, fs_);
+    platform::DiscardFile(path, fs_);
     // A refusal that waiting cannot change (no permission, a read-only
     // disk, no folder) gets one more attempt after the removal, at once.
     if (platform::IsLastingError(status) ||

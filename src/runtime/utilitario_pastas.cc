@@ -173,7 +173,7 @@ platform::Status Sonda(const std::string& sonda, platform::FileSystem& fs) {
       textos::kValorTestePasta) {
     return platform::Status(platform::kGeneralFailure, textos::kSondaNaoConfere);
   }
-  (void)platform::RemoveFile(sonda, fs);
+  platform::DiscardFile(sonda, fs);
   return platform::Status::Ok();
 }
 

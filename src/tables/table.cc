@@ -445,8 +445,8 @@ bool Table::CreateFile(bool with_keys, bool replace, const std::vector<Record>& 
   // name never holds half a file.
   const std::string building = file + ".new" + std::to_string(platform::CurrentProcessId());
   const auto discard_building = [&] {
-    (void)fs.Unlink(building);
-    (void)fs.Unlink(building + "-journal");
+    platform::DiscardFile(building, fs);
+    platform::DiscardFile(building + "-journal", fs);
   };
   if (!BuildEmptyFile(building, with_keys)) return false;
   if (!records.empty()) {
@@ -531,8 +531,8 @@ bool Table::BuildEmptyFile(const std::string& building, bool with_keys) {
   if (rc != SQLITE_OK) message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   if (db != nullptr) sqlite3_close(db);
   if (rc == SQLITE_OK) return true;
-  (void)fs_->Unlink(building);
-  (void)fs_->Unlink(building + "-journal");
+  platform::DiscardFile(building, *fs_);
+  platform::DiscardFile(building + "-journal", *fs_);
   const int number = (rc & 0xFF) == SQLITE_CANTOPEN || (rc & 0xFF) == SQLITE_READONLY ||
                              (rc & 0xFF) == SQLITE_PERM
                          ? kAccessDenied

@@ -31,8 +31,7 @@ std::string WorkFileName(const std::string& output, std::string_view suffix) {
 void RemoveWorkFile(const std::string& path, platform::FileSystem& fs) {
   for (const std::string& file : {path, path + "-journal"}) {
     if (!platform::IsRegularFile(file)) continue;
-    (void)platform::ClearReadOnly(file);
-    (void)platform::RemoveFile(file, fs);
+    platform::DiscardFile(file, fs);
   }
 }
 
@@ -69,8 +68,7 @@ void RemoveLeftoverWorkFiles(const std::string& output, std::string_view suffix,
     }
     if (in_use) continue;
     for (const std::string& file : files) {
-      (void)platform::ClearReadOnly(file);
-      (void)platform::RemoveFile(file, fs);
+      platform::DiscardFile(file, fs);
     }
   }
 }

@@ -107,7 +107,7 @@ runtime::Fim Inicializacao::Executa() {
 void Inicializacao::AnotaFalha(bool feito, std::string_view motivo) {
   if (feito) return;
   const int log = util_.RegistraLog(textos::kLogSistema);
-  (void)util_.GravaLog(motivo, log);  // the log is this report's last resort
+  util_.AnotaLog(motivo, log);  // the log is this report's last resort
 }
 
 runtime::Fim Inicializacao::VerificaProgramData() {

@@ -135,7 +135,7 @@ int ExtractEntry(platform::FileSystem& fs, zip_t* archive, zip_uint64_t index, c
   if (code == 0 && !platform::RenameFile(work, platform::JoinPath(folder, st.name), fs).ok()) {
     code = -ZIP_ER_RENAME;
   }
-  if (code != 0) (void)platform::RemoveFile(work, fs);
+  if (code != 0) platform::DiscardFile(work, fs);
   return code;
 }
 

@@ -55,7 +55,7 @@ runtime::Fim AtualizaSkyfetch(const ParametrosSkyfetch& parametros, runtime::Uti
   if (componentes.BaixaArquivoVersao(textos::kSkyfetchZip, oferta->versao, oferta->release,
                                      oferta->compilacao, &baixado) &&
       extrator.Descompacta(platform::JoinPath(pasta, textos::kSkyfetchZip), kTetoArquivo) >= 1) {
-    (void)util.ExcluiArquivo(platform::JoinPath(pasta, textos::kSkyfetchZip));
+    util.DescartaArquivo(platform::JoinPath(pasta, textos::kSkyfetchZip));
   } else {
     if (!componentes.BaixaArquivoVersao(textos::kSkyfetchExe, oferta->versao, oferta->release,
                                         oferta->compilacao, &baixado)) {

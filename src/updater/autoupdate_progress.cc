@@ -43,7 +43,7 @@ runtime::Fim ErroFatalAutoupdate(runtime::Utilitario& util, bool display, int lo
                                  std::string_view message) {
   if (display) return util.ErroFatal(message, 1);
   // Nobody sees a hidden run: the log is where the reason can be found.
-  (void)util.GravaLog(std::string(kFatalLogPrefix) + std::string(message), log_number);
+  util.AnotaLog(std::string(kFatalLogPrefix) + std::string(message), log_number);
   return util.Encerra(1, "");
 }
 

@@ -189,7 +189,7 @@ void Componentes::ObtemListaComponentes(Qsys& qsys) {
     if (assinadas && !BaixaUrl(qsys.xml_info_remoto + kExtensaoAssinatura,
                                qsys.xml_info_local + kExtensaoAssinatura,
                                platform::minisign::kMaxSignatureFileBytes)) {
-      (void)util_.GravaLog(t::kLogListaRecusada + qsys.xml_info_remoto + ": " +
+      util_.AnotaLog(t::kLogListaRecusada + qsys.xml_info_remoto + ": " +
                                t::kSemAssinatura + qsys.xml_info_remoto + kExtensaoAssinatura +
                                ")",
                            client_.log());
@@ -245,10 +245,10 @@ bool Componentes::ListaConfiavel(const Qsys& qsys, bool registra_aceita) {
     qfile_.clear();
   }
   if (motivo.empty()) {
-    if (registra_aceita) (void)util_.GravaLog(t::kLogListaVerificada + lista, client_.log());
+    if (registra_aceita) util_.AnotaLog(t::kLogListaVerificada + lista, client_.log());
     return true;
   }
-  (void)util_.GravaLog(t::kLogListaRecusada + lista + ": " + motivo, client_.log());
+  util_.AnotaLog(t::kLogListaRecusada + lista + ": " + motivo, client_.log());
   return false;
 }
 
@@ -257,13 +257,13 @@ bool Componentes::ArquivoProprioConfiavel(const std::string& arquivo,
   if (!parametros_.exige_assinatura) return true;
   const std::string motivo = MotivoRecusa(arquivo, comentario);
   if (motivo.empty()) return true;
-  (void)util_.GravaLog(t::kLogArquivoRecusado + arquivo + ": " + motivo, client_.log());
+  util_.AnotaLog(t::kLogArquivoRecusado + arquivo + ": " + motivo, client_.log());
   return false;
 }
 
 void Componentes::DescartaLista(const Qsys& qsys) {
-  (void)util_.ExcluiArquivo(qsys.xml_info_local);
-  (void)util_.ExcluiArquivo(qsys.xml_info_local + kExtensaoAssinatura);
+  util_.DescartaArquivo(qsys.xml_info_local);
+  util_.DescartaArquivo(qsys.xml_info_local + kExtensaoAssinatura);
 }
 
 void Componentes::LeListaComponentes(const Qsys& qsys) {
@@ -297,7 +297,7 @@ void Componentes::LeListaComponentes(const Qsys& qsys) {
     if (destino == DestinoLista::kSemApp) continue;  // a fixed folder: not the system's
     if (destino == DestinoLista::kInvalido) {
       // A list that would place a file elsewhere is not partly trusted.
-      (void)util_.GravaLog(t::kLogDestinoRecusado + name + " <destdir>" + f.destdir +
+      util_.AnotaLog(t::kLogDestinoRecusado + name + " <destdir>" + f.destdir +
                                "</destdir> " + std::string(text::Clip(qsys.xml_info_local)),
                            client_.log());
       qfile_.clear();
@@ -321,7 +321,7 @@ Componentes::Extraction Componentes::Extract(const Qfile& f) {
     if (extractor_.Descompacta(f.full_name_zip, LimiteComponente(f.size)) != 1) {
       return Extraction::kFailed;
     }
-    (void)util_.ExcluiArquivo(f.full_name_zip);
+    util_.DescartaArquivo(f.full_name_zip);
     return Extraction::kStaged;
   }
   // With a digest the file is checked before it takes the component's
@@ -343,7 +343,7 @@ Componentes::Extraction Componentes::Extract(const Qfile& f) {
     }
   }
   RemovePastaTudo(util_, check);
-  if (result == Extraction::kStaged) (void)util_.ExcluiArquivo(f.full_name_zip);
+  if (result == Extraction::kStaged) util_.DescartaArquivo(f.full_name_zip);
   return result;
 }
 
@@ -353,7 +353,7 @@ bool Componentes::FromArchive(const Qfile& f, const Qsys& qsys) {
   // would only read the archive once more; an archive that does not extract
   // is fetched again, as one that fails the test would be.
   if (util_.ExisteArquivo(f.full_name_zip) && Extract(f) == Extraction::kStaged) return true;
-  (void)util_.ExcluiArquivo(f.full_name_zip);
+  util_.DescartaArquivo(f.full_name_zip);
   // The component's folder as the list writes it; the archive's lower-case
   // path then finds it.
   (void)util_.CriaCaminho(platform::ParentFolder(f.full_name));
@@ -376,10 +376,10 @@ bool Componentes::FromArchive(const Qfile& f, const Qsys& qsys) {
       if (done == Extraction::kStaged) return true;
       if (done == Extraction::kFailed) return false;
       // This server's file is not the listed one: the next server's may be.
-      (void)util_.ExcluiArquivo(f.full_name_zip);
+      util_.DescartaArquivo(f.full_name_zip);
       continue;
     }
-    (void)util_.ExcluiArquivo(temp);
+    util_.DescartaArquivo(temp);
   }
   return false;
 }
@@ -431,8 +431,8 @@ bool Componentes::BaixaArquivoVersao(std::string_view name, int versao, int rele
            (!assinado || util_.CopiaArquivo(de + sig, para + sig));
   };
   const auto descarta = [&](const std::string& arquivo) {
-    (void)util_.ExcluiArquivo(arquivo);
-    (void)util_.ExcluiArquivo(arquivo + sig);
+    util_.DescartaArquivo(arquivo);
+    util_.DescartaArquivo(arquivo + sig);
   };
   for (const Qmirror& mirror : client_.QMIRROR()) {
     std::string address(text::Clip(mirror.link));

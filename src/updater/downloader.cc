@@ -70,15 +70,15 @@ bool Downloader::BaixaUrl(std::string_view address, std::string_view file,
   auto fail = [&](bool keep_partial) {
     // An empty partial file (no connection, nothing received) holds nothing
     // to go on from: it would only be left lying in the folder.
-    if (!keep_partial || SizeOf(partial) <= 0) (void)util_.ExcluiArquivo(partial);
-    (void)util_.ExcluiArquivo(target);
+    if (!keep_partial || SizeOf(partial) <= 0) util_.DescartaArquivo(partial);
+    util_.DescartaArquivo(target);
     return false;
   };
 
   platform::FileInfo info;
   if (platform::GetFileInfo(partial, &info).ok() &&
       static_cast<std::int64_t>(std::time(nullptr)) - info.modified_utc > kStalePartialSeconds) {
-    (void)util_.ExcluiArquivo(partial);
+    util_.DescartaArquivo(partial);
   }
 
   const std::int64_t started_ms = clock_.MonotonicMs();
@@ -129,7 +129,7 @@ bool Downloader::BaixaUrl(std::string_view address, std::string_view file,
       return fail(!transfer.range_mismatch() && !transfer.too_large());
     }
     if (transfer.status_code() == 416 && resume > 0 && round == 1) {
-      (void)util_.ExcluiArquivo(partial);
+      util_.DescartaArquivo(partial);
       continue;
     }
     break;

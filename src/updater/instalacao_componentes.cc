@@ -76,8 +76,17 @@ bool InstalacaoComponentes::TestaAcessoExclusivo() {
   };
   std::vector<Arquivo> arquivos;
   std::vector<platform::DirEntry> entradas;
-  (void)platform::ListDirectory(parametros_.pasta_original, "*", platform::ListWhat::kFilesOnly,
-                                &entradas);
+  const platform::Status listada = platform::ListDirectory(
+      parametros_.pasta_original, "*", platform::ListWhat::kFilesOnly, &entradas);
+  if (!listada.ok()) {
+    // A folder that cannot be read has no file known to be free: passing the
+    // test would let the installation write blind.
+    status_.AdicionaStatus(std::string(7, ' ') + textos::kErro + parametros_.pasta_original +
+                               " - " + std::string(text::Clip(listada.text())) + " (" +
+                               std::to_string(listada.code()) + ")",
+                           true);
+    return false;
+  }
   for (const platform::DirEntry& e : entradas) {
     if (!TestaArquivoExclusivo(e.name, nome_exibicao_)) continue;
     platform::FileInfo info;
@@ -126,8 +135,8 @@ bool InstalacaoComponentes::RetomaPasseInterrompido(std::string* mensagem) {
   const std::string base = platform::JoinPath(parametros_.PastaAtualizacao(), textos::kSubstituidos);
   // Half-made copies of a killed run: work files of a process that is gone.
   // The installation is held, so no other run writes here now.
-  (void)platform::RemoveDeadWorkFiles(parametros_.PastaAtualizacao());
-  (void)platform::RemoveDeadWorkFiles(parametros_.pasta_original);
+  platform::RemoveDeadWorkFiles(parametros_.PastaAtualizacao());
+  platform::RemoveDeadWorkFiles(parametros_.pasta_original);
   if (!util_.ExisteArquivo(caminho)) {
     // No pass under way: kept files left by one that ended are of no use.
     std::vector<platform::DirEntry> restos;
@@ -148,26 +157,26 @@ bool InstalacaoComponentes::RetomaPasseInterrompido(std::string* mensagem) {
   if (!registro) {
     // Nothing can be told about the files: they stay as they are.
     *mensagem = textos::kPasseIlegivel + caminho;
-    (void)util_.GravaLog(std::string("*** ") + *mensagem, log_);
+    util_.AnotaLog(std::string("*** ") + *mensagem, log_);
     return false;
   }
   std::set<std::string> pastas;
   for (const CopiaPasse& c : registro->copias) pastas.insert(platform::ParentFolder(c.destino));
   pastas.insert(registro->pasta_guardados);
-  for (const std::string& pasta : pastas) (void)platform::RemoveDeadWorkFiles(pasta);
+  for (const std::string& pasta : pastas) platform::RemoveDeadWorkFiles(pasta);
   if (FontesConferem(*registro) && Conclui(*registro)) {
     LimpaPasse(*registro);
-    (void)util_.GravaLog(textos::kLogPasseConcluido, log_);
+    util_.AnotaLog(textos::kLogPasseConcluido, log_);
     status_.AdicionaStatus(kOk, false);
     return true;
   }
   if (Desfaz(*registro)) {
-    (void)util_.GravaLog(textos::kLogPasseDesfeito, log_);
+    util_.AnotaLog(textos::kLogPasseDesfeito, log_);
     status_.AdicionaStatus(kOk, false);
     return true;
   }
   *mensagem = textos::kPasseNaoDesfeito + registro->pasta_guardados;
-  (void)util_.GravaLog(std::string("*** ") + *mensagem, log_);
+  util_.AnotaLog(std::string("*** ") + *mensagem, log_);
   return false;
 }
 
@@ -185,7 +194,7 @@ ResultadoInstalacao InstalacaoComponentes::InstalaSistemas(std::vector<Qsys>& qs
   pasta_guardados_.clear();
   if (!PlanejaPasse(qsys, mensagem) || !HaEspaco(mensagem)) {
     status_.MostraStatus(*mensagem);
-    (void)util_.GravaLog(std::string("*** ") + *mensagem, log_);
+    util_.AnotaLog(std::string("*** ") + *mensagem, log_);
     parada_ = nullptr;
     return ResultadoInstalacao::kFalhou;
   }
@@ -195,7 +204,7 @@ ResultadoInstalacao InstalacaoComponentes::InstalaSistemas(std::vector<Qsys>& qs
   if (!gravado.ok()) {
     *mensagem = textos::kFalhaRegistroPasse + CaminhoRegistro() + " (" + gravado.ToString() + ")";
     status_.MostraStatus(*mensagem);
-    (void)util_.GravaLog(std::string("*** ") + *mensagem, log_);
+    util_.AnotaLog(std::string("*** ") + *mensagem, log_);
     parada_ = nullptr;
     return ResultadoInstalacao::kFalhou;
   }
@@ -290,7 +299,7 @@ InstalacaoComponentes::Tratamento InstalacaoComponentes::TrataComponente(
     *mensagem = nome + textos::kNaoExiste;
     status_.MostraStatus(*mensagem);
     // The next run fetches the folder again.
-    (void)util_.ExcluiArquivo(
+    util_.DescartaArquivo(
         platform::JoinPath(sistema.pasta_versao_local, textos::kDownloadFlg));
     return Tratamento::kErro;
   }
@@ -302,7 +311,7 @@ InstalacaoComponentes::Tratamento InstalacaoComponentes::TrataComponente(
       *mensagem = textos::kEspacoInsuficiente + platform::ParentFolder(copia->destino) +
                   textos::kAoCopiar + nome;
       status_.MostraStatus(*mensagem);
-      (void)util_.GravaLog(std::string("*** ") + *mensagem + ": " + util_.UltimoErro(), log_);
+      util_.AnotaLog(std::string("*** ") + *mensagem + ": " + util_.UltimoErro(), log_);
       return Tratamento::kDiscoCheio;
     }
     *mensagem = util_.UltimoErro();
@@ -444,12 +453,12 @@ bool InstalacaoComponentes::Desfaz(const RegistroPasse& registro) {
       for (const std::string& pasta : it->pastas_criadas) (void)platform::RemoveDirectory(pasta);
     } else {
       ++falhas;
-      (void)util_.GravaLog(textos::kLogNaoRestaurado + it->destino + ": " + util_.UltimoErro(),
+      util_.AnotaLog(textos::kLogNaoRestaurado + it->destino + ": " + util_.UltimoErro(),
                            log_);
     }
   }
   if (restaurados + falhas > 0) {
-    (void)util_.GravaLog(textos::kLogRestaurados + std::to_string(restaurados) +
+    util_.AnotaLog(textos::kLogRestaurados + std::to_string(restaurados) +
                              (falhas > 0 ? textos::kLogFalhasRestauracao + std::to_string(falhas)
                                          : std::string()),
                          log_);

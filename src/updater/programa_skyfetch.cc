@@ -92,7 +92,7 @@ void ProgramaSkyfetch::ResolvePastas() {
     if (pasta.size() <= kTamanhoMaximoPasta) continue;
     const std::string motivo = std::string(textos::kPastaLongaDemais) + nome + std::to_string(pasta.size()) +
                                textos::kCaracteresAte + std::to_string(kTamanhoMaximoPasta) + ")";
-    (void)a_.util.GravaLog(motivo, log_);
+    a_.util.AnotaLog(motivo, log_);
     a_.ui.ShowStatus(motivo);
   }
   if (!CriaPastasSkyfetch(p_, a_.util)) {
@@ -100,14 +100,14 @@ void ProgramaSkyfetch::ResolvePastas() {
     // name too long, no rights) is said at once: what fails later may end
     // where nobody sees it (the log lies in those folders).
     const std::string motivo = textos::kPastasNaoCriadas + a_.util.UltimoErro();
-    (void)a_.util.GravaLog(motivo, log_);
+    a_.util.AnotaLog(motivo, log_);
     a_.ui.ShowStatus(motivo);
   }
 }
 
 runtime::Fim ProgramaSkyfetch::EncerraSemSessao(UpdateServiceClient& servico) {
   if (p_.versao) return GravaVersaoXml(a_.glo, a_.util);
-  (void)a_.util.GravaLog(LinhaInicioLog(p_, a_.glo), log_);
+  a_.util.AnotaLog(LinhaInicioLog(p_, a_.glo), log_);
   (void)a_.util.CriaCaminho(p_.PastaAtualizacao());
 
   if (Minusculas(a_.executavel).find(textos::kPastaUpdateNoCaminho) == std::string::npos &&
@@ -116,7 +116,7 @@ runtime::Fim ProgramaSkyfetch::EncerraSemSessao(UpdateServiceClient& servico) {
     if (runtime::Fim fim = a_.atualiza_skyfetch(p_, servico, sem_status)) return fim;
   }
   if (Minusculas(a_.util.TipoUnidade(p_.pasta_original)) != textos::kUnidadeFixa) {
-    (void)a_.util.GravaLog(std::string(textos::kLogUnidadeNaoFixa) + p_.pasta_original +
+    a_.util.AnotaLog(std::string(textos::kLogUnidadeNaoFixa) + p_.pasta_original +
                                textos::kLogUnidadeNaoFixaFim,
                            log_);
     return Encerra(1);
@@ -125,7 +125,7 @@ runtime::Fim ProgramaSkyfetch::EncerraSemSessao(UpdateServiceClient& servico) {
     if (p_.display == '1') {
       return ErroFatalAutoupdate(a_.util, true, log_, textos::kNenhumSistema + p_.pasta_original);
     }
-    (void)a_.util.GravaLog(textos::kLogNenhumSistema + p_.pasta_original, log_);
+    a_.util.AnotaLog(textos::kLogNenhumSistema + p_.pasta_original, log_);
     return Encerra(1);
   }
   if (p_.terminar_instalacao) {
@@ -188,10 +188,10 @@ void ProgramaSkyfetch::LeChaves() {
   p_.chaves_confiaveis = chaves.chaves;
   p_.exige_assinatura = !chaves.chaves.empty() || !chaves.ignoradas.empty();
   for (const std::string& ignorada : chaves.ignoradas) {
-    (void)a_.util.GravaLog(textos::kChaveIgnorada + ignorada, log_);
+    a_.util.AnotaLog(textos::kChaveIgnorada + ignorada, log_);
   }
   if (!p_.exige_assinatura) {
-    (void)a_.util.GravaLog(textos::kListasNaoVerificadas, log_);
+    a_.util.AnotaLog(textos::kListasNaoVerificadas, log_);
   }
 }
 
@@ -203,7 +203,7 @@ int ProgramaSkyfetch::Executa() {
   if (runtime::Fim fim = EncerraSemSessao(servico)) return fim.codigo();
   LeChaves();
   if (!servico.settings().ca_error.empty()) {
-    (void)a_.util.GravaLog(textos::kCertificadosNaoLidos + servico.settings().ca_file + ": " +
+    a_.util.AnotaLog(textos::kCertificadosNaoLidos + servico.settings().ca_file + ": " +
                                servico.settings().ca_error,
                            log_);
   }
@@ -223,7 +223,7 @@ int ProgramaSkyfetch::Executa() {
     if (!semaforo.SemaforosFechados().empty()) {
       motivo += " (" + text::Substitui(semaforo.SemaforosFechados(), "\r\n", "; ") + ")";
     }
-    (void)a_.util.GravaLog(motivo, log_);
+    a_.util.AnotaLog(motivo, log_);
     a_.ui.ShowStatus(motivo);
     return Encerra(0).codigo();
   }

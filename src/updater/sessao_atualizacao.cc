@@ -119,7 +119,7 @@ void SessaoSkyfetch::LocalizaSistemas() {
   // Read only now that the installation is held and made whole: another
   // run rewrites the version files until it lets go.
   c_.sistemas.LeVersoes();
-  (void)c_.util.GravaLog(textos::kLogVersoesInstaladas + c_.sistemas.TextoVersoes(), c_.log);
+  c_.util.AnotaLog(textos::kLogVersoesInstaladas + c_.sistemas.TextoVersoes(), c_.log);
   std::vector<Qsys>& qsys = c_.sistemas.QSYS();
   for (std::size_t i = qsys.size(); i-- > 0;) {
     qsys[i].executavel = platform::JoinPath(c_.parametros.pasta_original,

@@ -153,9 +153,9 @@ std::optional<VersaoLida> SistemasInstalados::LeVersaoInstalada(std::string_view
   const std::string primeiro = platform::JoinPath(glo_.PastaOriginal, nome);
   const std::string segundo = platform::JoinPath(glo_.PastaConfiguracao, nome);
   if (!util_.ExisteArquivo(programa)) return std::nullopt;
-  // A file left by an earlier run would pass for this version.
-  (void)util_.ExcluiArquivo(primeiro);
-  (void)util_.ExcluiArquivo(segundo);
+  // A file left by an earlier run would pass for this version: one that
+  // stays leaves the version unknown, which an update puts right.
+  if (!util_.ExcluiArquivo(primeiro) || !util_.ExcluiArquivo(segundo)) return std::nullopt;
   // Started from its folder and waited for; a program that cannot be
   // started writes no version file, which is what the caller looks at.
   (void)util_.ExecutaPrograma(programa, std::string(text::Apara(t::kParametroVersao)),
@@ -195,12 +195,12 @@ std::string TextoVersaoXml(int versao, int release, int compilacao) {
 
 bool EscreveVersaoXml(const runtime::Globais& glo, runtime::Utilitario& util) {
   const std::string caminho = platform::JoinPath(glo.PastaConfiguracao, "versao.xml");
-  (void)util.ExcluiArquivo(caminho);
+  util.DescartaArquivo(caminho);
   if (platform::WriteFile(caminho, TextoVersaoXml(t::kVersao, t::kRelease, t::kCompilacao)).ok()) {
     return true;
   }
   // Half a version file would be read as a wrong version.
-  (void)util.ExcluiArquivo(caminho);
+  util.DescartaArquivo(caminho);
   return false;
 }
 

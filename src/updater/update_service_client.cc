@@ -125,7 +125,7 @@ UpdateServiceClient::UpdateServiceClient(const runtime::Globais& glo, runtime::U
   expected_check_ = protocol::ExpectedCheckAnswer(check_code_, clock_.Today());
 }
 
-void UpdateServiceClient::Log(const std::string& text) { (void)util_.GravaLog(text, log_); }
+void UpdateServiceClient::Log(const std::string& text) { util_.AnotaLog(text, log_); }
 
 std::string UpdateServiceClient::TempFolder() const {
   return glo_.PastaTemp.empty() ? platform::TempDirectory() : glo_.PastaTemp;
@@ -224,7 +224,7 @@ void UpdateServiceClient::ProcessaResposta(std::string page) {
       if (IsPlainName(name) && name.find('\0') == std::string::npos &&
           BaixaUrl(address, local_file) &&
           platform::ReadFile(local_file, &page).ok()) {
-        (void)util_.ExcluiArquivo(local_file);
+        util_.DescartaArquivo(local_file);
         Log(t::kLogDownloadRespostaOk);
       } else {
         page.clear();

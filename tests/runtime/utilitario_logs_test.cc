@@ -37,8 +37,8 @@ TEST_F(LogTest, RecordsAreTimedAndLongTextsSplitInto1989CharacterPieces) {
   const int log = util.RegistraLog("sistema");
   std::string texto;
   for (int i = 0; i < 4000; ++i) texto += static_cast<char>('a' + i % 26);
-  util.GravaLog(texto + "   ", log);
-  util.GravaLog("linha\r\ncom quebra", log);
+  EXPECT_TRUE(util.GravaLog(texto + "   ", log));
+  EXPECT_TRUE(util.GravaLog("linha\r\ncom quebra", log));
 
   const std::string esperado = "10:20:30 - " + texto.substr(0, 1989) + "\r\n" +
                                std::string(11, ' ') + texto.substr(1989, 1989) + "\r\n" +
@@ -51,7 +51,7 @@ TEST_F(LogTest, PiecesCountCharactersNotBytes) {
   const int log = util.RegistraLog("sistema");
   std::string texto;
   for (int i = 0; i < 1990; ++i) texto += "é";
-  util.GravaLog(texto, log);
+  EXPECT_TRUE(util.GravaLog(texto, log));
   std::string primeiro;
   for (int i = 0; i < 1989; ++i) primeiro += "é";
   EXPECT_EQ(Le(util.CaminhoLog(log)),
@@ -60,19 +60,19 @@ TEST_F(LogTest, PiecesCountCharactersNotBytes) {
 
 TEST_F(LogTest, NothingIsWrittenForBlankTextsOrUnknownLogs) {
   const int log = util.RegistraLog("sistema");
-  util.GravaLog("     ", log);
-  util.GravaLog("", log);
-  util.GravaLog("texto", 0);
-  util.GravaLog("texto", -1);
-  util.GravaLog("texto", 7);
+  EXPECT_TRUE(util.GravaLog("     ", log));
+  EXPECT_TRUE(util.GravaLog("", log));
+  EXPECT_FALSE(util.GravaLog("texto", 0));
+  EXPECT_FALSE(util.GravaLog("texto", -1));
+  EXPECT_FALSE(util.GravaLog("texto", 7));
   EXPECT_TRUE(Nomes(pasta / "tmp").empty());
 }
 
 TEST_F(LogTest, AfterMidnightTheLogGoesToTheNewDaysFile) {
   const int log = util.RegistraLog("Sistema");
-  util.GravaLog("antes", log);
+  EXPECT_TRUE(util.GravaLog("antes", log));
   clock.Set(Hoje() + 1, platform::TimeValue(0, 0, 5));
-  util.GravaLog("depois", log);
+  EXPECT_TRUE(util.GravaLog("depois", log));
   EXPECT_THAT(Nomes(pasta / "tmp"),
               ElementsAre("log-sistema_2026-12-11.log", "log-sistema_2026-12-12.log"));
   EXPECT_EQ(Le(pasta / "tmp/log-sistema_2026-12-12.log"), "00:00:05 - depois\r\n");
@@ -81,7 +81,7 @@ TEST_F(LogTest, AfterMidnightTheLogGoesToTheNewDaysFile) {
 TEST_F(LogTest, AMissingLogFolderIsCreated) {
   ASSERT_TRUE(platform::RemoveDirectory(pasta / "tmp").ok());
   const int log = util.RegistraLog("sistema");
-  util.GravaLog("texto", log);
+  EXPECT_TRUE(util.GravaLog("texto", log));
   EXPECT_EQ(Le(util.CaminhoLog(log)), "10:20:30 - texto\r\n");
 }
 
@@ -128,7 +128,7 @@ TEST_F(UtilitarioTest, LocksWaitForTheirReleaseAndAreTakenAnywayAfterAMinute) {
 TEST_F(LogTest, AWriterWaitsForTheLogLock) {
   const int log = util.RegistraLog("sistema");
   util.Trava(2);
-  util.GravaLog("mesmo assim", log);
+  EXPECT_TRUE(util.GravaLog("mesmo assim", log));
   EXPECT_EQ(clock.paused_ms(), 120 * 500);
   // The time is read once the lock is held.
   EXPECT_EQ(Le(util.CaminhoLog(log)), "10:21:30 - mesmo assim\r\n");

@@ -337,6 +337,17 @@ TEST_F(InstalacaoTest, ProgramFilesAreTriedLargestFirst) {
   EXPECT_EQ(clock.paused_ms(), 0);
 }
 
+// A system folder that cannot be read has no file known to be free.
+TEST_F(InstalacaoTest, ASystemFolderThatCannotBeListedFailsTheTest) {
+  Escreve(Sistema("programa.exe"), "p");
+  parametros.pasta_original = Sistema("programa.exe");  // a file: no listing
+  EXPECT_FALSE(Instalacao().TestaAcessoExclusivo());
+  ASSERT_EQ(Linhas("+").size(), 2u);
+  EXPECT_EQ(Linhas("+")[1].rfind("+       Erro: " + parametros.pasta_original + " - ", 0), 0u)
+      << Linhas("+")[1];
+  EXPECT_THAT(status.lines, Not(Contains("=OK")));
+}
+
 TEST_F(InstalacaoTest, AFileHeldByAnotherProcessBlocksAfterTenAttempts) {
   struct Case {
     const char* nome;
