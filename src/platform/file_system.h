@@ -139,6 +139,13 @@ Status RemoveFile(std::string_view path, FileSystem& fs);
 // Whether it went changes nothing for the caller: the step's own result is
 // what counts, and what stays is a leftover that nothing takes for a result.
 void DiscardFile(std::string_view path, FileSystem& fs);
+// Removes a work folder and everything in it, as far as it can: what it
+// cannot remove stays behind as a leftover, and the folder's removal says
+// whether all of it went. Links are removed, never followed.
+Status DiscardTree(std::string_view folder, FileSystem& fs);
+// Whether path, links followed, leads inside root (root's links followed
+// too; root itself is not inside); false when either cannot be resolved.
+bool ResolvesInside(std::string_view root, std::string_view path);
 // Makes a file writable by its owner (the "clear read-only attribute" of the
 // Windows machines).
 Status ClearReadOnly(std::string_view path);

@@ -259,18 +259,7 @@ bool MoveArquivo(runtime::Utilitario& util, std::string_view source, std::string
 
 void RemovePastaTudo(runtime::Utilitario& util, std::string_view folder) {
   const std::string path(text::Clip(util.ExpandePastas(folder)));
-  std::vector<platform::DirEntry> entries;
-  (void)platform::ListDirectory(path, "*", platform::ListWhat::kFilesAndFolders, &entries);
-  for (const platform::DirEntry& entry : entries) {
-    const std::string inside = platform::JoinPath(path, entry.name);
-    if (platform::IsDirectoryNotLink(inside)) {
-      RemovePastaTudo(util, inside);
-    } else {
-      (void)platform::ClearReadOnly(inside);
-      (void)platform::RemoveFile(inside, util.env().files);
-    }
-  }
-  const platform::Status status = platform::RemoveDirectory(path);
+  const platform::Status status = platform::DiscardTree(path, util.env().files);
   if (!status.ok()) util.DefineErro(std::to_string(status.code()) + " (" + status.text() + ")");
 }
 

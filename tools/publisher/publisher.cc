@@ -52,16 +52,6 @@ std::string RelativeJoin(const std::string& folder, const std::string& name) {
   return folder.empty() ? name : folder + "/" + name;
 }
 
-// Whether path, links followed, lies inside root (links followed too).
-bool InsideFolder(const std::string& root, const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path real_root = std::filesystem::canonical(root, error);
-  if (error) return false;
-  const std::filesystem::path real = std::filesystem::canonical(path, error);
-  if (error) return false;
-  return real.string().rfind(real_root.string() + "/", 0) == 0;
-}
-
 // Every file under folder, depth first in the listing's order. Symbolic
 // links to files inside the source are taken as the files they name;
 // anything else that is not a plain file or folder is refused.
@@ -87,7 +77,9 @@ Status Scan(const std::string& root, const std::string& relative, std::vector<So
     if (!info.is_regular) return Invalid(textos::kNaoEArquivo + path);
     // A link publishes the file it names only when that lies in the source:
     // a link elsewhere would publish whatever it reaches (/etc/shadow).
-    if (info.is_link && !InsideFolder(root, full)) return Invalid(textos::kLinkParaFora + path);
+    if (info.is_link && !platform::ResolvesInside(root, full)) {
+      return Invalid(textos::kLinkParaFora + path);
+    }
     if (info.size > kSizeLimit) {
       return Status(platform::kFileTooLarge, textos::kMuitoGrande + path);
     }
@@ -142,22 +134,6 @@ Status EnsureFolder(const std::string& folder, bool* made = nullptr) {
   return Status::Ok();
 }
 
-// Removes a folder and everything in it, as far as it can: only for the
-// work folder of a publication that failed.
-void RemoveTree(const std::string& folder, platform::FileSystem& fs) {
-  std::vector<platform::DirEntry> entries;
-  (void)platform::ListDirectory(folder, "*", platform::ListWhat::kFilesAndFolders, &entries);
-  for (const platform::DirEntry& e : entries) {
-    const std::string path = JoinPath(folder, e.name);
-    if (e.is_directory) {
-      RemoveTree(path, fs);
-    } else {
-      (void)platform::RemoveFile(path, fs);
-    }
-  }
-  (void)platform::RemoveDirectory(folder);
-}
-
 // The work folders in parent of publications whose process is gone: what
 // a killed publish left (a whole release's archives, perhaps).
 void RemoveDeadWorkFolders(const std::string& parent, platform::FileSystem& fs) {
@@ -166,7 +142,7 @@ void RemoveDeadWorkFolders(const std::string& parent, platform::FileSystem& fs) 
   for (const platform::DirEntry& e : entries) {
     const int pid = platform::WorkFileProcess(e.name);
     if (pid <= 0 || pid == platform::CurrentProcessId() || platform::ProcessAlive(pid)) continue;
-    RemoveTree(JoinPath(parent, e.name), fs);
+    (void)platform::DiscardTree(JoinPath(parent, e.name), fs);  // a later publish tries again
   }
 }
 
@@ -327,7 +303,8 @@ StatusOr<PublishedRelease> Publish(const PublishRequest& request, platform::File
     }
   }
   if (!s.ok()) {
-    if (work.ok()) RemoveTree(work.value(), fs);
+    // What stays is a dead publisher's work folder, which the next publish removes.
+    if (work.ok()) (void)platform::DiscardTree(work.value(), fs);
     for (const std::string& m : made_folders) (void)platform::RemoveDirectory(m);
     return s;
   }

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/file_system.h"
+
 namespace update_service {
 
 std::optional<MirrorFile> FileOfPath(const std::string& releases_folder, std::string_view relative) {
@@ -20,14 +22,11 @@ std::optional<MirrorFile> FileOfPath(const std::string& releases_folder, std::st
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
   }
   // Where the path really leads, links followed: inside the folder, or nothing.
+  const std::string joined = releases_folder + "/" + std::string(relative);
+  if (!platform::ResolvesInside(releases_folder, joined)) return std::nullopt;
   std::error_code error;
-  const std::filesystem::path root = std::filesystem::canonical(releases_folder, error);
+  const std::filesystem::path file = std::filesystem::canonical(joined, error);
   if (error) return std::nullopt;
-  const std::filesystem::path file =
-      std::filesystem::canonical(root / std::filesystem::path(std::string(relative)), error);
-  if (error) return std::nullopt;
-  const std::string root_text = root.string() + "/";
-  if (file.string().rfind(root_text, 0) != 0) return std::nullopt;
   if (!std::filesystem::is_regular_file(file, error) || error) return std::nullopt;
   const std::uintmax_t size = std::filesystem::file_size(file, error);
   if (error) return std::nullopt;
