@@ -173,8 +173,7 @@ void Componentes::ObtemListaComponentes(Qsys& qsys) {
       platform::JoinPath(text::Clip(qsys.pasta_versao_local), text::Clip(qsys.xml_info));
   // 2. A list already staged (verified again: the staging folder is shared).
   if (util_.ExisteArquivo(qsys.xml_info_local) &&
-      TamanhoArquivo(qsys.xml_info_local) >= kMinimumList && ListaConfiavel(qsys)) {
-    LeListaComponentes(qsys);
+      TamanhoArquivo(qsys.xml_info_local) >= kMinimumList && CarregaLista(qsys)) {
     if (!qfile_.empty() || !parametros_.exige_assinatura) return;
   }
   // 3. The servers in order; with keys, the signature first (it is
@@ -197,57 +196,68 @@ void Componentes::ObtemListaComponentes(Qsys& qsys) {
       continue;
     }
     if (BaixaUrl(qsys.xml_info_remoto, qsys.xml_info_local, kTetoLista) &&
-        TamanhoArquivo(qsys.xml_info_local) > kMinimumList && ListaConfiavel(qsys)) {
-      LeListaComponentes(qsys);
-      if (!qfile_.empty()) return;
+        TamanhoArquivo(qsys.xml_info_local) > kMinimumList && CarregaLista(qsys) &&
+        !qfile_.empty()) {
+      return;
     }
     DescartaLista(qsys);
   }
 }
 
-std::string Componentes::MotivoRecusa(const std::string& arquivo,
+std::string Componentes::MotivoRecusa(const std::string& arquivo, const std::string& dados,
                                       const std::string& comentario) const {
   const std::string arquivo_assinatura = arquivo + kExtensaoAssinatura;
-  std::string dados;
   std::string assinatura;
   if (!util_.ExisteArquivo(arquivo_assinatura)) {
     return t::kSemAssinatura + arquivo_assinatura + ")";
   }
   if (TamanhoArquivo(arquivo_assinatura) >
           static_cast<std::int64_t>(platform::minisign::kMaxSignatureFileBytes) ||
-      !platform::ReadFile(arquivo_assinatura, &assinatura).ok() ||
-      !platform::ReadFile(arquivo, &dados).ok()) {
+      !platform::ReadFile(arquivo_assinatura, &assinatura).ok()) {
     return "assinatura ilegível: " + arquivo_assinatura;
   }
   return VerificaAssinatura(dados, assinatura, comentario, parametros_.chaves_confiaveis);
 }
 
 void Componentes::LeListaVerificada(const Qsys& qsys) {
-  qfile_.clear();
-  if (ListaConfiavel(qsys, /*registra_aceita=*/false)) LeListaComponentes(qsys);
+  // A refused list leaves no component: the caller then finds none.
+  if (!CarregaLista(qsys, /*registra_aceita=*/false)) qfile_.clear();
 }
 
-bool Componentes::ListaConfiavel(const Qsys& qsys, bool registra_aceita) {
-  if (!parametros_.exige_assinatura) return true;
+bool Componentes::CarregaLista(const Qsys& qsys, bool registra_aceita) {
+  qfile_.clear();
   const std::string lista = util_.ExpandePastas(qsys.xml_info_local);
-  std::string motivo = MotivoRecusa(
-      lista, ComentarioConfiavel(text::Clip(qsys.label), qsys.versao_www, qsys.release_www,
-                                 qsys.compilacao_www));
+  // Read once: the bytes verified are the bytes used, so a list another
+  // computer puts into the shared staging folder meanwhile is never taken
+  // on the strength of the one verified before it.
+  std::string dados;
+  std::string motivo;
+  if (TamanhoArquivo(lista) > static_cast<std::int64_t>(kTetoLista) ||
+      !platform::ReadFile(lista, &dados).ok()) {
+    motivo = "lista ilegível: " + lista;
+  } else if (!parametros_.exige_assinatura) {
+    InterpretaLista(qsys, dados);
+    return true;
+  } else {
+    motivo = MotivoRecusa(lista, dados,
+                          ComentarioConfiavel(text::Clip(qsys.label), qsys.versao_www,
+                                              qsys.release_www, qsys.compilacao_www));
+  }
   if (motivo.empty()) {
+    InterpretaLista(qsys, dados);
     // Signed is not enough: every component must be bound to its digest.
-    LeListaComponentes(qsys);
     for (const Qfile& f : qfile_) {
       if (f.sha256.empty()) {
         motivo = t::kSemSha256 + std::string(text::Clip(f.name));
         break;
       }
     }
-    qfile_.clear();
   }
   if (motivo.empty()) {
     if (registra_aceita) util_.AnotaLog(t::kLogListaVerificada + lista, client_.log());
     return true;
   }
+  qfile_.clear();
   util_.AnotaLog(t::kLogListaRecusada + lista + ": " + motivo, client_.log());
   return false;
 }
@@ -255,7 +265,12 @@ bool Componentes::ListaConfiavel(const Qsys& qsys, bool registra_aceita) {
 bool Componentes::ArquivoProprioConfiavel(const std::string& arquivo,
                                           const std::string& comentario) {
   if (!parametros_.exige_assinatura) return true;
-  const std::string motivo = MotivoRecusa(arquivo, comentario);
+  std::string dados;
+  const std::string motivo =
+      TamanhoArquivo(arquivo) > static_cast<std::int64_t>(kTetoArquivo) ||
+              !platform::ReadFile(arquivo, &dados).ok()
+          ? "arquivo ilegível: " + arquivo
+          : MotivoRecusa(arquivo, dados, comentario);
   if (motivo.empty()) return true;
   util_.AnotaLog(t::kLogArquivoRecusado + arquivo + ": " + motivo, client_.log());
   return false;
@@ -271,6 +286,11 @@ void Componentes::LeListaComponentes(const Qsys& qsys) {
   qfile_.clear();
   std::string raw;
   if (!platform::ReadFile(util_.ExpandePastas(qsys.xml_info_local), &raw).ok()) return;
+  InterpretaLista(qsys, raw);
+}
+
+void Componentes::InterpretaLista(const Qsys& qsys, const std::string& raw) {
+  qfile_.clear();
   const std::string contents = platform::TextAsUtf8(raw);
   // 2.
   if (contents.find("<autoupdate>") == std::string::npos ||

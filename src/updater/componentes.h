@@ -119,14 +119,18 @@ class Componentes {
   bool Usable(const Qfile& f, const std::string& path);
   bool FromArchive(const Qfile& f, const Qsys& qsys);
   Extraction Extract(const Qfile& f);
-  // With trusted keys: whether the list at the entry's local path, with its
-  // signature file beside it, passes the rule; false (and the reason logged)
-  // when not. Without keys: true.
-  bool ListaConfiavel(const Qsys& qsys, bool registra_aceita = true);
-  // Why the file at arquivo, with its signature file beside it, is not
-  // what a trusted key signed with the trusted comment comentario; "" when
-  // it is.
-  std::string MotivoRecusa(const std::string& arquivo, const std::string& comentario) const;
+  // Fills QFILE from the list at the entry's local path, read once. With
+  // trusted keys only when those bytes, with the signature file beside
+  // them, pass the rule; false (QFILE empty, the reason logged) when not.
+  // Without keys: false only for a list that cannot be read.
+  bool CarregaLista(const Qsys& qsys, bool registra_aceita = true);
+  // Fills QFILE afresh from a list's bytes (LeListaComponentes' rules).
+  void InterpretaLista(const Qsys& qsys, const std::string& raw);
+  // Why dados, the bytes of the file at arquivo, with its signature file
+  // beside it, are not what a trusted key signed with the trusted comment
+  // comentario; "" when they are.
+  std::string MotivoRecusa(const std::string& arquivo, const std::string& dados,
+                           const std::string& comentario) const;
   // Skyfetch's own file: whether it passes the rule (the reason logged when
   // not); true without keys.
   bool ArquivoProprioConfiavel(const std::string& arquivo, const std::string& comentario);
