@@ -296,7 +296,13 @@ bool Table::ReadStoredLabel(const std::string& path, const std::string& password
   table.SetPassword(password);
   std::string signature;
   int format = 0;
-  const bool ok = table.OpenFile(OpenMode::kSharedReadOnly, label, &signature, &format);
+  // A killed writer's journal is played back as OpenForReading does: a
+  // read-only connection cannot, and refuses the file.
+  const std::string file = platform::ResolvePath(path);
+  const bool play_back =
+      platform::IsRegularFile(file + "-journal") && platform::MayReadAndWrite(file);
+  bool ok = play_back && table.OpenFile(OpenMode::kShared, label, &signature, &format);
+  if (!ok) ok = table.OpenFile(OpenMode::kSharedReadOnly, label, &signature, &format);
   *error = table.error_;
   table.Close();
   return ok;

@@ -597,6 +597,25 @@ TEST_F(SalvageTest, AReaderPlaysBackATransactionAKilledWriterLeft) {
   EXPECT_EQ(Registros(NFe(), origem_, "NFE:CHAVEACESSO"), originais);
 }
 
+// Telling which table a file is (a name outside the catalogue) plays the
+// journal back too, instead of refusing the file.
+TEST_F(SalvageTest, TheStoredLabelOfAFileAKilledWriterLeftIsRead) {
+  CriaNFe(origem_, 50);
+  ASSERT_NO_FATAL_FAILURE(DeixaTransacaoInterrompida());
+  std::string label;
+  TableError error;
+  ASSERT_TRUE(Table::ReadStoredLabel(origem_, CurrentOwnerPassword(), &label, &error))
+      << error.driver_text;
+  EXPECT_FALSE(label.empty());
+  EXPECT_FALSE(platform::PathExists(origem_ + "-journal"));
+  std::int64_t registros = 0;
+  Table tabela;
+  tabela.Point(NFe(), origem_);
+  ASSERT_TRUE(tabela.Open(OpenMode::kSharedReadOnly)) << tabela.error().driver_text;
+  EXPECT_TRUE(tabela.Records(&registros));
+  EXPECT_EQ(registros, 50);
+}
+
 TEST_F(SalvageTest, AnOriginLeftInsideATransactionIsReadAsLastCommitted) {
   CriaNFe(origem_, 200);
   const auto originais = Registros(NFe(), origem_, "NFE:CHAVEACESSO");
