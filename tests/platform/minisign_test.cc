@@ -16,6 +16,7 @@ namespace {
 
 using platform::testing::TempFolder;
 
+#ifndef _WIN32  // the maker's signing tool is a Linux program
 std::string Le(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -140,6 +141,7 @@ TEST_F(MinisignTest, WhatIsNoSignatureOrKeyIsRefused) {
   }
   EXPECT_FALSE(ReadSecretKey(Le(pub_), "").ok());
 }
+#endif
 
 }  // namespace
 }  // namespace platform::minisign
