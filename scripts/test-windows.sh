@@ -11,7 +11,8 @@ export WINEPREFIX="$(cd "$BUILD_DIR" && pwd)/wine"
 export WINEDEBUG=-all
 # Wine would ask to install Mono and Gecko on a new prefix; the tests need neither.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
-wineserver -p
+# Already running from an earlier run in this prefix is as good.
+wineserver -p 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 # Created once per prefix; later runs find it ready.
 wine cmd /c exit 2>/dev/null || true

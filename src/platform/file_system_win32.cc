@@ -202,12 +202,37 @@ class Win32FileSystem final : public FileSystem {
         posix != ERROR_INVALID_FUNCTION && posix != ERROR_CALL_NOT_IMPLEMENTED) {
       return ErrnoOfWin32(posix);
     }
-    // A Windows or a file system without them: a file open elsewhere
-    // cannot be replaced.
-    return ::MoveFileExW(LongPath(from).c_str(), LongPath(to).c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-               ? 0
-               : ErrnoOfWin32(::GetLastError());
+    if (::MoveFileExW(LongPath(from).c_str(), LongPath(to).c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return 0;
+    }
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return ErrnoOfWin32(error);
+    // Without POSIX semantics (older Windows, Wine) a file that is open
+    // cannot be replaced, but it can be renamed when every open shares
+    // deletion, as this layer's opens do: the file at to steps aside under
+    // a work name of this process, the new one takes its name, and the old
+    // one goes once its last reader closes it. For that moment the name is
+    // missing; a writer waiting for the lock of the old file sees that it
+    // was replaced and starts again.
+    const DWORD attributes = ::GetFileAttributesW(LongPath(to).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (attributes & FILE_ATTRIBUTE_READONLY)) {
+      return ErrnoOfWin32(error);
+    }
+    const std::string aside =
+        JoinPath(ParentFolder(to), WorkFilePrefix(FileName(to)) + RandomHex(8) + ".tmp");
+    if (!::MoveFileExW(LongPath(to).c_str(), LongPath(aside).c_str(), MOVEFILE_WRITE_THROUGH)) {
+      return ErrnoOfWin32(error);
+    }
+    if (!::MoveFileExW(LongPath(from).c_str(), LongPath(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+      const DWORD failed = ::GetLastError();
+      (void)::MoveFileExW(LongPath(aside).c_str(), LongPath(to).c_str(), MOVEFILE_WRITE_THROUGH);
+      return ErrnoOfWin32(failed);
+    }
+    // A file still open without shared deletion stays as a work file, swept later.
+    (void)::DeleteFileW(LongPath(aside).c_str());
+    return 0;
   }
   int Unlink(const std::string& path) override {
     return ::DeleteFileW(LongPath(path).c_str()) ? 0 : ErrnoOfWin32(::GetLastError());
@@ -345,7 +370,7 @@ FileSystem& DefaultFileSystem() {
   return *win32;
 }
 
-bool LinksUnsupported(int err) { return err == EPERM || err == ENOSYS || err == EIO; }
+bool LinksUnsupported(int err) { return err == EPERM || err == ENOSYS; }
 
 int OpenForWriting(FileSystem& fs, const std::string& path, std::uint32_t permissions,
                    UniqueFd* fd) {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -335,6 +336,34 @@ TEST(TextAsUtf8Test, KeepsUtf8AndConvertsWindows1252) {
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   for (const Case& c : cases) EXPECT_EQ(TextAsUtf8(c.bytes), c.utf8) << c.bytes;
+}
+
+// Two writers at once, each with its own opens of the file (and so its own
+// locks): neither loses the other's keys, and no work file is left.
+TEST(IniConcurrencyTest, WritersInTwoThreadsKeepEachOthersKeys) {
+  TempFolder tmp;
+  const std::string file = tmp / "Process.tps";
+  ASSERT_TRUE(IniWrite(file, "Fixed", "k", "v", platform::DefaultFileSystem()).ok());
+  const int rounds = 100;
+  bool ok[2] = {true, true};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 2; ++w) {
+    writers.emplace_back([&, w] {
+      const std::string key = w == 0 ? "Alpha" : "Beta";
+      for (int i = 1; i <= rounds; ++i) {
+        ok[w] = IniWrite(file, "Turns", key, std::to_string(i), platform::DefaultFileSystem()).ok() && ok[w];
+      }
+    });
+  }
+  for (std::thread& t : writers) t.join();
+  EXPECT_TRUE(ok[0]);
+  EXPECT_TRUE(ok[1]);
+  EXPECT_EQ(IniRead(file, "Turns", "Alpha"), std::to_string(rounds));
+  EXPECT_EQ(IniRead(file, "Turns", "Beta"), std::to_string(rounds));
+  EXPECT_EQ(IniRead(file, "Fixed", "k"), "v");
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(ListDirectory(tmp.path(), "*", ListWhat::kFilesAndFolders, &entries).ok());
+  EXPECT_EQ(entries.size(), 1u);
 }
 
 #ifndef _WIN32  // the writers are forked processes
