@@ -3,9 +3,15 @@
 # DEPS are the libraries its public headers include; PRIVATE_DEPS those only
 # its sources use (still linked into whatever links it, not visible to it).
 # A folder without sources yet gives an interface library, so that dependants link.
+# Files named *_win32.cc are built only for Windows, *_posix.cc only for the others.
 function(project_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "_posix\\.cc$")
+  else()
+    list(FILTER sources EXCLUDE REGEX "_win32\\.cc$")
+  endif()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SRC_DIR})

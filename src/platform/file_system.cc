@@ -1,30 +1,18 @@
-// The system calls behind FileSystem, the helpers that go through it, and
-// the helpers the file-system sources of this folder share.
+// The parts of the file-system layer that only go through FileSystem or
+// work on names: the same on every system.
 #include "platform/file_system.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <linux/magic.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <sys/statfs.h>
-#include <sys/statvfs.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <fstream>
-#include <sstream>
 
 #include "platform/file_system_detail.h"
 #include "platform/path.h"
 #include "text/case.h"
+#include "text/utf8.h"
 
 namespace platform {
 
@@ -35,59 +23,6 @@ namespace detail {
 bool HasNul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
 Status InvalidName() { return Status(kInvalidName, "Invalid argument"); }
-
-
-bool DirExists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-Status ErrorFor(int err, const std::string& resolved) {
-  if (err == ENOENT && (resolved.empty() || !DirExists(ParentFolder(resolved)))) {
-    return Status(kPathNotFound, Status::FromErrno(err).text());
-  }
-  return Status::FromErrno(err);
-}
-
-Status ReadOnlyError() { return Status(kAccessDenied, strerror(EACCES)); }
-
-bool IsReadOnlyFile(const std::string& resolved) {
-  struct stat st;
-  return ::stat(resolved.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR);
-}
-
-
-Status ReadAll(int fd, std::string* out) {
-  out->clear();
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Status::FromErrno(errno);
-    }
-    if (n == 0) return Status::Ok();
-    out->append(buffer, static_cast<size_t>(n));
-  }
-}
-
-std::string RandomHex(int digits) {
-  static const char kHex[] = "0123456789abcdef";
-  unsigned char bytes[16] = {};
-  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-    // Fall back to something that still differs between calls and processes.
-    static unsigned counter = 0;
-    const unsigned long mix = static_cast<unsigned long>(::getpid()) * 2654435761u + ++counter +
-                              static_cast<unsigned long>(::time(nullptr));
-    std::memcpy(bytes, &mix, sizeof mix);
-  }
-  std::string out;
-  for (int i = 0; i < digits && i < 32; ++i) {
-    const unsigned char b = bytes[i / 2];
-    out += kHex[(i % 2) ? (b & 0xf) : (b >> 4)];
-  }
-  return out;
-}
 
 Status CreateUniqueFile(FileSystem& fs, const std::string& folder, std::string_view prefix,
                         std::string_view suffix, mode_t mode, std::string* path, UniqueFd* fd_out) {
@@ -109,51 +44,80 @@ Status CreateUniqueFile(FileSystem& fs, const std::string& folder, std::string_v
 
 namespace {
 
-class PosixFileSystem final : public FileSystem {
- public:
-  int Open(const std::string& path, int flags, mode_t mode, UniqueFd* fd) override {
-    const int opened = ::open(path.c_str(), flags, mode);
-    if (opened < 0) return errno;
-    fd->reset(opened);
-    return 0;
-  }
-  int Write(int fd, const void* data, std::size_t size, std::size_t* written) override {
-    ssize_t n;
-    while ((n = ::write(fd, data, size)) < 0 && errno == EINTR) {
+// The bytes one "?" takes at name[n]: a whole character, or a byte that is
+// not part of one (a name written in another encoding).
+size_t CharacterBytes(std::string_view name, size_t n) {
+  const size_t length = text::Utf8CharacterLength(name, n);
+  return length == 0 ? 1 : length;
+}
+
+bool Glob(std::string_view name, std::string_view mask) {
+  size_t n = 0, m = 0;
+  size_t star_m = std::string_view::npos, star_n = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && mask[m] == '*') {
+      star_m = m++;
+      star_n = n;
+    } else if (m < mask.size() && mask[m] == '?') {
+      n += CharacterBytes(name, n);
+      ++m;
+    } else if (m < mask.size() && mask[m] == name[n]) {
+      ++n;
+      ++m;
+    } else if (star_m != std::string_view::npos) {
+      m = star_m + 1;
+      star_n += CharacterBytes(name, star_n);
+      n = star_n;
+    } else {
+      return false;
     }
-    if (n < 0) return errno;
-    *written = static_cast<std::size_t>(n);
-    return 0;
   }
-  int Read(int fd, void* buffer, std::size_t size, std::size_t* got) override {
-    ssize_t n;
-    while ((n = ::read(fd, buffer, size)) < 0 && errno == EINTR) {
-    }
-    if (n < 0) return errno;
-    *got = static_cast<std::size_t>(n);
-    return 0;
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+// The number that text is made of; 0 when it is not only digits.
+int PidOf(std::string_view text) {
+  if (text.empty() || text.size() > 9) return 0;
+  int pid = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
   }
-  int Sync(int fd) override { return ::fsync(fd) == 0 ? 0 : errno; }
-  int Close(UniqueFd fd) override { return ::close(fd.release()) == 0 ? 0 : errno; }
-  int Stat(const std::string& path, struct stat* info) override {
-    return ::stat(path.c_str(), info) == 0 ? 0 : errno;
-  }
-  int Link(const std::string& from, const std::string& to) override {
-    return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-  }
-  int Rename(const std::string& from, const std::string& to) override {
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-  }
-  int Unlink(const std::string& path) override {
-    return ::unlink(path.c_str()) == 0 ? 0 : errno;
-  }
-};
+  return pid;
+}
+
+// On Windows a backslash separates as "/" does; elsewhere it is part of a name.
+#ifdef _WIN32
+constexpr bool kBackslashSeparates = true;
+#else
+constexpr bool kBackslashSeparates = false;
+#endif
+
+bool SeparatesHere(char c) { return c == '/' || (kBackslashSeparates && c == '\\'); }
 
 }  // namespace
 
-FileSystem& DefaultFileSystem() {
-  static PosixFileSystem* const posix = new PosixFileSystem();
-  return *posix;
+std::string JoinPath(std::string_view a, std::string_view b) {
+  if (a.empty()) return std::string(b);
+  std::string out(a);
+  if (!SeparatesHere(out.back())) out += '/';
+  while (!b.empty() && SeparatesHere(b.front())) b.remove_prefix(1);
+  out += b;
+  return out;
+}
+
+bool MatchesMask(std::string_view name, std::string_view mask) {
+  if (mask.empty() || mask == "*" || mask == "*.*") return true;
+  const std::string n = text::Minusculas(name);
+  const std::string m = text::Minusculas(mask);
+  if (Glob(n, m)) return true;
+  // As on Windows, "name.*" also matches "name" without an extension.
+  if (m.size() >= 2 && m.compare(m.size() - 2, 2, ".*") == 0 &&
+      n.find('.') == std::string::npos) {
+    return Glob(n, std::string_view(m).substr(0, m.size() - 2));
+  }
+  return false;
 }
 
 Status WriteAll(FileSystem& fs, int fd, std::string_view data) {
@@ -166,22 +130,6 @@ Status WriteAll(FileSystem& fs, int fd, std::string_view data) {
     data.remove_prefix(std::min(written, data.size()));
   }
   return Status::Ok();
-}
-
-bool LinksUnsupported(int err) { return err == EPERM || err == EOPNOTSUPP || err == ENOSYS; }
-
-int OpenForWriting(FileSystem& fs, const std::string& path, std::uint32_t permissions,
-                   UniqueFd* fd) {
-  return fs.Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(permissions),
-                 fd);
-}
-
-bool TruncateStream(std::FILE* file, std::uint64_t size) {
-  return std::fflush(file) == 0 && ::ftruncate(::fileno(file), static_cast<off_t>(size)) == 0;
-}
-
-int SetPermissions(int fd, std::uint32_t permissions) {
-  return ::fchmod(fd, static_cast<mode_t>(permissions)) == 0 ? 0 : errno;
 }
 
 int StatKind(FileSystem& fs, const std::string& path, FileKind* kind) {
@@ -209,13 +157,37 @@ int PublishWorkFile(FileSystem& fs, const std::string& work, const std::string& 
   return fs.Rename(work, file);
 }
 
-int SyncFolder(FileSystem& fs, const std::string& folder) {
-  UniqueFd folder_fd;
-  int err = fs.Open(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0,
-                    &folder_fd);
-  if (err == 0) err = fs.Sync(folder_fd.get());
-  if (err == EACCES || err == EPERM || err == EINVAL || err == EROFS || err == EOPNOTSUPP) return 0;
-  return err;
+Status CreateWorkFile(FileSystem& fs, const std::string& folder, std::string_view name,
+                      mode_t mode, std::string* path, UniqueFd* fd) {
+  return CreateUniqueFile(fs, folder.empty() ? "." : folder, WorkFilePrefix(std::string(name)),
+                          ".tmp", mode, path, fd);
+}
+
+std::string WorkFilePrefix(std::string_view name) {
+  return "." + std::string(name.substr(0, 64)) + "." + std::to_string(::getpid()) + "_";
+}
+
+int WorkFileProcess(std::string_view name) {
+  // ".name.PID_RANDOM.tmp"
+  constexpr std::string_view kTmp = ".tmp";
+  if (name.size() > 1 && name.front() == '.' && name.ends_with(kTmp)) {
+    std::string_view rest = name.substr(0, name.size() - kTmp.size());
+    const size_t dot = rest.rfind('.');
+    if (dot != std::string_view::npos && dot > 0) {
+      rest.remove_prefix(dot + 1);
+      const size_t underscore = rest.find('_');
+      if (underscore != std::string_view::npos) return PidOf(rest.substr(0, underscore));
+    }
+    return 0;
+  }
+  // "table.tps.newPID" and its journal "table.tps.newPID-journal"
+  constexpr std::string_view kNew = ".tps.new";
+  constexpr std::string_view kJournal = "-journal";
+  std::string_view rest = name;
+  if (rest.ends_with(kJournal)) rest.remove_suffix(kJournal.size());
+  const size_t pos = text::Minusculas(rest).rfind(kNew);
+  if (pos == std::string_view::npos || pos == 0) return 0;
+  return PidOf(rest.substr(pos + kNew.size()));
 }
 
 }  // namespace platform

@@ -267,6 +267,11 @@ DriveType GetDriveType(std::string_view path);
 DriveType DriveTypeOfFileSystem(std::int64_t fs_magic, std::string_view mount_type,
                                 bool removable_device);
 
+// The short (8.3) form of an existing path, as older programs and command
+// lines take it ("C:\\ARQUIV~1\\CONFIG~1.TPS"); the path itself where the
+// system keeps no short names (every POSIX system) or nothing is there.
+std::string ShortPath(std::string_view path);
+
 // Free bytes available to this user on the file system of path.
 StatusOr<std::uint64_t> FreeSpace(std::string_view path);
 

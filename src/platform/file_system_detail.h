@@ -2,6 +2,7 @@
 // outside src/platform.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -11,6 +12,21 @@
 #include "platform/file_system.h"
 #include "platform/status.h"
 #include "platform/unique_fd.h"
+
+#ifdef _WIN32
+// The open flags that Windows' C library lacks, as FileSystem::Open of
+// Windows reads them: no inheritance by programs started, an open that must
+// find a folder, and one that must not wait (which no Windows open does).
+#ifndef O_CLOEXEC
+#define O_CLOEXEC _O_NOINHERIT
+#endif
+#ifndef O_DIRECTORY
+#define O_DIRECTORY 0x200000
+#endif
+#ifndef O_NONBLOCK
+#define O_NONBLOCK 0x100000
+#endif
+#endif
 
 namespace platform::detail {
 
@@ -31,6 +47,21 @@ Status ReadAll(int fd, std::string* out);
 // kAccessDenied.
 Status OpenRegularForReading(FileSystem& fs, const std::string& resolved, UniqueFd* fd,
                              struct stat* st);
+// stat(2) of an open file: 0 or the errno value.
+int StatOpenFile(int fd, struct stat* info);
+// Whether the open file fd is still the file at path: false when the path
+// was removed or another file was renamed over it meanwhile.
+bool OpenFileIsAt(int fd, const std::string& path);
+// Waits for the writers' lock of an open file (exclusive, on the whole
+// file), which goes with the descriptor. 0 also on a file system that keeps
+// no locks; the errno value of a real failure.
+int WaitForWriteLock(int fd);
+// The file a symbolic link at path points to, or path itself: a file is
+// changed where a link points, so that the rename does not replace the link.
+std::string FollowLink(const std::string& path);
+// Gives the new file at path the owner of the file old describes, where
+// this process may (root only, on POSIX).
+void KeepOwner(const std::string& path, const struct stat& old);
 // digits random hexadecimal digits (at most 32).
 std::string RandomHex(int digits);
 // Opens a new file with a unique name prefix + random + suffix in folder

@@ -2,21 +2,22 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
 
 #include "platform/file_system.h"
+#include "platform/file_system_detail.h"
 #include "platform/path.h"
 #include "text/case.h"
 #include "text/clip.h"
 #include "text/utf8.h"
 
 namespace platform {
+
+using namespace detail;
 
 namespace {
 
@@ -153,7 +154,7 @@ Status SplitChecked(const std::string& data, std::vector<Line>* lines) {
 // Only a regular file: opening a FIFO without O_NONBLOCK waits for a writer.
 Status RequireRegular(int fd) {
   struct stat st;
-  if (::fstat(fd, &st) != 0) return Status::FromErrno(errno);
+  if (const int err = StatOpenFile(fd, &st); err != 0) return Status::FromErrno(err);
   if (!S_ISREG(st.st_mode)) {
     return Status(kAccessDenied, S_ISDIR(st.st_mode) ? strerror(EISDIR) : "not a regular file");
   }
@@ -168,9 +169,9 @@ Status LoadChecked(std::string_view path, std::vector<Line>* lines) {
     return Status(kInvalidName, "Invalid file name");
   }
   const std::string resolved = ResolvePath(path);
-  const UniqueFd fd(::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd.valid()) {
-    const int err = errno;
+  UniqueFd fd;
+  if (const int err = DefaultFileSystem().Open(resolved, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0, &fd);
+      err != 0) {
     if (err == ENOENT || err == ENOTDIR) return Status::Ok();
     return Status::FromErrno(err);
   }
@@ -211,15 +212,6 @@ std::string OneLine(std::string_view value) {
 
 Status ErrnoStatus(int err) { return Status::FromErrno(err); }
 
-// A file that is a symbolic link is changed where the link points, so the
-// rename does not replace the link itself.
-std::string FollowLink(const std::string& path) {
-  struct stat st;
-  char real[PATH_MAX];
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::realpath(path.c_str(), real)) return real;
-  return path;
-}
-
 // Writes data, flushed, to a new work file in the folder of path, with the
 // given permissions (a negative mode keeps those of a new file); its name
 // goes to *temp. Nothing is left behind on failure.
@@ -229,7 +221,7 @@ Status WriteBeside(FileSystem& fs, const std::string& path, const std::string& d
   Status s = CreateWorkFile(fs, ParentFolder(path), FileName(path), 0666, temp, &fd);
   if (!s.ok()) return s;
   s = WriteAll(fs, fd.get(), data);
-  if (mode >= 0) (void)::fchmod(fd.get(), static_cast<mode_t>(mode));
+  if (mode >= 0) (void)SetPermissions(fd.get(), static_cast<std::uint32_t>(mode));
   if (s.ok()) {
     if (const int err = fs.Sync(fd.get()); err != 0) s = ErrnoStatus(err);
   }
@@ -277,21 +269,15 @@ Status UpdateFile(FileSystem& fs, std::string_view path, bool create, Edit edit)
     }
     // Writers of one file take turns on a lock of the open file; the lock
     // goes with the descriptor, so nothing is left behind in the folder.
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    int rc;
-    while ((rc = ::fcntl(fd.get(), F_OFD_SETLKW, &lock)) != 0 && errno == EINTR) {
-    }
-    if (rc != 0 && errno != EINVAL && errno != ENOLCK && errno != EOPNOTSUPP) return ErrnoStatus(errno);
+    if (const int locked = WaitForWriteLock(fd.get()); locked != 0) return ErrnoStatus(locked);
     // While we waited another writer may have renamed its new file over the
     // path: then the lock is on a file nobody reads any more; start again.
     // Any other failure to look is an error, not a reason to go round again.
     struct stat held, current;
-    if (::fstat(fd.get(), &held) != 0) return ErrnoStatus(errno);
+    if (const int looked = StatOpenFile(fd.get(), &held); looked != 0) return ErrnoStatus(looked);
     err = fs.Stat(resolved, &current);
     if (err != 0 && err != ENOENT) return ErrnoStatus(err);
-    if (err == ENOENT || held.st_dev != current.st_dev || held.st_ino != current.st_ino) continue;
+    if (err == ENOENT || !OpenFileIsAt(fd.get(), resolved)) continue;
     if (Status regular = RequireRegular(fd.get()); !regular.ok()) return regular;
     if (!(held.st_mode & S_IWUSR)) return Status(kAccessDenied, strerror(EACCES));
     std::string data;
@@ -304,7 +290,7 @@ Status UpdateFile(FileSystem& fs, std::string_view path, bool create, Edit edit)
     // renamed over the path: readers see the old file or the new one.
     std::string temp;
     Status s = WriteBeside(fs, resolved, JoinLines(lines), static_cast<int>(held.st_mode & 07777), &temp);
-    if (s.ok() && ::geteuid() == 0) (void)::chown(temp.c_str(), held.st_uid, held.st_gid);
+    if (s.ok()) KeepOwner(temp, held);
     if (s.ok()) {
       if (const int renamed = fs.Rename(temp, resolved); renamed != 0) {
         s = ErrnoStatus(renamed);

@@ -23,13 +23,17 @@ struct ErrnoRow {
 constexpr ErrnoRow kErrnoRows[] = {
     {ENOENT, kFileNotFound, kFileNotFound},
     {ENOTDIR, kPathNotFound, kPathNotFound},
+#ifdef ELOOP
     {ELOOP, kPathNotFound, 0},
+#endif
     {EACCES, kAccessDenied, kAccessDenied},
     {EPERM, kAccessDenied, kAccessDenied},
     {EROFS, kAccessDenied, kAccessDenied},
     {EISDIR, kAccessDenied, kAccessDenied},
     {EBUSY, kSharingViolation, 0},
+#ifdef ETXTBSY
     {ETXTBSY, kSharingViolation, kAccessDenied},
+#endif
     {EAGAIN, kLockViolation, kAccessDenied},
     {EDEADLK, kLockViolation, 0},
     {ENOLCK, kLockViolation, 0},
@@ -37,23 +41,39 @@ constexpr ErrnoRow kErrnoRows[] = {
     {EINVAL, kInvalidParameter, 0},
     {EBADF, kInvalidParameter, 0},
     {ENOSPC, kDiskFull, 0},
+#ifdef EDQUOT
     {EDQUOT, kDiskFull, 0},
+#endif
     {EFBIG, kDiskFull, 0},
     {ENOTEMPTY, kDirNotEmpty, 0},
     {ENAMETOOLONG, kFilenameTooLong, 0},
     {ENOSYS, kNotSupported, 0},
+#ifdef EOPNOTSUPP
     {EOPNOTSUPP, kNotSupported, 0},
+#endif
     {EXDEV, kNotSameDevice, 0},
     {EMFILE, kTooManyOpenFiles, 0},
     {ENFILE, kTooManyOpenFiles, 0},
     {ENOMEM, kNotEnoughMemory, 0},
     {ENOEXEC, kBadExeFormat, 0},
+#ifdef ENOTCONN
     {ENOTCONN, kBadNetPath, 0},
+#endif
+#ifdef ESTALE
     {ESTALE, kBadNetPath, 0},
+#endif
+#ifdef EHOSTDOWN
     {EHOSTDOWN, kBadNetPath, 0},
+#endif
+#ifdef EHOSTUNREACH
     {EHOSTUNREACH, kBadNetPath, 0},
+#endif
+#ifdef ENETDOWN
     {ENETDOWN, kBadNetPath, 0},
+#endif
+#ifdef ENETUNREACH
     {ENETUNREACH, kBadNetPath, 0},
+#endif
 };
 
 }  // namespace
@@ -71,8 +91,12 @@ int ErrorCodeOfErrno(int err, ErrorNumbering numbering) {
 Status Status::FromErrno(int err) {
   if (err == 0) return Status();
   char buffer[256];
+#ifdef _WIN32
+  const char* text = strerror_s(buffer, sizeof buffer, err) == 0 ? buffer : nullptr;
+#else
   // GNU strerror_r returns the text, which may or may not be in buffer.
   const char* text = strerror_r(err, buffer, sizeof buffer);
+#endif
   return Status(ErrorCodeOfErrno(err, ErrorNumbering::kSystem), text ? text : "Unknown error");
 }
 

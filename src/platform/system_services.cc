@@ -2,27 +2,9 @@
 
 #include <string>
 
-#include "platform/process.h"
 #include "platform/system_info.h"
 
 namespace platform {
-
-namespace {
-
-// Runs systemctl and turns a failing exit code into an error.
-Status RunSystemctl(const std::string& arguments) {
-  int exit_code = 0;
-  StartOptions options;
-  options.hidden = true;
-  const Status s = RunProcess("systemctl", arguments, options, &exit_code);
-  if (!s.ok()) return s;
-  if (exit_code != 0) {
-    return Status(kGeneralFailure, "systemctl " + arguments + " ended with code " + std::to_string(exit_code));
-  }
-  return Status::Ok();
-}
-
-}  // namespace
 
 std::string RealSystemServices::ComputerName() { return platform::ComputerName(); }
 
@@ -35,13 +17,5 @@ std::string RealSystemServices::TempDirectory() { return platform::TempDirectory
 StatusOr<std::uint64_t> RealSystemServices::FreeSpace(std::string_view path) {
   return platform::FreeSpace(path);
 }
-
-Status RealSystemServices::StartService(std::string_view name) {
-  // A name that begins with "-" would be read as an option of systemctl.
-  if (name.empty() || name.front() == '-') return Status(kInvalidParameter, "Invalid service name");
-  return RunSystemctl("start " + QuoteArgument(name));
-}
-
-Status RealSystemServices::Reboot() { return RunSystemctl("reboot"); }
 
 }  // namespace platform

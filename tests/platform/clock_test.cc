@@ -134,6 +134,15 @@ TEST(FakeClockTest, MillisecondsBelowAHundredthAccumulate) {
   EXPECT_EQ(clock.Now(), TimeValue(12, 0, 0, 3));
 }
 
+// The C library's local time of a moment.
+bool LocalTime(time_t moment, struct tm* local) {
+#ifdef _WIN32
+  return ::localtime_s(local, &moment) == 0;
+#else
+  return ::localtime_r(&moment, local) != nullptr;
+#endif
+}
+
 TEST(SystemClockTest, LocalDateAndTime) {
   SystemClock clock;
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -146,7 +155,7 @@ TEST(SystemClockTest, LocalDateAndTime) {
     const time_t after = ts.tv_sec;
     if (before != after) continue;  // a second boundary passed: read again
     struct tm local;
-    ASSERT_NE(::localtime_r(&before, &local), nullptr);
+    ASSERT_TRUE(LocalTime(before, &local));
     EXPECT_EQ(today, DayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
     EXPECT_EQ((now - 1) / 100, (TimeValue(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59)) - 1) / 100);
     return;

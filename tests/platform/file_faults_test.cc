@@ -1,7 +1,6 @@
 // Whole-file writes under a failing file system: whichever call fails, the
 // write reports the failure, the file keeps its old bytes (or, when it was
 // missing, stays missing) and no work file is left in the folder.
-#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
+#include "platform/process.h"
 #include "platform/status.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_folder.h"
@@ -110,7 +110,7 @@ TEST(FileFaultsTest, WholeFileWritesLeaveTheOldFileWhicheverCallFails) {
         EXPECT_EQ(Contents(path), c.after);
         for (const std::string& name : Names(tmp)) {
           if (name != kName) {
-            EXPECT_EQ(WorkFileProcess(name), ::getpid()) << name;
+            EXPECT_EQ(WorkFileProcess(name), CurrentProcessId()) << name;
           }
         }
       } else {
@@ -128,6 +128,7 @@ TEST(FileFaultsTest, WholeFileWritesLeaveTheOldFileWhicheverCallFails) {
   }
 }
 
+#ifndef _WIN32  // the crashing writer is a forked process
 // A kill at any moment of a whole-file write: the name holds the old bytes
 // or the new ones (a new file is missing or whole), and what else is left in
 // the folder is a work file, which names its dead writer for the sweep.
@@ -165,6 +166,7 @@ TEST(FileFaultsTest, WholeFileWritesKilledAfterAnyCallLeaveTheOldFileOrTheNewOne
     EXPECT_GT(crashes, 2);
   }
 }
+#endif
 
 // A disk that takes no more bytes and says nothing: write(2) returning 0.
 class NoProgressFileSystem final : public FileSystem {

@@ -1,16 +1,21 @@
 #include "platform/file_system.h"
 
 #include <fcntl.h>
+#ifdef _WIN32
+#include "support/win32_api.h"
+#else
 #include <linux/magic.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <set>
 #include <string>
@@ -19,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/path.h"
+#include "platform/process.h"
 #include "support/temp_folder.h"
 
 namespace platform {
@@ -41,12 +48,14 @@ std::vector<std::string> NamesIn(const std::string& folder, std::string_view mas
   return names;
 }
 
+#ifndef _WIN32  // names that differ only in case: Windows keeps one of them
 void WriteRaw(const std::string& path, const std::string& data) {
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr) << path;
   std::fwrite(data.data(), 1, data.size(), f);
   std::fclose(f);
 }
+#endif
 
 // --- Path resolution without regard to letter case -------------------------
 
@@ -84,6 +93,7 @@ TEST_F(ResolvePathTest, MatchesExistingComponentsWithoutRegardToCase) {
   }
 }
 
+#ifndef _WIN32  // names that differ only in case: Windows keeps one of them
 TEST_F(ResolvePathTest, ExactMatchWinsOverOtherCase) {
   // Two names that differ only in case (written by another program: through
   // this layer the second write would reach the first file).
@@ -96,11 +106,13 @@ TEST_F(ResolvePathTest, ExactMatchWinsOverOtherCase) {
   // Neither matches exactly: the choice is stable.
   EXPECT_EQ(ResolvePath(tmp / "dados/a.TXT"), ResolvePath(tmp / "dados/a.TXT"));
 }
+#endif
 
 TEST_F(ResolvePathTest, RelativePathsResolveAgainstCurrentFolder) {
   const std::string saved = CurrentDirectory();
   ASSERT_TRUE(SetCurrentDirectory(tmp / "DADOS").ok());
-  EXPECT_EQ(CurrentDirectory(), tmp / "Dados");
+  EXPECT_EQ(FileName(CurrentDirectory()), "Dados");
+  EXPECT_TRUE(SameFile(CurrentDirectory(), tmp / "Dados"));
   EXPECT_EQ(ResolvePath("configbd.TPS"), "ConfigBD.tps");
   EXPECT_EQ(ResolvePath("../sistema"), "../Sistema");
   EXPECT_TRUE(IsRegularFile("CONFIGBD.TPS"));
@@ -176,7 +188,9 @@ TEST_F(FileErrorsTest, ReportsWindowsCodesWithSystemText) {
       {"name of 2000 characters", WriteFile(tmp / long_name, "x"), kFilenameTooLong},
       {"read name of 2000 characters", ReadFile(tmp / long_name, &contents), kFilenameTooLong},
       {"folder of 2000 characters", MakeDirectory(tmp / long_name), kFilenameTooLong},
+#ifndef _WIN32  // Windows takes paths of 32767 characters (LongPathTest)
       {"path of 5000 characters", WriteFile(long_path, "x"), kFilenameTooLong},
+#endif
       {"nul inside a path", WriteFile(tmp.path() + std::string("/a\0b", 4), "x"), kInvalidName},
   };
   for (const Case& c : cases) {
@@ -188,6 +202,7 @@ TEST_F(FileErrorsTest, ReportsWindowsCodesWithSystemText) {
   EXPECT_EQ(NamesIn(tmp.path()), (std::vector<std::string>{"empty", "file.txt", "full"}));
 }
 
+#ifndef _WIN32  // sysfs
 // Refused by the kernel itself, for root too.
 TEST(FileAccessDenied, FolderInSysfs) {
   struct statfs fs;
@@ -196,6 +211,7 @@ TEST(FileAccessDenied, FolderInSysfs) {
   EXPECT_EQ(s.code(), kAccessDenied) << s.ToString();
   EXPECT_FALSE(s.text().empty());
 }
+#endif
 
 TEST_F(FileErrorsTest, PathQueriesOnBadInputAnswerFalse) {
   EXPECT_FALSE(PathExists(""));
@@ -230,12 +246,27 @@ TEST(JoinPathTest, AddsOneSeparator) {
 
 // --- Copy, write, append, rename, attributes --------------------------------
 
+// Sets the last write time of a file, in seconds since 1970 (UTC).
+void SetModified(const std::string& path, std::int64_t unix_seconds) {
+#ifdef _WIN32
+  const HANDLE file = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+  const std::uint64_t ticks = (static_cast<std::uint64_t>(unix_seconds) + 11644473600ULL) * 10000000ULL;
+  FILETIME time = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  EXPECT_TRUE(::SetFileTime(file, nullptr, nullptr, &time));
+  ::CloseHandle(file);
+#else
+  const struct timespec times[2] = {{1000000000, 0}, {static_cast<time_t>(unix_seconds), 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+#endif
+}
+
 TEST(CopyFileTest, KeepsBytesAndModificationTime) {
   TempFolder tmp;
   const std::string bytes("binary\0\r\n\xff\xfe end", 16);
   ASSERT_TRUE(WriteFile(tmp / "src.bin", bytes).ok());
-  const struct timespec times[2] = {{1000000000, 0}, {1234567890, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, (tmp / "src.bin").c_str(), times, 0), 0);
+  SetModified(tmp / "src.bin", 1234567890);
 
   ASSERT_TRUE(CopyFile(tmp / "SRC.bin", tmp / "dst.bin", false, platform::DefaultFileSystem()).ok());
   EXPECT_EQ(Slurp(tmp / "dst.bin"), bytes);
@@ -250,6 +281,7 @@ TEST(CopyFileTest, KeepsBytesAndModificationTime) {
   EXPECT_EQ(Slurp(tmp / "long.bin"), bytes);
 }
 
+#ifndef _WIN32  // FIFOs
 TEST(ReadFileTest, OnlyARegularFileIsReadOrCopiedAndNothingWaitsOnAFifo) {
   TempFolder tmp;
   const std::string fifo = tmp / "CtrlCnv.tps";
@@ -288,6 +320,7 @@ TEST(ReadFileTest, OnlyARegularFileIsReadOrCopiedAndNothingWaitsOnAFifo) {
     }
   }
 }
+#endif
 
 TEST(CopyFileTest, CopyOntoItselfKeepsTheFile) {
   TempFolder tmp;
@@ -341,6 +374,7 @@ TEST(ReadOnlyTest, ProtectsAgainstWritesAndRemovalForEveryUser) {
   EXPECT_EQ(ClearReadOnly(file).code(), kFileNotFound);
 }
 
+#ifndef _WIN32  // Unix permission bits
 TEST(WriteFileAtomicTest, ReplacesWholeFileKeepsModeLeavesNoTemporaryFile) {
   TempFolder tmp;
   const std::string file = tmp / "Config.tps";
@@ -353,7 +387,9 @@ TEST(WriteFileAtomicTest, ReplacesWholeFileKeepsModeLeavesNoTemporaryFile) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(NamesIn(tmp.path()), std::vector<std::string>{"Config.tps"});
 }
+#endif
 
+#ifndef _WIN32  // symbolic links need a privilege on Windows
 TEST(WriteFileAtomicTest, WritesThroughSymbolicLink) {
   TempFolder tmp;
   ASSERT_TRUE(MakeDirectory(tmp / "shared").ok());
@@ -365,6 +401,7 @@ TEST(WriteFileAtomicTest, WritesThroughSymbolicLink) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(Slurp(tmp / "shared/real.tps"), "new");
 }
+#endif
 
 TEST(WriteFileAtomicTest, LongestFileNameStillWorks) {
   TempFolder tmp;
@@ -375,6 +412,7 @@ TEST(WriteFileAtomicTest, LongestFileNameStillWorks) {
   EXPECT_EQ(Slurp(file), "two");
 }
 
+#ifndef _WIN32  // the reader is a forked process
 // A reader in another process never sees a mix of two versions or a short file.
 TEST(WriteFileAtomicTest, ConcurrentReaderSeesOnlyWholeVersions) {
   TempFolder tmp;
@@ -401,6 +439,7 @@ TEST(WriteFileAtomicTest, ConcurrentReaderSeesOnlyWholeVersions) {
   ASSERT_EQ(::waitpid(reader, &status, 0), reader);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "reader saw a partial file";
 }
+#endif
 
 TEST(AppendFileTest, CreatesThenAppends) {
   TempFolder tmp;
@@ -425,6 +464,7 @@ TEST(RenameFileTest, ReplacesDestinationAndChangesCase) {
   EXPECT_TRUE(IsDirectory(tmp / "Outra"));
 }
 
+#ifndef _WIN32  // /dev/shm as a second file system
 TEST(RenameFileTest, MovesFilesAcrossFileSystems) {
   struct statfs fs;
   if (::statfs("/dev/shm", &fs) != 0) GTEST_SKIP() << "no /dev/shm";
@@ -446,6 +486,7 @@ TEST(RenameFileTest, MovesFilesAcrossFileSystems) {
   ::unlink((other + "/g.txt").c_str());
   ::rmdir(other.c_str());
 }
+#endif
 
 TEST(GetFileInfoTest, DescribesFoldersAndFiles) {
   TempFolder tmp;
@@ -454,7 +495,7 @@ TEST(GetFileInfoTest, DescribesFoldersAndFiles) {
   ASSERT_TRUE(GetFileInfo(tmp / "F", &info).ok());
   EXPECT_FALSE(info.is_directory);
   EXPECT_EQ(info.size, 5u);
-  EXPECT_LE(std::abs(info.modified_utc - static_cast<std::int64_t>(::time(nullptr))), 60);
+  EXPECT_LE(std::abs(info.modified_utc - static_cast<std::int64_t>(std::time(nullptr))), 60);
   ASSERT_TRUE(GetFileInfo(tmp.path(), &info).ok());
   EXPECT_TRUE(info.is_directory);
 }
@@ -498,7 +539,11 @@ TEST(ListDirectoryTest, FiltersSortsAndSeparatesFilesFromFolders) {
   }
   ASSERT_TRUE(MakeDirectory(tmp / "Sub").ok());
   ASSERT_TRUE(MakeDirectory(tmp / "2026").ok());
+#ifdef _WIN32
+  ASSERT_TRUE(MakeDirectory(tmp / "link").ok());  // symbolic links need a privilege
+#else
   ASSERT_EQ(::symlink((tmp / "Sub").c_str(), (tmp / "link").c_str()), 0);
+#endif
 
   using V = std::vector<std::string>;
   EXPECT_EQ(NamesIn(tmp.path(), "*"), (V{"2026", "a.txt", "ArqSmf.tps", "b.TXT", "C.txt", "link", "readme", "Sub"}));
@@ -517,6 +562,15 @@ TEST(ListDirectoryTest, FiltersSortsAndSeparatesFilesFromFolders) {
 
 // --- Temporary files and folders --------------------------------------------
 
+#ifdef _WIN32
+TEST(TempDirectoryTest, FollowsTmp) {
+  char saved[32768];
+  const DWORD length = ::GetEnvironmentVariableA("TMP", saved, sizeof saved);
+  ::SetEnvironmentVariableA("TMP", "C:\\Pasta Temp\\");
+  EXPECT_EQ(TempDirectory(), "C:\\Pasta Temp");
+  ::SetEnvironmentVariableA("TMP", length ? saved : nullptr);
+}
+#else
 TEST(TempDirectoryTest, FollowsTmpdir) {
   const char* saved = std::getenv("TMPDIR");
   const std::string saved_value = saved ? saved : "";
@@ -528,6 +582,7 @@ TEST(TempDirectoryTest, FollowsTmpdir) {
   EXPECT_EQ(TempDirectory(), "/tmp");
   if (saved) ::setenv("TMPDIR", saved_value.c_str(), 1); else ::unsetenv("TMPDIR");
 }
+#endif
 
 TEST(MakeTempFileTest, CreatesDistinctEmptyFiles) {
   TempFolder tmp;
@@ -559,6 +614,7 @@ TEST(FreeSpaceTest, ReportsBytesOrError) {
 
 // --- Drive types ------------------------------------------------------------
 
+#ifndef _WIN32  // file system kinds of Linux
 TEST(DriveTypeTest, FromFileSystemKind) {
   struct Case {
     std::int64_t magic;
@@ -588,6 +644,7 @@ TEST(DriveTypeTest, FromFileSystemKind) {
         << std::hex << c.magic << " " << c.mount_type;
   }
 }
+#endif
 
 TEST(DriveTypeTest, UncPathsAreNetworkWithoutAsking) {
   EXPECT_EQ(GetDriveType("//servidor/compartilhado/dados"), DriveType::kNetwork);
@@ -603,6 +660,7 @@ TEST(DriveTypeTest, MissingPathTakesTypeOfNearestExistingParent) {
   ASSERT_TRUE(WriteFile(tmp / "file", "").ok());
   EXPECT_EQ(GetDriveType(tmp / "file/under"), here);
 
+#ifndef _WIN32
   struct statfs fs;
   if (::statfs("/dev/shm", &fs) == 0 && fs.f_type == TMPFS_MAGIC) {
     EXPECT_EQ(GetDriveType("/dev/shm/none/of/this"), DriveType::kRamDisk);
@@ -610,6 +668,7 @@ TEST(DriveTypeTest, MissingPathTakesTypeOfNearestExistingParent) {
   if (::statfs("/proc", &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) {
     EXPECT_EQ(GetDriveType("/proc/self"), DriveType::kFixed);
   }
+#endif
 }
 
 TEST(WorkFileTest, TheProcessIsReadFromTheNamesOfWorkFilesOnly) {
@@ -621,7 +680,7 @@ TEST(WorkFileTest, TheProcessIsReadFromTheNamesOfWorkFilesOnly) {
       {".arquivo.com.pontos.ini.12_ffffffff.tmp", 12},
       {"ConfigBD.tps.new4711", 4711},
       {"ConfigBD.TPS.NEW4711-journal", 4711},
-      {WorkFilePrefix("LEIA-ME.txt") + "1a2b3c4d.tmp", static_cast<int>(::getpid())},
+      {WorkFilePrefix("LEIA-ME.txt") + "1a2b3c4d.tmp", CurrentProcessId()},
       {".LEIA-ME.txt.1a2b3c4d.tmp", 0},  // written before the id was in the name
       {"LEIA-ME.txt.4711_1a2b3c4d.tmp", 0},
       {".LEIA-ME.txt.47x1_1a2b3c4d.tmp", 0},
@@ -634,6 +693,7 @@ TEST(WorkFileTest, TheProcessIsReadFromTheNamesOfWorkFilesOnly) {
   for (const auto& caso : casos) EXPECT_EQ(WorkFileProcess(caso.nome), caso.pid) << caso.nome;
 }
 
+#ifndef _WIN32  // the holder is a forked process
 TEST(ExclusiveOpenTest, RefusedWhileAnotherProcessHoldsTheFileOpen) {
   TempFolder tmp;
   const std::string file = tmp / "Programa.EXE";
@@ -662,7 +722,9 @@ TEST(ExclusiveOpenTest, RefusedWhileAnotherProcessHoldsTheFileOpen) {
 
   EXPECT_EQ(TryExclusiveOpen(tmp / "falta.exe").code(), kFileNotFound);
 }
+#endif
 
+#ifndef _WIN32  // users of POSIX
 // A program file of a shared installation belongs to whoever installed it;
 // another user who may write it must be able to replace it as well.
 TEST(ExclusiveOpenTest, AFileOfAnotherOwnerThatMayBeWrittenIsFree) {
@@ -686,6 +748,136 @@ TEST(ExclusiveOpenTest, AFileOfAnotherOwnerThatMayBeWrittenIsFree) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not become another user, 1: refused";
 }
+#endif
+
+#ifdef _WIN32
+// --- Windows' own behaviour --------------------------------------------------
+
+// An open that shares nothing is refused while any handle has the file
+// open, whoever holds it and however it shares: a program file in use is
+// never replaced.
+TEST(ExclusiveOpenTest, RefusedWhileAnyHandleHasTheFileOpen) {
+  TempFolder tmp;
+  const std::string file = tmp / "Programa.EXE";
+  ASSERT_TRUE(WriteFile(file, "program").ok());
+  EXPECT_TRUE(TryExclusiveOpen(tmp / "programa.exe").ok());
+  for (const DWORD share : {DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
+                            DWORD{FILE_SHARE_READ}, DWORD{0}}) {
+    const HANDLE held = ::CreateFileA(file.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const Status s = TryExclusiveOpen(file);
+    EXPECT_EQ(s.code(), kSharingViolation) << share << ": " << s.ToString();
+    EXPECT_FALSE(s.text().empty());
+    ::CloseHandle(held);
+    EXPECT_TRUE(TryExclusiveOpen(file).ok()) << share;
+  }
+  // Our own opens share everything, and still count as a use of the file.
+  UniqueFd ours;
+  ASSERT_EQ(DefaultFileSystem().Open(file, O_RDONLY, 0, &ours), 0);
+  EXPECT_EQ(TryExclusiveOpen(file).code(), kSharingViolation);
+  ours.reset();
+  EXPECT_TRUE(TryExclusiveOpen(file).ok());
+  EXPECT_EQ(TryExclusiveOpen(tmp / "falta.exe").code(), kFileNotFound);
+}
+
+// The files of this layer are shared as POSIX files are: another program
+// may read and write them meanwhile, and a file open here may be renamed
+// over or removed.
+TEST(ShareModeTest, OpenFilesMayBeReadReplacedAndRemoved) {
+  TempFolder tmp;
+  const std::string file = tmp / "Log.txt";
+  ASSERT_TRUE(WriteFile(file, "old").ok());
+  UniqueFd open_here;
+  ASSERT_EQ(DefaultFileSystem().Open(file, O_RDWR, 0, &open_here), 0);
+  EXPECT_EQ(Slurp(file), "old");
+  ASSERT_TRUE(WriteFile(tmp / "new.txt", "new").ok());
+  const Status renamed = RenameFile(tmp / "new.txt", file, DefaultFileSystem());
+  EXPECT_TRUE(renamed.ok()) << renamed.ToString();
+  // What is open goes on reading the file it opened.
+  char buffer[8] = {};
+  std::size_t got = 0;
+  ASSERT_EQ(DefaultFileSystem().Read(open_here.get(), buffer, sizeof buffer, &got), 0);
+  EXPECT_EQ(std::string(buffer, got), "old");
+  open_here.reset();
+  EXPECT_EQ(Slurp(file), "new");
+  ASSERT_EQ(DefaultFileSystem().Open(file, O_RDONLY, 0, &open_here), 0);
+  EXPECT_TRUE(RemoveFile(file, DefaultFileSystem()).ok());
+}
+
+TEST(DriveTypeTest, FixedSystemDriveAndLettersWithoutADrive) {
+  char windows[MAX_PATH];
+  ASSERT_GT(::GetWindowsDirectoryA(windows, MAX_PATH), 0u);
+  EXPECT_EQ(GetDriveType(std::string(windows, 3)), DriveType::kFixed) << windows;
+  EXPECT_EQ(GetDriveType(std::string(windows) + "\\NoSuchFolder\\x.txt"), DriveType::kFixed);
+  // A letter that names no drive: not a drive at all.
+  const DWORD drives = ::GetLogicalDrives();
+  for (int letter = 25; letter >= 3; --letter) {
+    if (drives & (1u << letter)) continue;
+    const std::string root = std::string(1, static_cast<char>('A' + letter)) + ":\\";
+    EXPECT_EQ(GetDriveType(root), DriveType::kInvalid) << root;
+    EXPECT_EQ(GetDriveType(root + "Dados\\x.tps"), DriveType::kInvalid) << root;
+    break;
+  }
+}
+
+// Paths longer than the 260 characters of Windows' old limit work through
+// every call ("\\?\" paths inside).
+TEST(LongPathTest, FilesFarBelowTheOldLimit) {
+  TempFolder tmp;
+  std::string folder = tmp.path();
+  while (folder.size() < 400) {
+    folder += "\\Pasta com um nome longo";
+    ASSERT_TRUE(MakeDirectory(folder).ok()) << folder.size();
+  }
+  const std::string file = folder + "\\ConfigBD.tps";
+  ASSERT_TRUE(WriteFileAtomic(file, "dados", DefaultFileSystem()).ok());
+  EXPECT_EQ(Slurp(folder + "\\CONFIGBD.TPS"), "dados");
+  EXPECT_TRUE(IsRegularFile(file));
+  EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"ConfigBD.tps"});
+  ASSERT_TRUE(CopyFile(file, file + ".bak", false, DefaultFileSystem()).ok());
+  ASSERT_TRUE(RenameFile(file + ".bak", folder + "\\Outro.tps", DefaultFileSystem()).ok());
+  EXPECT_EQ(Slurp(folder + "\\Outro.tps"), "dados");
+  EXPECT_EQ(ResolvePath(folder + "\\outro.TPS"), folder + "\\Outro.tps");
+}
+
+// Short names: every component of the short form has at most eight
+// characters and an extension of three, and names the same file.
+TEST(ShortPathTest, EightDotThreeNamesOfTheSameFile) {
+  TempFolder tmp;
+  const std::string folder = tmp / "Pasta de Dados do Sistema";
+  ASSERT_TRUE(MakeDirectory(folder).ok());
+  const std::string file = folder + "\\Configuração Geral.tpsx";
+  ASSERT_TRUE(WriteFile(file, "x").ok());
+  const std::string short_path = ShortPath(file);
+  if (FileName(short_path) == FileName(file)) GTEST_SKIP() << "this volume keeps no short names";
+  EXPECT_TRUE(SameFile(short_path, file)) << short_path;
+  EXPECT_EQ(Slurp(short_path), "x");
+  for (const std::string& name : {FileName(short_path), FileName(ParentFolder(short_path))}) {
+    const std::size_t dot = name.find('.');
+    EXPECT_LE(dot == std::string::npos ? name.size() : dot, 8u) << name;
+    EXPECT_LE(dot == std::string::npos ? 0 : name.size() - dot - 1, 3u) << name;
+    EXPECT_EQ(name.find(' '), std::string::npos) << name;
+  }
+  EXPECT_EQ(ShortPath(tmp / "falta.txt"), tmp / "falta.txt");
+}
+
+// A path written with backslashes, as settings files hold them, works as
+// one written with slashes.
+TEST(FilePaths, BackslashesAndDriveLetters) {
+  TempFolder tmp;
+  std::string native = tmp.path();
+  for (char& c : native) {
+    if (c == '/') c = '\\';
+  }
+  ASSERT_TRUE(MakeDirectory(native + "\\Dados").ok());
+  ASSERT_TRUE(WriteFile(native + "\\dados\\Arq.txt", "x").ok());
+  EXPECT_EQ(Slurp(tmp / "Dados/arq.txt"), "x");
+  EXPECT_EQ(ResolvePath(native + "\\DADOS\\ARQ.TXT"), native + "\\Dados\\Arq.txt");
+  EXPECT_EQ(JoinPath("C:\\Dados\\", "x.tps"), "C:\\Dados\\x.tps");
+  EXPECT_EQ(JoinPath("C:\\Dados", "\\x.tps"), "C:\\Dados/x.tps");
+}
+#endif
 
 }  // namespace
 }  // namespace platform

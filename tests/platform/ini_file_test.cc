@@ -1,14 +1,17 @@
 #include "platform/ini_file.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -142,6 +145,7 @@ TEST_F(IniFileTest, AKeyAddedAfterALastLineEndedByCrAloneIsALineOfItsOwn) {
   }
 }
 
+#ifndef _WIN32  // symbolic links need a privilege on Windows
 TEST_F(IniFileTest, WritesThroughSymbolicLink) {
   Write("[S]\r\nk=v\r\n");
   const std::string link = tmp / "link.tps";
@@ -152,6 +156,7 @@ TEST_F(IniFileTest, WritesThroughSymbolicLink) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(IniRead(file, "S", "k"), "w");
 }
+#endif
 
 TEST_F(IniFileTest, LongestFileNameStillWorks) {
   const std::string longest = tmp / std::string(255, 'i');
@@ -206,6 +211,7 @@ TEST_F(IniFileTest, ReadOnlyFileIsNotChanged) {
   EXPECT_EQ(IniRead(file, "S", "k"), "v");
 }
 
+#ifndef _WIN32  // Unix permission bits
 TEST_F(IniFileTest, WriteKeepsPermissionsAndLeavesNoOtherFiles) {
   Write("[S]\r\nk=v\r\n");
   ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
@@ -218,7 +224,9 @@ TEST_F(IniFileTest, WriteKeepsPermissionsAndLeavesNoOtherFiles) {
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].name, "ConfigVer.tps");
 }
+#endif
 
+#ifndef _WIN32  // a file size limit of a forked child
 // IniWriteKeys in a child process whose files may not grow past limit
 // bytes, as on a full disk; the code of its status.
 int WriteKeysUnderSizeLimit(const std::string& file, const std::vector<IniKeyValue>& keys,
@@ -234,12 +242,13 @@ int WriteKeysUnderSizeLimit(const std::string& file, const std::vector<IniKeyVal
   if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
 }
+#endif
 
 TEST_F(IniFileTest, SeveralKeysOfSeveralSectionsReplaceTheFileOnce) {
   Write("[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n");
   // A second name of the file as it was: a replacement leaves it untouched.
   const std::string before = tmp / "before.tps";
-  ASSERT_EQ(::link(file.c_str(), before.c_str()), 0);
+  ASSERT_EQ(platform::DefaultFileSystem().Link(file, before), 0);
   ASSERT_TRUE(IniWriteKeys(file, {{"a", "X", "10"},
                                   {"B", "w", "4"},
                                   {"A", "new", "n"},
@@ -291,12 +300,14 @@ TEST_F(IniFileTest, FailedWriteOfSeveralKeysLeavesTheFileAsItWas) {
        [&] {
          EXPECT_TRUE(SetReadOnly(file).ok());
          const int code = IniWriteKeys(file, keys, platform::DefaultFileSystem()).code();
-         EXPECT_EQ(::chmod(file.c_str(), 0644), 0);
+         EXPECT_TRUE(ClearReadOnly(file).ok());
          return code;
        }},
+#ifndef _WIN32
       // Room for the first key, not for all of them.
       {"disk full", kDiskFull,
        [&] { return WriteKeysUnderSizeLimit(file, keys, original.size() + 50); }},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -327,6 +338,35 @@ TEST(TextAsUtf8Test, KeepsUtf8AndConvertsWindows1252) {
   for (const Case& c : cases) EXPECT_EQ(TextAsUtf8(c.bytes), c.utf8) << c.bytes;
 }
 
+// Two writers at once, each with its own opens of the file (and so its own
+// locks): neither loses the other's keys, and no work file is left.
+TEST(IniConcurrencyTest, WritersInTwoThreadsKeepEachOthersKeys) {
+  TempFolder tmp;
+  const std::string file = tmp / "Process.tps";
+  ASSERT_TRUE(IniWrite(file, "Fixed", "k", "v", platform::DefaultFileSystem()).ok());
+  const int rounds = 100;
+  bool ok[2] = {true, true};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 2; ++w) {
+    writers.emplace_back([&, w] {
+      const std::string key = w == 0 ? "Alpha" : "Beta";
+      for (int i = 1; i <= rounds; ++i) {
+        ok[w] = IniWrite(file, "Turns", key, std::to_string(i), platform::DefaultFileSystem()).ok() && ok[w];
+      }
+    });
+  }
+  for (std::thread& t : writers) t.join();
+  EXPECT_TRUE(ok[0]);
+  EXPECT_TRUE(ok[1]);
+  EXPECT_EQ(IniRead(file, "Turns", "Alpha"), std::to_string(rounds));
+  EXPECT_EQ(IniRead(file, "Turns", "Beta"), std::to_string(rounds));
+  EXPECT_EQ(IniRead(file, "Fixed", "k"), "v");
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(ListDirectory(tmp.path(), "*", ListWhat::kFilesAndFolders, &entries).ok());
+  EXPECT_EQ(entries.size(), 1u);
+}
+
+#ifndef _WIN32  // the writers are forked processes
 // Two processes writing different keys of one file at once: each write
 // takes the others into account, so at the end both keys hold their last
 // value; a reader meanwhile always finds every key.
@@ -419,6 +459,7 @@ TEST(IniConcurrencyTest, NewFileAppearsWithItsContents) {
   ASSERT_TRUE(ListDirectory(tmp.path(), "*", ListWhat::kFilesAndFolders, &entries).ok());
   EXPECT_TRUE(entries.empty());  // no temporary files left
 }
+#endif
 
 // What is not a small settings file is refused, never read whole nor waited
 // for, and a write leaves it as it is.
@@ -449,11 +490,13 @@ TEST_F(IniFileTest, OnlyRegularFilesWithinTheBoundsAreSettings) {
     }
   }
 
+#ifndef _WIN32
   const std::string fifo = tmp / "fifo.tps";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
   EXPECT_EQ(IniCheck(fifo).code(), kAccessDenied);
   EXPECT_EQ(IniRead(fifo, "s", "k", "padrão"), "padrão");
   EXPECT_EQ(IniWrite(fifo, "s", "k", "1", platform::DefaultFileSystem()).code(), kAccessDenied);
+#endif
   EXPECT_EQ(IniCheck(tmp.path()).code(), kAccessDenied);  // a folder
   EXPECT_TRUE(IniCheck(tmp / "ausente.tps").ok());
   EXPECT_TRUE(IniCheck(tmp / "ausente/x.tps").ok());

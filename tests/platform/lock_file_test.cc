@@ -1,13 +1,19 @@
 // The lock file through which programs on several computers take turns.
 #include "platform/lock_file.h"
 
+#ifdef _WIN32
+#include "support/win32_api.h"
+#else
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
+#include "platform/process.h"
+#include "platform/system_info.h"
 #include "support/temp_folder.h"
 
 namespace platform {
@@ -29,6 +35,26 @@ TEST(LockFileTest, OneHolderAtATimeUntilItReleasesOrEnds) {
   second.Release();
 
   // A holder killed while it holds the lock gives it up.
+#ifdef _WIN32
+  // This test program is the holder (LockFileTest.HolderForAnotherProcess).
+  ::SetEnvironmentVariableA("PLATFORM_TEST_LOCK", path.c_str());
+  int child = 0;
+  StartOptions options;
+  options.hidden = true;
+  ASSERT_TRUE(StartProcess(ExecutablePath(), "--gtest_filter=LockFileTest.HolderForAnotherProcess",
+                           options, &child).ok());
+  ::SetEnvironmentVariableA("PLATFORM_TEST_LOCK", nullptr);
+  std::string answer;
+  for (int wait = 0; wait < 300 && !ReadFile(path + ".ready", &answer).ok(); ++wait) ::Sleep(100);
+  EXPECT_EQ(answer, "y");
+  EXPECT_EQ(first.TryAcquire(path).code(), kLockViolation);
+  const HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(child));
+  ASSERT_NE(process, nullptr);
+  ASSERT_TRUE(::TerminateProcess(process, 9));
+  ::WaitForSingleObject(process, INFINITE);
+  ::CloseHandle(process);
+  EXPECT_TRUE(first.TryAcquire(path).ok());
+#else
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   const pid_t child = fork();
@@ -49,7 +75,21 @@ TEST(LockFileTest, OneHolderAtATimeUntilItReleasesOrEnds) {
   EXPECT_TRUE(first.TryAcquire(path).ok());
   close(ready[0]);
   close(ready[1]);
+#endif
 }
+
+#ifdef _WIN32
+// The holder of the test above, in a process of its own: takes the lock,
+// says whether it has it, and waits to be ended.
+TEST(LockFileTest, HolderForAnotherProcess) {
+  const std::string path = GetEnv("PLATFORM_TEST_LOCK");
+  if (path.empty()) GTEST_SKIP() << "only as a program started by the test above";
+  LockFile mine;
+  const bool held = mine.TryAcquire(path).ok();
+  ASSERT_TRUE(WriteFile(path + ".ready", held ? "y" : "n").ok());
+  for (;;) ::Sleep(1000);
+}
+#endif
 
 TEST(LockFileTest, FolderThatDoesNotExistIsAnError) {
   testing::TempFolder folder;

@@ -16,6 +16,7 @@ namespace {
 
 using platform::testing::TempFolder;
 
+#ifndef _WIN32
 std::string Le(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -28,7 +29,45 @@ void Escreve(const std::string& path, const std::string& text) {
 }
 
 int Roda(const std::string& comando) { return std::system((comando + " >/dev/null 2>&1").c_str()); }
+#endif
 
+// A key and a signature the minisign tool made: the same bytes verify on
+// every system this runs on, without the tool.
+TEST(MinisignVectorTest, ASignatureOfTheToolVerifiesAndAnyChangeIsCaught) {
+  const auto chave = ReadPublicKey(
+      "untrusted comment: minisign public key 1DDF5992FF1EE2A5\n"
+      "RWSl4h7/klnfHYp4j7Yufx+BotFA+ch4WbXHSryDpLyFd5KJ8zSpmWh3\n");
+  ASSERT_TRUE(chave.ok()) << chave.status().text();
+  EXPECT_EQ(KeyIdText(chave->key_id), "1DDF5992FF1EE2A5");
+  const auto assinatura = ReadSignature(
+      "untrusted comment: signature from minisign secret key\n"
+      "RUSl4h7/klnfHR/6lldMIdS7qK0fmPDi5TnBPuM8uIyT07YD4haUUWbKTQFCdbQyivv/Dj6BXFMET9onBMXfkkYXqkHF0+cgeQU=\n"
+      "trusted comment: skyfetch merivault 2.5.15\n"
+      "+C7a5yzRgcyQoyihlQzUU6xP1gbAeVJHKQndgDh0ByOSP2fQbNj5z7vY36hleyLRw48qYpNQVbG+QXqBdTCsDg==\n");
+  ASSERT_TRUE(assinatura.ok()) << assinatura.status().text();
+  const std::string dados = "<componentes versao=\"2.5.15\"/>\n";
+  EXPECT_EQ(Verify(*assinatura, dados, {*chave}), Verdict::kValid);
+  EXPECT_EQ(Verify(*assinatura, "<componentes versao=\"2.5.16\"/>\n", {*chave}), Verdict::kBadSignature);
+  Signature outro_comentario = *assinatura;
+  outro_comentario.trusted_comment = "skyfetch merivault 2.5.16";
+  EXPECT_EQ(Verify(outro_comentario, dados, {*chave}), Verdict::kBadTrustedComment);
+  EXPECT_EQ(Verify(*assinatura, dados, {}), Verdict::kUnknownKey);
+}
+
+// What this side signs with a key of its own verifies with its public key.
+TEST(MinisignVectorTest, OwnSignaturesVerify) {
+  const SecretKey chave = GenerateKey();
+  const auto texto = Sign(chave, "dados", "skyfetch merivault 2.5.15");
+  ASSERT_TRUE(texto.ok()) << texto.status().text();
+  const auto assinatura = ReadSignature(*texto);
+  ASSERT_TRUE(assinatura.ok()) << assinatura.status().text();
+  const auto publica = ReadPublicKey(PublicKeyLine(PublicKeyOf(chave)));
+  ASSERT_TRUE(publica.ok());
+  EXPECT_EQ(Verify(*assinatura, "dados", {*publica}), Verdict::kValid);
+  EXPECT_EQ(Verify(*assinatura, "dadoS", {*publica}), Verdict::kBadSignature);
+}
+
+#ifndef _WIN32  // the maker's signing tool is a Linux program
 class MinisignTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -140,6 +179,7 @@ TEST_F(MinisignTest, WhatIsNoSignatureOrKeyIsRefused) {
   }
   EXPECT_FALSE(ReadSecretKey(Le(pub_), "").ok());
 }
+#endif
 
 }  // namespace
 }  // namespace platform::minisign

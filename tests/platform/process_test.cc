@@ -1,10 +1,15 @@
 #include "platform/process.h"
 
+#ifdef _WIN32
+#include "support/win32_api.h"
+#include <stdlib.h>  // __argc, __argv
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <random>
@@ -14,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
+#include "platform/system_info.h"
 #include "support/temp_folder.h"
 
 namespace platform {
@@ -22,10 +28,12 @@ namespace {
 using testing::TempFolder;
 using Args = std::vector<std::string>;
 
+#ifndef _WIN32
 std::string GetEnvOr(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
 }
+#endif
 
 TEST(SplitCommandLineTest, MicrosoftRuntimeRules) {
   struct Case {
@@ -92,6 +100,112 @@ TEST(QuoteArgumentTest, SplitGivesBackWhatWasJoined) {
   }
 }
 
+#ifdef _WIN32
+// This test program stands in for the programs started: run with
+// --gtest_filter=ProcessChild.Records and PLATFORM_TEST_RECORD set, it
+// writes its arguments after the filter, one per line, and its current
+// folder to that file and ends with the code PLATFORM_TEST_EXIT gives.
+TEST(ProcessChild, Records) {
+  const std::string record = GetEnv("PLATFORM_TEST_RECORD");
+  if (record.empty()) GTEST_SKIP() << "only as a program started by the tests below";
+  std::string lines;
+  for (int i = 2; i < __argc; ++i) lines += std::string(__argv[i]) + "\n";
+  ASSERT_TRUE(WriteFile(record, lines).ok());
+  ASSERT_TRUE(WriteFile(record + ".cwd", CurrentDirectory()).ok());
+  ::ExitProcess(static_cast<UINT>(std::strtoul(GetEnv("PLATFORM_TEST_EXIT").c_str(), nullptr, 10)));
+}
+
+class ProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::SetEnvironmentVariableA("PLATFORM_TEST_RECORD", (tmp / "out").c_str());
+  }
+  void TearDown() override {
+    ::SetEnvironmentVariableA("PLATFORM_TEST_RECORD", nullptr);
+    ::SetEnvironmentVariableA("PLATFORM_TEST_EXIT", nullptr);
+  }
+  std::string Read(const std::string& name) {
+    std::string data;
+    EXPECT_TRUE(ReadFile(tmp / name, &data).ok()) << name;
+    return data;
+  }
+  TempFolder tmp;
+  const std::string self = ExecutablePath();
+  const std::string child = "--gtest_filter=ProcessChild.Records ";
+};
+
+TEST_F(ProcessTest, RunPassesArgumentsByWindowsRulesAndWorkingFolder) {
+  ASSERT_TRUE(MakeDirectory(tmp / "Work Dir").ok());
+  StartOptions options;
+  options.working_directory = tmp / "work dir";  // another case: same folder
+  options.hidden = true;
+  int code = -1;
+  const Status s = RunProcess(self, child + "pc=\"C:\\a b\" manual=1 \"\" x\\\"y", options, &code);
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(Read("out"), "pc=C:\\a b\nmanual=1\n\nx\"y\n");
+  EXPECT_TRUE(SameFile(Read("out.cwd"), tmp / "Work Dir")) << Read("out.cwd");
+}
+
+TEST_F(ProcessTest, ExitCodesOfRunAndStart) {
+  for (const char* exit_code : {"0", "7", "255", "3221225786"}) {
+    ::SetEnvironmentVariableA("PLATFORM_TEST_EXIT", exit_code);
+    const int expected = static_cast<int>(std::strtoul(exit_code, nullptr, 10));
+    int code = -1;
+    ASSERT_TRUE(RunProcess(self, child, {}, &code).ok()) << exit_code;
+    EXPECT_EQ(code, expected);
+    // Started without waiting: the code comes once it has ended.
+    int pid = 0;
+    ASSERT_TRUE(StartProcess(self, child, {}, &pid).ok());
+    EXPECT_GT(pid, 0);
+    code = -1;
+    for (int wait = 0; wait < 300 && !ChildExitCode(pid, &code); ++wait) ::Sleep(100);
+    EXPECT_EQ(code, expected) << exit_code;
+    EXPECT_FALSE(ProcessAlive(pid));
+    EXPECT_TRUE(ChildExitCode(pid, &code));  // kept after it was taken
+  }
+}
+
+TEST_F(ProcessTest, ProgramsThatCannotStart) {
+  ASSERT_TRUE(WriteFile(tmp / "garbage.exe", "not a program").ok());
+  ASSERT_TRUE(WriteFile(tmp / "file", "").ok());
+  StartOptions in_file;
+  in_file.working_directory = tmp / "file";
+  StartOptions in_missing;
+  in_missing.working_directory = tmp / "missing";
+  int code = 0;
+  const struct {
+    const char* what;
+    Status status;
+    int expected;
+  } cases[] = {
+      {"missing program", RunProcess(tmp / "missing.exe", "", {}, &code), kFileNotFound},
+      {"missing folder", RunProcess(tmp / "nofolder/x.exe", "", {}, &code), kPathNotFound},
+      {"bare name found nowhere", RunProcess("no-such-program-here", "", {}, &code), kFileNotFound},
+      {"a folder", RunProcess(tmp.path(), "", {}, &code), kAccessDenied},
+      {"not a program", RunProcess(tmp / "garbage.exe", "", {}, &code), kBadExeFormat},
+      {"working folder is a file", RunProcess(self, child, in_file, &code), kDirectoryInvalid},
+      {"working folder missing", RunProcess(self, child, in_missing, &code), kPathNotFound},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.status.code(), c.expected) << c.what << ": " << c.status.ToString();
+}
+
+TEST_F(ProcessTest, BareNameIsFoundBySystemSearch) {
+  // cmd.exe lives in the system folder, which every search includes.
+  int code = -1;
+  ASSERT_TRUE(RunProcess("cmd.exe", "/c exit 9", {}, &code).ok());
+  EXPECT_EQ(code, 9);
+  ASSERT_TRUE(RunProcess("cmd", "/c exit 4", {}, &code).ok());  // ".exe" added
+  EXPECT_EQ(code, 4);
+}
+
+TEST(ProcessAliveTest, OtherProcesses) {
+  EXPECT_TRUE(ProcessAlive(CurrentProcessId()));
+  EXPECT_EQ(CurrentProcessId(), static_cast<int>(::GetCurrentProcessId()));
+  EXPECT_FALSE(ProcessAlive(0));
+  EXPECT_FALSE(ProcessAlive(-1));
+}
+#else
 // A shell script that records its arguments, one per line, and its folder.
 class ProcessTest : public ::testing::Test {
  protected:
@@ -312,6 +426,8 @@ TEST(ProcessAliveTest, OtherProcesses) {
   ASSERT_EQ(::waitpid(child, nullptr, 0), child);
   EXPECT_FALSE(ProcessAlive(child));
 }
+
+#endif
 
 }  // namespace
 }  // namespace platform

@@ -18,9 +18,12 @@ TEST(StatusTest, ErrnoMapsToWindowsCodesWithSystemText) {
       {EPERM, kAccessDenied},     {EROFS, kAccessDenied},       {EISDIR, kAccessDenied},
       {EBUSY, kSharingViolation}, {ETXTBSY, kSharingViolation}, {EAGAIN, kLockViolation},
       {EEXIST, kFileExists},      {EINVAL, kInvalidParameter},  {ENOSPC, kDiskFull},
-      {EDQUOT, kDiskFull},        {ENOTEMPTY, kDirNotEmpty},    {ENAMETOOLONG, kFilenameTooLong},
+      {ENOTEMPTY, kDirNotEmpty},  {ENAMETOOLONG, kFilenameTooLong},
       {EXDEV, kNotSameDevice},    {ENOEXEC, kBadExeFormat},     {ENOTCONN, kBadNetPath},
-      {ESTALE, kBadNetPath},      {EPROTO, kGeneralFailure},
+      {EPROTO, kGeneralFailure},
+#ifndef _WIN32  // numbers Windows' C library does not have
+      {EDQUOT, kDiskFull},        {ESTALE, kBadNetPath},
+#endif
   };
   for (const Case& c : cases) {
     const Status s = Status::FromErrno(c.err);

@@ -1,9 +1,13 @@
 #include "platform/digest.h"
 #include "platform/system_info.h"
 
+#ifdef _WIN32
+#include "support/win32_api.h"
+#else
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <climits>
 #include <cstdlib>
@@ -12,11 +16,28 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "platform/process.h"
 #include "support/temp_folder.h"
 
 namespace platform {
 namespace {
+
+// Changes this process's environment, as Windows keeps it there.
+void SetEnv(const char* name, const char* value) {
+#ifdef _WIN32
+  ::SetEnvironmentVariableA(name, value);
+#else
+  ::setenv(name, value, 1);
+#endif
+}
+void UnsetEnv(const char* name) {
+#ifdef _WIN32
+  ::SetEnvironmentVariableA(name, nullptr);
+#else
+  ::unsetenv(name);
+#endif
+}
 
 TEST(Md5HexTest, Rfc1321Vectors) {
   struct Case {
@@ -53,25 +74,37 @@ TEST(Sha256HexTest, Fips180Vectors) {
 }
 
 TEST(SystemInfoTest, ComputerAndUserNames) {
+#ifdef _WIN32
+  // Windows gives every process its computer's and user's names.
+  const std::string host = GetEnv("COMPUTERNAME");
+  ASSERT_FALSE(host.empty());
+#else
   char host[HOST_NAME_MAX + 1] = {};
   ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
-  ::unsetenv("PLATFORM_COMPUTER_NAME");
+#endif
+  UnsetEnv("PLATFORM_COMPUTER_NAME");
   EXPECT_EQ(ComputerName(), host);
   EXPECT_FALSE(ComputerName().empty());
   // Processes of one test machine posing as different computers.
-  ::setenv("PLATFORM_COMPUTER_NAME", "Estacao-2", 1);
+  SetEnv("PLATFORM_COMPUTER_NAME", "Estacao-2");
   EXPECT_EQ(ComputerName(), "Estacao-2");
-  ::setenv("PLATFORM_COMPUTER_NAME", "", 1);
+  SetEnv("PLATFORM_COMPUTER_NAME", "");
   EXPECT_EQ(ComputerName(), host);
-  ::unsetenv("PLATFORM_COMPUTER_NAME");
+  UnsetEnv("PLATFORM_COMPUTER_NAME");
+#ifdef _WIN32
+  EXPECT_EQ(UserName(), GetEnv("USERNAME"));
+  EXPECT_FALSE(UserName().empty());
+#else
   const passwd* pw = ::getpwuid(::geteuid());
   if (pw) {
     EXPECT_EQ(UserName(), pw->pw_name);
   } else {
     EXPECT_EQ(UserName(), GetEnv("USER").empty() ? GetEnv("LOGNAME") : GetEnv("USER"));
   }
+#endif
 }
 
+#ifndef _WIN32  // user ids and a forked child
 // A user without a password entry (as in containers) still has a name from
 // the environment. Needs root to become such a user.
 TEST(SystemInfoTest, UserNameWithoutPasswordEntryComesFromEnvironment) {
@@ -96,11 +129,12 @@ TEST(SystemInfoTest, UserNameWithoutPasswordEntryComesFromEnvironment) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "step that failed";
 }
+#endif
 
 TEST(SystemInfoTest, EnvironmentVariables) {
-  ::setenv("PLATFORM_TEST_VAR", "C:\\ProgramData", 1);
+  SetEnv("PLATFORM_TEST_VAR", "C:\\ProgramData");
   EXPECT_EQ(GetEnv("PLATFORM_TEST_VAR"), "C:\\ProgramData");
-  ::unsetenv("PLATFORM_TEST_VAR");
+  UnsetEnv("PLATFORM_TEST_VAR");
   EXPECT_EQ(GetEnv("PLATFORM_TEST_VAR"), "");
   EXPECT_EQ(GetEnv(""), "");
   EXPECT_EQ(GetEnv(std::string("PATH\0X", 6)), "");
@@ -118,27 +152,35 @@ TEST(SystemInfoTest, ExecutablePathIsThisTestProgram) {
   }
   const std::string path = ExecutablePath();
   ASSERT_FALSE(path.empty());
+#ifdef _WIN32
+  EXPECT_EQ(path.substr(1, 2), ":\\") << path;  // a full path from its drive
+  EXPECT_EQ(FileName(path), name + ".exe");
+#else
   EXPECT_EQ(path.front(), '/');
-  EXPECT_EQ(path.substr(path.rfind('/') + 1), name);
+  EXPECT_EQ(FileName(path), name);
+#endif
   EXPECT_TRUE(IsRegularFile(path));
 }
+
+#ifndef _WIN32  // Windows refuses to replace the file of a running program
 
 TEST(SystemInfoTest, ExecutablePathAfterTheProgramFileWasReplaced) {
   testing::TempFolder tmp;
   const std::string copy = tmp / "copy_of_tests";
   ASSERT_TRUE(CopyFile(ExecutablePath(), copy, false, platform::DefaultFileSystem()).ok());
-  ::setenv("PLATFORM_TEST_REPLACE_SELF", "1", 1);
+  SetEnv("PLATFORM_TEST_REPLACE_SELF", "1");
   StartOptions options;
   options.hidden = true;
   int code = -1;
   const Status s = RunProcess(copy, "--gtest_filter=SystemInfoTest.ExecutablePathIsThisTestProgram", options, &code);
-  ::unsetenv("PLATFORM_TEST_REPLACE_SELF");
+  UnsetEnv("PLATFORM_TEST_REPLACE_SELF");
   ASSERT_TRUE(s.ok()) << s.ToString();
   EXPECT_EQ(code, 0);
   std::string contents;
   ASSERT_TRUE(ReadFile(copy, &contents).ok());
   EXPECT_EQ(contents, "new version");  // the child did replace itself
 }
+#endif
 
 TEST(RandomIntTest, StaysInRangeAndReachesBothEnds) {
   std::set<int> seen;

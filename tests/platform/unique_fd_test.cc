@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <utility>
 
@@ -10,12 +13,18 @@
 namespace platform {
 namespace {
 
+#ifdef _WIN32
+bool IsOpen(int fd) { return ::_get_osfhandle(fd) != -1; }
+int OpenNull() { return ::_open("NUL", _O_RDONLY); }
+#else
 bool IsOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
+int OpenNull() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
+#endif
 
 // The descriptor is closed exactly once, by whichever owner has it last;
 // release() hands it over without closing.
 TEST(UniqueFdTest, TheLastOwnerClosesAndReleaseHandsOver) {
-  int raw = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  int raw = OpenNull();
   ASSERT_GE(raw, 0);
   {
     UniqueFd first(raw);
@@ -28,7 +37,7 @@ TEST(UniqueFdTest, TheLastOwnerClosesAndReleaseHandsOver) {
   }
   EXPECT_FALSE(IsOpen(raw));
 
-  raw = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  raw = OpenNull();
   ASSERT_GE(raw, 0);
   {
     UniqueFd owner(raw);
@@ -37,7 +46,7 @@ TEST(UniqueFdTest, TheLastOwnerClosesAndReleaseHandsOver) {
   }
   EXPECT_TRUE(IsOpen(raw));
   UniqueFd replaced(raw);
-  const int other = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int other = OpenNull();
   ASSERT_GE(other, 0);
   replaced.reset(other);
   EXPECT_FALSE(IsOpen(raw));  // other was opened first, so it is another number

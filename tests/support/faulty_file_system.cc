@@ -1,7 +1,9 @@
 #include "support/faulty_file_system.h"
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -137,6 +139,8 @@ int FaultyFileSystem::Unlink(const std::string& path) {
   return After(real_.Unlink(path));
 }
 
+#ifndef _WIN32
+// Windows has no fork: the crash tests run on POSIX systems only.
 ChildEnd RunCrashingAfter(int call, const std::function<void(FileSystem& fs)>& operation) {
   const pid_t child = ::fork();
   if (child < 0) return ChildEnd::kOther;
@@ -152,5 +156,6 @@ ChildEnd RunCrashingAfter(int call, const std::function<void(FileSystem& fs)>& o
   if (WEXITSTATUS(status) == kCrashExitCode) return ChildEnd::kCrashed;
   return WEXITSTATUS(status) == 0 ? ChildEnd::kFinished : ChildEnd::kOther;
 }
+#endif
 
 }  // namespace platform::testing

@@ -2,9 +2,14 @@
 // in it when the test ends.
 #pragma once
 
+#ifdef _WIN32
+#include <random>
+#include <vector>
+#else
 #include <ftw.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#endif
 
 #include <string>
 
@@ -14,6 +19,18 @@ namespace platform::testing {
 
 class TempFolder {
  public:
+#ifdef _WIN32
+  TempFolder() {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const std::string candidate = JoinPath(TempDirectory(), "test-" + std::to_string(random()));
+      if (MakeDirectory(candidate).ok()) path_ = candidate;
+    }
+  }
+  ~TempFolder() {
+    if (!path_.empty()) RemoveTree(path_);
+  }
+#else
   TempFolder() {
     std::string pattern = JoinPath(TempDirectory(), "test-XXXXXX");
     if (::mkdtemp(pattern.data())) path_ = pattern;
@@ -31,6 +48,7 @@ class TempFolder {
       return ::remove(p);
     }, 16, FTW_DEPTH | FTW_PHYS);
   }
+#endif
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
@@ -39,6 +57,23 @@ class TempFolder {
   std::string operator/(const std::string& name) const { return JoinPath(path_, name); }
 
  private:
+#ifdef _WIN32
+  // Removes folder and everything in it, read-only files included.
+  static void RemoveTree(const std::string& folder) {
+    std::vector<DirEntry> entries;
+    (void)ListDirectory(folder, "*", ListWhat::kFilesAndFolders, &entries);
+    for (const DirEntry& e : entries) {
+      const std::string path = JoinPath(folder, e.name);
+      if (e.is_directory) {
+        RemoveTree(path);
+      } else {
+        (void)ClearReadOnly(path);
+        (void)RemoveFile(path, DefaultFileSystem());
+      }
+    }
+    (void)RemoveDirectory(folder);
+  }
+#endif
   std::string path_;
 };
 

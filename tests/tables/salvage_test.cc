@@ -5,8 +5,10 @@
 #include "tables/readable_copy.h"
 
 #include <sqlite3.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include "dictionary/catalogo.h"
 #include "dictionary/declaracoes.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
 #include "tables/cipher_settings.h"
 #include "tables/collations.h"
 #include "tables/owner_password.h"
@@ -106,6 +109,7 @@ class SalvageTest : public ::testing::Test {
     ASSERT_TRUE(tabela.Create()) << tabela.error().driver_text;
   }
 
+#ifndef _WIN32  // the writer is a forked process
   // A writer dies inside a transaction on the origin after its changes
   // spilled into the file: the journal beside it holds what the file must
   // get back. (Our engine keeps changes in a large cache; a small one makes
@@ -128,6 +132,7 @@ class SalvageTest : public ::testing::Test {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_TRUE(platform::IsRegularFile(origem_ + "-journal"));
   }
+#endif
 
   // Files of the folder whose names match mask.
   std::vector<std::string> Arquivos(const std::string& mask) const {
@@ -576,6 +581,7 @@ TEST_F(SalvageTest, AFileOfAnotherPasswordIsNotTakenForDamage) {
   EXPECT_EQ(Arquivos("*"), (std::vector<std::string>{"NFe.tps", "NFe.tps.tpe"}));
 }
 
+#ifndef _WIN32  // the other processes are forked
 // The reading tools' open: the journal of the killed writer is played back
 // (as the next writer would) instead of refusing the file, and the open
 // still refuses writes.
@@ -596,7 +602,9 @@ TEST_F(SalvageTest, AReaderPlaysBackATransactionAKilledWriterLeft) {
   tabela.Close();
   EXPECT_EQ(Registros(NFe(), origem_, "NFE:CHAVEACESSO"), originais);
 }
+#endif
 
+#ifndef _WIN32  // the other processes are forked
 // Telling which table a file is (a name outside the catalogue) plays the
 // journal back too, instead of refusing the file.
 TEST_F(SalvageTest, TheStoredLabelOfAFileAKilledWriterLeftIsRead) {
@@ -636,8 +644,9 @@ TEST_F(SalvageTest, AnOriginLeftInsideATransactionIsReadAsLastCommitted) {
   EXPECT_EQ(Registros(NFe(), destino_, "NFE:CHAVEACESSO"), originais);
   EXPECT_EQ(ReadBytes(origem_), bytes);
   EXPECT_EQ(ReadBytes(origem_ + "-journal"), diario);
-  EXPECT_FALSE(platform::PathExists(destino_ + ".origem" + std::to_string(getpid())));
+  EXPECT_FALSE(platform::PathExists(destino_ + ".origem" + std::to_string(platform::CurrentProcessId())));
 }
+#endif
 
 TEST_F(SalvageTest, AnOriginCutShortGivesTheRecordsOfWhatIsLeft) {
   CriaNFe(origem_, 2000);
@@ -783,6 +792,7 @@ TEST_F(SalvageTest, RefusesAMissingExampleAndADestinationThatIsTheOrigin) {
   EXPECT_FALSE(platform::PathExists(destino_));
 }
 
+#ifndef _WIN32  // the other processes are forked
 TEST_F(SalvageTest, ADestinationAnotherProcessHasOpenIsNotReplaced) {
   CriaNFe(origem_, 20);
   CriaExemplo(NFe());
@@ -830,7 +840,9 @@ TEST_F(SalvageTest, ADestinationAnotherProcessHasOpenIsNotReplaced) {
   EXPECT_EQ(Registros(NFe(), destino_).size(), 8u);
   EXPECT_TRUE(Arquivos("*.tpsfix*").empty());
 }
+#endif
 
+#ifndef _WIN32  // the other processes are forked
 TEST_F(SalvageTest, LeavesNoWorkFilesAndRemovesThoseOfKilledRuns) {
   // Killed repairs into this destination left work files; the name may be
   // in another letter case, written by another computer.
@@ -870,6 +882,7 @@ TEST_F(SalvageTest, LeavesNoWorkFilesAndRemovesThoseOfKilledRuns) {
   const std::vector<std::string> restos = Arquivos("*.tpr.*");
   EXPECT_EQ(restos.size(), 2u) << ::testing::PrintToString(restos);
 }
+#endif
 
 }  // namespace
 }  // namespace tables

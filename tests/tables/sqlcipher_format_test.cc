@@ -1,6 +1,7 @@
 // Table files are shared with computers whose programs were built on
 // SQLCipher 3.4 and with people who inspect tables in Debian's sqlcipher
 // shell: a protected file must open both ways.
+#ifndef _WIN32  // the sqlcipher shell is a Linux program
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -130,3 +131,4 @@ TEST_F(SqlcipherFormatTest, TheShellRefusesAFileUnderAnotherPassword) {
 
 }  // namespace
 }  // namespace tables
+#endif

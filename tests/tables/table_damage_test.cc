@@ -1,7 +1,6 @@
 // Files that are damaged, foreign or under another password: the errors they
 // give, and that opening them never writes to them.
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,6 @@
 // creation reports it with the error number of that failure, the final name
 // holds the old file byte for byte (or nothing), or the whole new table once
 // the new file had its name, and no work file or journal is left beside it.
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
+#include "platform/process.h"
 #include "platform/status.h"
 #include "support/faulty_file_system.h"
 #include "table_fixture.h"
@@ -125,7 +125,7 @@ TEST(TableFileFaultsTest, CreationLeavesTheOldFileOrTheWholeNewOneWhicheverCallF
         EXPECT_EQ(ids, c.new_ids);
         for (const std::string& name : Names(folder)) {
           if (name != kName) {
-            EXPECT_EQ(platform::WorkFileProcess(name), ::getpid()) << name;
+            EXPECT_EQ(platform::WorkFileProcess(name), platform::CurrentProcessId()) << name;
           }
         }
         continue;

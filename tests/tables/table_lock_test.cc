@@ -1,5 +1,6 @@
 // Open modes between processes and within one process: never waiting, and
 // never losing SQLite's own locks when another open of the same file ends.
+#ifndef _WIN32  // the other processes are forked
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -331,3 +332,4 @@ TEST_F(TableLockTest, CreateIfAbsentWithRecordsHasThemFromTheStart) {
 
 }  // namespace
 }  // namespace tables
+#endif

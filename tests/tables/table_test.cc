@@ -374,8 +374,12 @@ TEST_F(TableTest, NamesWrittenInAnotherCaseFindTheFile) {
   EXPECT_EQ(count, 1);
   ASSERT_TRUE(other.Close());
   ASSERT_TRUE(other.Create());  // replaces the file instead of adding a second one
-  EXPECT_TRUE(std::filesystem::exists(path_));
-  EXPECT_FALSE(std::filesystem::exists((folder_ / "TESTE.TPS")));
+  // One file of that name, with the case it had, also where names match
+  // without regard to case.
+  std::vector<platform::DirEntry> found;
+  ASSERT_TRUE(platform::ListDirectory(folder_.path(), "teste.tps", platform::ListWhat::kFilesOnly, &found).ok());
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].name, "Teste.tps");
 }
 
 TEST_F(TableTest, ProtectedFilesAreEncryptedAndPlainOnesAreNot) {

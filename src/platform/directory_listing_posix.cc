@@ -30,54 +30,6 @@ namespace platform {
 
 using namespace detail;
 
-namespace {
-
-// The bytes one "?" takes at name[n]: a whole character, or a byte that is
-// not part of one (a name written in another encoding).
-size_t CharacterBytes(std::string_view name, size_t n) {
-  const size_t length = text::Utf8CharacterLength(name, n);
-  return length == 0 ? 1 : length;
-}
-
-bool Glob(std::string_view name, std::string_view mask) {
-  size_t n = 0, m = 0;
-  size_t star_m = std::string_view::npos, star_n = 0;
-  while (n < name.size()) {
-    if (m < mask.size() && mask[m] == '*') {
-      star_m = m++;
-      star_n = n;
-    } else if (m < mask.size() && mask[m] == '?') {
-      n += CharacterBytes(name, n);
-      ++m;
-    } else if (m < mask.size() && mask[m] == name[n]) {
-      ++n;
-      ++m;
-    } else if (star_m != std::string_view::npos) {
-      m = star_m + 1;
-      star_n += CharacterBytes(name, star_n);
-      n = star_n;
-    } else {
-      return false;
-    }
-  }
-  while (m < mask.size() && mask[m] == '*') ++m;
-  return m == mask.size();
-}
-
-}  // namespace
-
-bool MatchesMask(std::string_view name, std::string_view mask) {
-  if (mask.empty() || mask == "*" || mask == "*.*") return true;
-  const std::string n = text::Minusculas(name);
-  const std::string m = text::Minusculas(mask);
-  if (Glob(n, m)) return true;
-  // As on Windows, "name.*" also matches "name" without an extension.
-  if (m.size() >= 2 && m.compare(m.size() - 2, 2, ".*") == 0 &&
-      n.find('.') == std::string::npos) {
-    return Glob(n, std::string_view(m).substr(0, m.size() - 2));
-  }
-  return false;
-}
 
 Status ListDirectory(std::string_view folder, std::string_view mask, ListWhat what,
                      std::vector<DirEntry>* entries) {

@@ -29,14 +29,6 @@ namespace platform {
 
 using namespace detail;
 
-std::string JoinPath(std::string_view a, std::string_view b) {
-  if (a.empty()) return std::string(b);
-  std::string out(a);
-  if (out.back() != '/') out += '/';
-  while (!b.empty() && b.front() == '/') b.remove_prefix(1);
-  out += b;
-  return out;
-}
 
 std::string ResolvePath(std::string_view path) {
   if (path.empty() || HasNul(path)) return std::string(path);
@@ -151,6 +143,8 @@ bool IsDirectoryNotLink(std::string_view path) {
   struct stat st = {};
   return ::lstat(ResolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+std::string ShortPath(std::string_view path) { return std::string(path); }
 
 Status GetFileInfo(std::string_view path, FileInfo* info) {
   if (HasNul(path)) return InvalidName();

@@ -31,12 +31,6 @@ namespace platform {
 
 using namespace detail;
 
-Status CreateWorkFile(FileSystem& fs, const std::string& folder, std::string_view name,
-                      mode_t mode, std::string* path, UniqueFd* fd) {
-  return CreateUniqueFile(fs, folder.empty() ? "." : folder, WorkFilePrefix(std::string(name)),
-                          ".tmp", mode, path, fd);
-}
-
 std::string TempDirectory() {
   const char* env = std::getenv("TMPDIR");
   return WithoutTrailingSeparators((env && *env) ? env : "/tmp");
@@ -56,51 +50,9 @@ Status MakeTempFile(std::string_view folder, std::string_view prefix, std::strin
   return s;
 }
 
-std::string WorkFilePrefix(std::string_view name) {
-  return "." + std::string(name.substr(0, 64)) + "." + std::to_string(::getpid()) + "_";
-}
-
 namespace {
-
-// The number that text is made of; 0 when it is not only digits.
-int PidOf(std::string_view text) {
-  if (text.empty() || text.size() > 9) return 0;
-  int pid = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    pid = pid * 10 + (c - '0');
-  }
-  return pid;
-}
 
 constexpr std::int64_t kStaleWorkFileSeconds = 60;
-
-}  // namespace
-
-int WorkFileProcess(std::string_view name) {
-  // ".name.PID_RANDOM.tmp"
-  constexpr std::string_view kTmp = ".tmp";
-  if (name.size() > 1 && name.front() == '.' && name.ends_with(kTmp)) {
-    std::string_view rest = name.substr(0, name.size() - kTmp.size());
-    const size_t dot = rest.rfind('.');
-    if (dot != std::string_view::npos && dot > 0) {
-      rest.remove_prefix(dot + 1);
-      const size_t underscore = rest.find('_');
-      if (underscore != std::string_view::npos) return PidOf(rest.substr(0, underscore));
-    }
-    return 0;
-  }
-  // "table.tps.newPID" and its journal "table.tps.newPID-journal"
-  constexpr std::string_view kNew = ".tps.new";
-  constexpr std::string_view kJournal = "-journal";
-  std::string_view rest = name;
-  if (rest.ends_with(kJournal)) rest.remove_suffix(kJournal.size());
-  const size_t pos = text::Minusculas(rest).rfind(kNew);
-  if (pos == std::string_view::npos || pos == 0) return 0;
-  return PidOf(rest.substr(pos + kNew.size()));
-}
-
-namespace {
 
 void RemoveWorkFilesOfDeadProcesses(std::string_view folder, std::int64_t min_age_seconds) {
   if (folder.empty() || HasNul(folder)) return;

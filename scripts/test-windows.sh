@@ -1,0 +1,19 @@
+#!/bin/sh
+# Runs the Windows test programs of a cross-build (scripts/build-windows.sh)
+# under Wine through ctest: one wineserver is kept for the whole run, so that
+# each program starts in a fraction of a second instead of seconds, in the
+# build folder's own Wine prefix. Arguments after the folder go to ctest.
+set -e
+cd "$(dirname "$0")/.."
+BUILD_DIR="${1:-build-windows}"
+[ $# -gt 0 ] && shift
+export WINEPREFIX="$(cd "$BUILD_DIR" && pwd)/wine"
+export WINEDEBUG=-all
+# Wine would ask to install Mono and Gecko on a new prefix; the tests need neither.
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+# Already running from an earlier run in this prefix is as good.
+wineserver -p 2>/dev/null || true
+trap 'wineserver -k 2>/dev/null || true' EXIT
+# Created once per prefix; later runs find it ready.
+wine cmd /c exit 2>/dev/null || true
+(cd "$BUILD_DIR" && ctest --output-on-failure -j "${JOBS:-2}" "$@")
