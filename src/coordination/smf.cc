@@ -383,7 +383,7 @@ void Smf::SolicitaParada(std::string_view motivo, std::string_view nome) {
 void Smf::GravaCrash() {
   const runtime::Globais& glo = glo_;
   const std::string pasta = glo.PastaConfiguracao + t::kPastaCrash;
-  (void)util_.CriaCaminho(pasta);
+  util_.GaranteCaminho(pasta);
   std::string caminho;
   do {
     caminho = pasta + "/" + platform::FormatDateIso(clock_.Today()) + "_" +
@@ -404,7 +404,7 @@ void Smf::GravaCrash() {
 }
 
 void Smf::RemoveArquivo(const std::string& caminho) {
-  if (platform::PathExists(caminho)) (void)util_.ExcluiArquivo(caminho);
+  if (platform::PathExists(caminho)) util_.DescartaArquivo(caminho);
 }
 
 }  // namespace coordination

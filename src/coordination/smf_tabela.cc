@@ -79,7 +79,7 @@ bool Smf::TabelaOcupada() const {
 }
 
 // Nothing was written since the last commit: a close that fails loses nothing.
-void Smf::FechaTabela() { (void)tabela_.Close(); }
+void Smf::FechaTabela() { tabela_.Abandon(); }
 
 // Made only when the name is free: two processes that both found no table
 // never replace each other's table (and its rows).
@@ -161,7 +161,7 @@ bool Smf::DonoMortoNesteComputador() {
   // before its row was added and holds it while it lives.
   platform::LockFile sonda;
   if (!sonda.TryAcquire(caminho).ok()) return false;
-  (void)platform::RemoveFile(caminho, util_.env().files);
+  platform::DiscardFile(caminho, util_.env().files);
   return true;
 }
 
@@ -258,16 +258,18 @@ bool Smf::Adiciona(std::int32_t hoje, std::int32_t agora) {
   const std::string usuario = glo.NomeUsuario + t::kEm + glo.NomeComputador + t::kDesde +
                               platform::FormatDateBr(hoje) + t::kAs +
                               platform::FormatTimeColons(agora);
-  // Values too long for their fields are cut by the record.
-  (void)registro_.SetText(t::kCampoSemaforo, nome_);
-  (void)registro_.SetInteger(t::kCampoData, hoje);
-  (void)registro_.SetInteger(t::kCampoHora, agora);
-  (void)registro_.SetText(t::kCampoObs, descricao_);
-  (void)registro_.SetInteger(t::kCampoTimeOut, timeout_);
-  (void)registro_.SetInteger(t::kCampoPodeInterromper, pode_interromper_ ? 1 : 0);
-  (void)registro_.SetText(t::kCampoUsuario, usuario);
-  if (tabela_.Add(registro_)) return true;
-  const tables::TableError& erro = tabela_.error();
+  // Texts too long for their fields are cut by the record; a number out of
+  // its field's range (a time-out no row can hold) is refused, and so is
+  // the row: a row with a blank field would be taken for another.
+  const bool preenchido =
+      registro_.SetText(t::kCampoSemaforo, nome_) && registro_.SetInteger(t::kCampoData, hoje) &&
+      registro_.SetInteger(t::kCampoHora, agora) && registro_.SetText(t::kCampoObs, descricao_) &&
+      registro_.SetInteger(t::kCampoTimeOut, timeout_) &&
+      registro_.SetInteger(t::kCampoPodeInterromper, pode_interromper_ ? 1 : 0) &&
+      registro_.SetText(t::kCampoUsuario, usuario);
+  if (preenchido && tabela_.Add(registro_)) return true;
+  tables::TableError erro = preenchido ? tabela_.error() : tables::TableError();
+  if (!preenchido) erro.text = registro_.error();
   DefineErro(t::kErro + erro.text + " (" + std::to_string(erro.number) + t::kAdicionarMeio +
              std::string(text::Clip(nome_)) + t::kAdicionarFim);
   return false;

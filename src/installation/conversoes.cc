@@ -120,7 +120,7 @@ bool Conversoes::AbreTabela(int numero, tables::Table& tabela, const tables::Tab
   if (!tabela.is_open()) return FalhaTabela(numero, t::kAbrir, tabela);
   if (!tabela.BeginTransaction()) {
     FalhaTabela(numero, t::kAbrir, tabela);
-    (void)tabela.Close();
+    tabela.Abandon();
     return false;
   }
   return true;
@@ -128,7 +128,7 @@ bool Conversoes::AbreTabela(int numero, tables::Table& tabela, const tables::Tab
 
 bool Conversoes::ConfirmaTabela(int numero, tables::Table& tabela) {
   if (!tabela.Commit()) return FalhaTabela(numero, t::kConfirmar, tabela);
-  (void)tabela.Close();
+  tabela.Close();  // committed: closing fails only inside a read by key
   return true;
 }
 

@@ -50,8 +50,7 @@ class Desfaz {
   explicit Desfaz(Tabela& tabela) : tabela_(tabela) {}
   ~Desfaz() {
     if (!tabela_.is_open()) return;
-    (void)tabela_.Rollback();
-    (void)tabela_.Close();
+    tabela_.Abandon();
   }
   Desfaz(const Desfaz&) = delete;
   Desfaz& operator=(const Desfaz&) = delete;

@@ -489,6 +489,7 @@ void Instalacao::DefineIdInstalacao() {
     if (id.empty()) id = NormalizaId(platform::IniRead(ArquivoConfigLocal(), kSecaoLocal, kChaveUid));
     if (id.empty()) id = NovoIdInstalacao();
     if (id.empty()) continue;
+    // Whether it was written is read back below.
     (void)platform::IniWrite(arquivo_global, kSecaoGlobal, kChaveUid, id, util_.env().files);
     // The stored one is the installation's.
     const std::string guardado =

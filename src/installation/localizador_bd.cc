@@ -153,6 +153,8 @@ runtime::Fim LocalizadorBD::GravaNovaPasta(std::string_view pasta, std::string* 
     tabela_.Close();
     return runtime::Fim::Segue();
   }
+  // Text fields take any text, cut to their width: a cut folder is caught
+  // just below.
   (void)registro.SetText(kCampoPasta, pasta);
   (void)registro.SetText(kCampoExtra1, "");
   if (registro.Clipped(kCampoPasta) != text::Clip(pasta)) {

@@ -82,6 +82,8 @@ ResultadoBackup Backup::Executa() {
 
   {
     WaitCursor cursor(ui_);
+    // A signal not written brings no backup: the wait ends in the timeout
+    // message, as for a monitor that is not running.
     (void)coordination::SinalizaMonitor(glo_, util_, coordination::monitor_textos::kSinalBackup);
     for (int i = 0; i < kVerificacoes && !resultado.criado; ++i) {
       util_.Espera(pausa_segundos_);

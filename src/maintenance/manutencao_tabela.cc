@@ -28,7 +28,6 @@ constexpr int kTentativas = 2;            // attempts of the per-table step
 constexpr int kAberturasExclusivas = 5;   // exclusive opens before the reindex gives up
 constexpr double kPausaAbertura = 2.0;    // seconds between them
 constexpr int kReconstrucoes = 3;         // key rebuilds, a duplicate sweep between two
-constexpr int kFechamentos = 100;         // closes tried after the write test
 constexpr int kMaiorRemovidos = 9999;     // highest number of a day's file of removed records
 
 bool IsDamaged(const tables::TableError& erro) {
@@ -165,9 +164,7 @@ ManutencaoTabela::Seguimento ManutencaoTabela::Tentativa(const std::string& cami
         gravou = tabela.BeginTransaction() && tabela.Add(vazio);
       }
       const tables::TableError erro = tabela.error();
-      (void)tabela.Rollback();
-      for (int i = 0; i < kFechamentos && !tabela.Close(); ++i) {
-      }
+      tabela.Abandon();
       // A write refused for unbuilt keys needs only the reindex below.
       if (!gravou && erro.number != tables::kKeysNotBuilt) {
         if (!IsDamaged(erro)) {
@@ -194,6 +191,7 @@ ManutencaoTabela::Seguimento ManutencaoTabela::Tentativa(const std::string& cami
       const std::string parametros = std::string(t::kConverteOwners) +
                                      std::to_string(clock_.Today()) + t::kParametroTabela + "\"" +
                                      caminho + "\"";
+      // Whatever the conversion did, the next attempt's open tells.
       (void)lancador_.Executa(t::kQuorvist, parametros, /*espera=*/true);
       return Seguimento::kNovaTentativa;
     }
@@ -317,8 +315,10 @@ bool ManutencaoTabela::Varredura(tables::Table& tabela, ResultadoTabela* resulta
   if (!SaveRemovedRecords(tabela, repetidos, resultado)) return false;
   const std::string pendentes = tabela.path() + t::kRemovidosPendentes;
   const auto desiste = [&](const tables::TableError& erro) {
+    // Taken back, or played back from its journal by the next open: the
+    // records stay in the table, so their pending copy goes.
     (void)tabela.Rollback();
-    (void)platform::RemoveFile(pendentes, fs_);
+    platform::DiscardFile(pendentes, fs_);
     Falha(resultado, t::kErroVarredura + WithFile(erro));
     return false;
   };
@@ -393,7 +393,7 @@ bool ManutencaoTabela::PublicaRemovidos(const std::string& caminho, ResultadoTab
   resultado->removidos = nome;
   // The records are in their CSV: a pending file that stays is found
   // published by the next run, which removes it.
-  (void)platform::RemoveFile(pendentes, fs_);
+  platform::DiscardFile(pendentes, fs_);
   return true;
 }
 
@@ -554,8 +554,11 @@ void ManutencaoTabela::Repara(const std::string& caminho, ResultadoTabela* resul
   }
   status = platform::RenameFile(corrigido, caminho, fs_);
   if (!status.ok()) {
-    Falha(resultado, t::kErroRenomear + WithStatus(status));
-    (void)platform::RenameFile(salva, caminho, fs_);
+    std::string mensagem = t::kErroRenomear + WithStatus(status);
+    // The original goes back under its name; where it cannot, the table is
+    // only in its saved copy, and the message says where that is.
+    if (!platform::RenameFile(salva, caminho, fs_).ok()) mensagem += t::kOriginalEm + salva;
+    Falha(resultado, mensagem);
     return;
   }
   original.Close();

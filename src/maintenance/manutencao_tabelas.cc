@@ -112,7 +112,7 @@ void ManutencaoTabelas::NaoIniciada(const std::string& motivo) {
 void ManutencaoTabelas::Aviso(const std::string& texto, const char* caption, bool beep) {
   if (automatico_ != 0) return;
   if (beep) ui_.Beep();
-  (void)util_.MostraMensagem(texto, caption, ui::Icon::kExclamation);
+  util_.Avisa(texto, caption);
 }
 
 // --- Choices -------------------------------------------------------------
@@ -240,6 +240,8 @@ bool ManutencaoTabelas::IniciaExecucao() {
     return false;
   }
 
+  // The monitor is told when it can be; the run goes on either way, as on
+  // a computer without the monitor.
   (void)coordination::SinalizaMonitor(glo_, util_, kSinalInativo);
   (void)platform::IniWrite(coordination::CaminhoSinal(glo_, kSinalInativo), kSecaoMonitor,
                            kChaveMotivo, kMotivo, util_.env().files);
@@ -415,10 +417,11 @@ void ManutencaoTabelas::ConcluiExecucao() {
   Mostra();
   smf_->Finaliza();
   if (automatico_ != 0 && screen_.errors.empty()) {
+    // Not recorded, the unattended reindex runs again at the next start.
     (void)platform::IniWrite(platform::JoinPath(PastaDados(), kArquivoProcessos), kSecaoData,
                              kChaveAutoReindex, std::to_string(clock_.Today()), util_.env().files);
   }
-  (void)platform::RemoveFile(coordination::CaminhoSinal(glo_, kSinalInativo), util_.env().files);
+  platform::DiscardFile(coordination::CaminhoSinal(glo_, kSinalInativo), util_.env().files);
 
   RunSummary resumo;
   resumo.tables = static_cast<int>(itens_.size());

@@ -19,6 +19,8 @@ inline constexpr const char* kErrorCode = " ERRORCODE=";
 inline constexpr const char* kErroTestarCorrigido = "Erro ao testar arquivo corrigido: ";
 inline constexpr const char* kErroBackup = "Erro ao criar backup da tabela original: ";
 inline constexpr const char* kErroRenomear = "Erro ao renomear a tabela corrigida: ";
+// Added when the original could not go back under its name either.
+inline constexpr const char* kOriginalEm = " - a tabela original está em ";
 inline constexpr const char* kErroVarredura = "Erro ao remover registros duplicados: ";
 inline constexpr const char* kErroGravarRemovidos = "Erro ao gravar os registros removidos em ";
 inline constexpr const char* kSemRemovidosLivre = "nenhum nome livre para o arquivo";

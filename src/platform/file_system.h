@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,8 +144,15 @@ void DiscardFile(std::string_view path, FileSystem& fs);
 // cannot remove stays behind as a leftover, and the folder's removal says
 // whether all of it went. Links are removed, never followed.
 Status DiscardTree(std::string_view folder, FileSystem& fs);
-// Whether path, links followed, leads inside root (root's links followed
-// too; root itself is not inside); false when either cannot be resolved.
+// Removes a folder this process made for work that failed, if it is still
+// empty: one that is not holds what somebody else put there, and stays.
+void DiscardFolder(std::string_view path);
+// Where path leads, links followed, when that is inside root (root's links
+// followed too; root itself is not inside); nothing when it is outside or
+// either cannot be resolved. Use the path given back, not path: resolving
+// path again could follow a link changed in between.
+std::optional<std::string> ResolveInside(std::string_view root, std::string_view path);
+// Whether ResolveInside finds path inside root.
 bool ResolvesInside(std::string_view root, std::string_view path);
 // Makes a file writable by its owner (the "clear read-only attribute" of the
 // Windows machines).
@@ -219,6 +227,12 @@ enum class ListWhat { kFilesAndFolders, kFilesOnly, kFoldersOnly };
 // kPathNotFound, a file kDirectoryInvalid; no match is success with no entries.
 Status ListDirectory(std::string_view folder, std::string_view mask, ListWhat what,
                      std::vector<DirEntry>* entries);
+
+// ListDirectory for a sweep or an optional step: the entries, or none when
+// the folder cannot be listed (missing, not a folder, refused), which for
+// such a caller means there is nothing to do.
+std::vector<DirEntry> ListedEntries(std::string_view folder, std::string_view mask,
+                                    ListWhat what);
 
 std::string CurrentDirectory();
 Status SetCurrentDirectory(std::string_view path);

@@ -90,7 +90,7 @@ int Lancador::Executa(std::string_view sistema_dado, std::string_view parametros
     // code, so only a fault of the program gets here: the one it asked
     // fails, said as before, and the program decides what comes next.
     util_.DefineErro(std::string(t::kSistema) + sistema + t::kNaoEsperado);
-    (void)util_.MostraMensagem(util_.UltimoErro(), glo_.Sistema, ui::Icon::kExclamation);
+    util_.Avisa(util_.UltimoErro(), glo_.Sistema);
     return kSistemaNaoEsperado;
   }
   if (text::Clip(executavel).empty() || !util_.ExisteArquivo(executavel)) {

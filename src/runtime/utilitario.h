@@ -58,6 +58,9 @@ class Utilitario {
   std::string ExpandePastas(std::string_view path) const;
   bool ExisteArquivo(std::string_view path);   // file or folder
   bool CriaCaminho(std::string_view path);     // every missing level
+  // CriaCaminho for a folder a write goes into next: the write says it when
+  // the folder could not be made, with the reason that counts.
+  void GaranteCaminho(std::string_view path) { (void)CriaCaminho(path); }
   // The levels CriaCaminho creates, the shortest first. The root is never a
   // level ("C:\", "/"), nor the server and share of a network path
   // ("\\srv\share\..." or "//srv/share/...").
@@ -79,6 +82,12 @@ class Utilitario {
   // start's failure is returned. codigo may be null when not wanted.
   platform::Status ExecutaPrograma(const std::string& executavel, const std::string& parametros,
                                    bool espera, int* codigo);
+  // ExecutaPrograma for a program this one starts and leaves to run, whose
+  // start changes nothing of this program's own work (the monitor started
+  // again, the temporary copy that takes the run over): a start that fails
+  // goes to the log log_number with its reason, and the work goes on.
+  void IniciaPrograma(const std::string& executavel, const std::string& parametros,
+                      int log_number);
   std::string UltimaSaida() const;  // at most 1999 characters
   // A folder as destination receives the file under its own name; a source
   // with "*" or "?" is CopiaArquivos. A failed copy leaves the old
@@ -92,7 +101,8 @@ class Utilitario {
   int UltimaContagem() const { return ultima_contagem_; }
   bool ExcluiArquivo(std::string_view path);
   // ExcluiArquivo for a file the caller no longer wants (a partial
-  // download, an archive once extracted, a list that was refused): whether
+  // download, an archive once extracted, a list that was refused, a
+  // signal whose work is over): whether
   // it went changes nothing for the caller, and what stays is a leftover
   // that is checked again before anything uses it.
   void DescartaArquivo(std::string_view path) { (void)ExcluiArquivo(path); }
@@ -137,6 +147,11 @@ class Utilitario {
   int MostraMensagem(std::string_view text, std::string_view caption,
                      ui::Icon icon = ui::Icon::kExclamation, int buttons = ui::kButtonOk,
                      int default_button = 0);
+  // A message with the OK button alone, whose answer says nothing.
+  void Avisa(std::string_view text, std::string_view caption,
+             ui::Icon icon = ui::Icon::kExclamation) {
+    (void)MostraMensagem(text, caption, icon);
+  }
   // The same with custom buttons ("Tentar|Criar Pasta|Sair"): 1..n, 0 in service mode.
   int Pergunta(std::string_view text, std::string_view caption, ui::Icon icon,
                std::string_view custom_buttons, int default_button = 0);

@@ -106,6 +106,12 @@ platform::Status Utilitario::ExecutaPrograma(const std::string& executavel,
   return status;
 }
 
+void Utilitario::IniciaPrograma(const std::string& executavel, const std::string& parametros,
+                                int log_number) {
+  const platform::Status status = ExecutaPrograma(executavel, parametros, false, nullptr);
+  if (!status.ok()) AnotaLog(textos::kNaoIniciou + executavel + ": " + status.text(), log_number);
+}
+
 bool Utilitario::ExecutaComando(std::string_view command) {
   DefineErro("");
   ultima_saida_.clear();
@@ -253,7 +259,7 @@ platform::Status Utilitario::CopiaSegura(const std::string& source,
       // after clearing its attribute; it stays read-only if that fails.
       (void)platform::ClearReadOnly(destination);
       status = platform::RenameFile(temporario, destination, fs_);
-      if (!status.ok()) (void)platform::SetReadOnly(destination);
+      if (!status.ok()) (void)platform::SetReadOnly(destination);  // as it was, where it can be
     }
     if (!status.ok()) platform::DiscardFile(temporario, fs_);
     return status;
@@ -304,7 +310,7 @@ bool Utilitario::ExcluiArquivo(std::string_view path) {
   const std::string caminho(text::Clip(ExpandePastas(path)));
   if (caminho.empty()) return true;
   for (int tentativa = 1; platform::PathExists(caminho); ++tentativa) {
-    (void)platform::ClearReadOnly(caminho);
+    (void)platform::ClearReadOnly(caminho);  // the removal below says whether it mattered
     platform::Status status = platform::RemoveFile(caminho, fs_);
     if (status.ok()) break;
     // A folder never becomes a file to delete, so waiting would not help.
@@ -347,7 +353,7 @@ bool Utilitario::CriaNivelPasta(std::string_view level, std::string_view parent)
         info.size == 0) {
       platform::DiscardFile(pai, fs_);
     }
-    (void)platform::MakeDirectory(pai);
+    (void)platform::MakeDirectory(pai);  // the level's own making below says it
     criada = platform::MakeDirectory(nivel);
     if (platform::PathExists(nivel)) return true;
   }

@@ -49,6 +49,8 @@ inline constexpr const char* kAvisoOpcaoChat = ", opção \"Chat online\"";
 inline constexpr const char* kImpossivelCopiar = "Impossível copiar ";
 inline constexpr const char* kNaoEhPasta = " não é uma pasta, mas um arquivo";
 inline constexpr const char* kErroExcluir = "Erro ao excluir o arquivo ";
+// Logged when a program started without waiting did not start.
+inline constexpr const char* kNaoIniciou = "Não foi possível iniciar ";
 inline constexpr const char* kNaoFoiPossivelCriarPasta = "*** Não foi possível criar a pasta ";
 
 // Folder probe of a reachable folder.

@@ -156,7 +156,7 @@ bool MostPagesDecrypt(const TableDecl& decl, const std::string& path, const std:
         if (table.ReadPage(page, &bytes)) {
           ++decrypted;
         } else {
-          (void)table.Close();
+          table.Abandon();
           table.Point(decl, copy);
           table.SetPassword(decl.PasswordFor(password));
           if (!table.OpenForSalvage()) break;

@@ -263,6 +263,7 @@ bool OpenOrigin(const TableDecl& decl, const SalvageFile& file, OriginCopy* copy
 std::int64_t HighestNumberOfKeys(Table* origin) {
   std::int64_t highest = 0;
   for (const KeyDecl& key : origin->decl()->keys) {
+    // A key that cannot be read proves nothing either: the others may.
     (void)origin->ReadKey(key.name, [&](const Table::KeyEntry& entry) {
       highest = std::max(highest, entry.record_number);
       return true;
@@ -530,6 +531,7 @@ class PageSalvage {
     while (Claim(trunk) && Read(trunk, &damaged)) {
       const auto count = static_cast<std::size_t>(BigEndian(page_, 4, 4));
       for (std::size_t i = 0; i < count && 8 + 4 * i + 4 <= usable_; ++i) {
+        // A leaf claimed twice or out of range is damage the walk skips.
         (void)Claim(static_cast<std::int64_t>(BigEndian(page_, 8 + 4 * i, 4)));
       }
       trunk = static_cast<std::int64_t>(BigEndian(page_, 0, 4));

@@ -395,6 +395,14 @@ bool Table::Close() {
   return true;
 }
 
+void Table::Abandon() {
+  // See the header. Inside a read by key (a visitor giving up) nothing is
+  // closed: the read's statement is still in use, and its end rolls back.
+  if (reading_key_) return;
+  if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) (void)Rollback();
+  (void)Close();
+}
+
 bool Table::Create(bool with_keys) {
   if (!CreateFile(with_keys, /*replace=*/true)) return false;
   loading_without_keys_ = !with_keys;
@@ -466,7 +474,7 @@ bool Table::CreateFile(bool with_keys, bool replace, const std::vector<Record>& 
       error_ = filling.error();
       error_.file = path_;
     }
-    (void)filling.Close();
+    filling.Abandon();  // committed, or the failure above is the one told
     if (!filled) {
       discard_building();
       return false;

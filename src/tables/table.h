@@ -77,6 +77,11 @@ class Table {
 
   // Closes the file; true when it was not open.
   bool Close();
+  // Gives the table up after a failure: what was not committed is rolled
+  // back and the file closed. There is nothing to report: the failure that
+  // led here is the one the caller tells, and a journal that a failed
+  // rollback leaves is played back by the next open.
+  void Abandon();
 
   // Creates an empty file with the declared layout, keys and protection,
   // replacing an existing file that nobody has open (5 otherwise). The new

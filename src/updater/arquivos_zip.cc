@@ -204,16 +204,13 @@ bool NomePastaTrabalho(std::string_view nome) {
 }  // namespace
 
 void RemoveDeadWorkFolders(runtime::Utilitario& util, std::string_view temp_folder) {
-  std::vector<platform::DirEntry> pastas;
   // Only folders that carry the mark of a process are looked into further.
-  (void)platform::ListDirectory(temp_folder, "*", platform::ListWhat::kFoldersOnly,
-                                &pastas);
-  for (const platform::DirEntry& pasta : pastas) {
+  for (const platform::DirEntry& pasta :
+       platform::ListedEntries(temp_folder, "*", platform::ListWhat::kFoldersOnly)) {
     if (!NomePastaTrabalho(pasta.name)) continue;
     const std::string caminho = platform::JoinPath(temp_folder, pasta.name);
-    std::vector<platform::DirEntry> marcas;
-    (void)platform::ListDirectory(caminho, std::string(kMarcaProcesso) + "*",
-                                  platform::ListWhat::kFoldersOnly, &marcas);
+    const std::vector<platform::DirEntry> marcas = platform::ListedEntries(
+        caminho, std::string(kMarcaProcesso) + "*", platform::ListWhat::kFoldersOnly);
     if (marcas.size() != 1) continue;  // not one of ours, or not ours to judge
     const std::string numero = marcas[0].name.substr(std::string_view(kMarcaProcesso).size());
     if (numero.empty() || numero.size() > 9 ||
@@ -247,7 +244,7 @@ bool MoveArquivo(runtime::Utilitario& util, std::string_view source, std::string
   if (!util.CopiaArquivo(from, to)) return false;
   platform::Status status;
   for (int attempt = 1; attempt <= kMoveRemoveAttempts; ++attempt) {
-    (void)platform::ClearReadOnly(from);
+    (void)platform::ClearReadOnly(from);  // the removal says whether it mattered
     status = platform::RemoveFile(from, util.env().files);
     if (status.ok() || !platform::PathExists(from)) return true;
     if (attempt < kMoveRemoveAttempts) util.Espera(kMoveRemovePause);
@@ -294,10 +291,9 @@ std::string ZipExtractor::WorkFolder() {
 }
 
 int ZipExtractor::MoveFiles(const std::string& work, const std::string& folder) {
-  std::vector<platform::DirEntry> files;
-  (void)platform::ListDirectory(work, "*", platform::ListWhat::kFilesOnly, &files);
   int moved = 0;
-  for (const platform::DirEntry& file : files) {
+  for (const platform::DirEntry& file :
+       platform::ListedEntries(work, "*", platform::ListWhat::kFilesOnly)) {
     if (MoveArquivo(util_, platform::JoinPath(work, file.name),
                     platform::JoinPath(folder, file.name))) {
       ++moved;
@@ -329,6 +325,7 @@ int ZipExtractor::DescompactaPara(std::string_view archive, std::string_view fol
   // library refused is not handed to another reader.
   if (count == 0 && !unsafe) {
     const std::string real = platform::ResolvePath(path);
+    // What 7-Zip extracted is counted below, whatever its exit code said.
     (void)lancador_.Executa("7z", "e \"" + real + "\" -o\"" + work + "\" -y", true);
     count += MoveFiles(work, destination);
   }

@@ -61,6 +61,8 @@ runtime::Fim AtualizaSkyfetch(const ParametrosSkyfetch& parametros, runtime::Uti
                                         oferta->compilacao, &baixado)) {
       return runtime::Fim::Segue();
     }
+    // The libraries the copy may want; one that is missing is taken from
+    // the system folder at the copy's own start.
     (void)util.CopiaArquivos(platform::JoinPath(parametros.pasta_original, textos::kMascaraLsp),
                              pasta);
     (void)util.CopiaArquivos(platform::JoinPath(parametros.pasta_original, textos::kMascaraZlib),
@@ -83,15 +85,15 @@ runtime::Fim AtualizaSkyfetch(const ParametrosSkyfetch& parametros, runtime::Uti
 runtime::Fim TerminaInstalacao(const ParametrosSkyfetch& parametros, runtime::Utilitario& util,
                                const std::string& executavel) {
   const std::string pasta = parametros.PastaAtualizacao();
-  std::vector<platform::DirEntry> bibliotecas;
-  (void)platform::ListDirectory(pasta, textos::kMascaraLs, platform::ListWhat::kFilesOnly,
-                                &bibliotecas);
-  if (bibliotecas.empty()) {
+  // The libraries go along where they can; the copy that runs without them
+  // fails at its own start, and says so there.
+  if (platform::ListedEntries(pasta, textos::kMascaraLs, platform::ListWhat::kFilesOnly).empty()) {
     (void)util.CopiaArquivos(platform::JoinPath(parametros.pasta_original, textos::kMascaraLs),
                              pasta);
   }
   const std::string zlib_sistema = platform::JoinPath(parametros.pasta_original, textos::kZlibDll);
   const std::string zlib_copia = platform::JoinPath(pasta, textos::kZlibDll);
+  // As the libraries above: the program that misses one says so at its start.
   if (util.ExisteArquivo(zlib_sistema) && !util.ExisteArquivo(zlib_copia)) {
     (void)util.CopiaArquivo(zlib_sistema, pasta);
   } else if (!util.ExisteArquivo(zlib_sistema) && util.ExisteArquivo(zlib_copia)) {
@@ -113,13 +115,15 @@ runtime::Fim TerminaInstalacao(const ParametrosSkyfetch& parametros, runtime::Ut
     }
     for (int tentativa = 1; tentativa <= kTentativasCopiar; ++tentativa) {
       if (util.CopiaArquivo(executavel, alvo)) {
-        (void)util.ExecutaPrograma(
+        // In place: a new Skyfetch that does not start now runs at the
+        // next update, and the log says why.
+        util.IniciaPrograma(
             alvo,
             "pc=" + runtime::ValorEntreAspas(parametros.pasta_configuracao) +
                 " po=" + runtime::ValorEntreAspas(parametros.pasta_original) +
                 " manual=" + Digito(parametros.manual) + " DISPLAY=" +
                 std::string(1, parametros.display),
-            false, nullptr);
+            util.RegistraLog(textos::kNomeLog));
         return util.Encerra(0, "");
       }
       mensagem = util.UltimoErro();

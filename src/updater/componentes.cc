@@ -189,8 +189,8 @@ void Componentes::ObtemListaComponentes(Qsys& qsys) {
                                qsys.xml_info_local + kExtensaoAssinatura,
                                platform::minisign::kMaxSignatureFileBytes)) {
       util_.AnotaLog(t::kLogListaRecusada + qsys.xml_info_remoto + ": " +
-                               t::kSemAssinatura + qsys.xml_info_remoto + kExtensaoAssinatura +
-                               ")",
+                     t::kSemAssinatura + qsys.xml_info_remoto + kExtensaoAssinatura +
+                     ")",
                            client_.log());
       DescartaLista(qsys);
       continue;
@@ -318,8 +318,8 @@ void Componentes::InterpretaLista(const Qsys& qsys, const std::string& raw) {
     if (destino == DestinoLista::kInvalido) {
       // A list that would place a file elsewhere is not partly trusted.
       util_.AnotaLog(t::kLogDestinoRecusado + name + " <destdir>" + f.destdir +
-                               "</destdir> " + std::string(text::Clip(qsys.xml_info_local)),
-                           client_.log());
+                     "</destdir> " + std::string(text::Clip(qsys.xml_info_local)),
+                     client_.log());
       qfile_.clear();
       return;
     }
@@ -376,9 +376,9 @@ bool Componentes::FromArchive(const Qfile& f, const Qsys& qsys) {
   util_.DescartaArquivo(f.full_name_zip);
   // The component's folder as the list writes it; the archive's lower-case
   // path then finds it.
-  (void)util_.CriaCaminho(platform::ParentFolder(f.full_name));
+  util_.GaranteCaminho(platform::ParentFolder(f.full_name));
   const std::string temp_folder = platform::JoinPath(parametros_.pasta_original, "tmp");
-  (void)util_.CriaCaminho(temp_folder);
+  util_.GaranteCaminho(temp_folder);
   const std::string name(text::Clip(f.name));
   for (const Qmirror& mirror : client_.QMIRROR()) {
     const std::string address = DestinationFolder(f.destdir, ReleaseFolder(mirror, qsys)) + "/" +
@@ -483,6 +483,7 @@ bool Componentes::BaixaArquivoVersao(std::string_view name, int versao, int rele
          BaixaUrl(address + sig, target + sig, platform::minisign::kMaxSignatureFileBytes)) &&
         BaixaUrl(address, target, kTetoArquivo) && TamanhoArquivo(target) > kMinimumOwnFile &&
         ArquivoProprioConfiavel(target, comentario)) {
+      // The caches only spare the next run a download.
       (void)copia(target, system_cache);
       (void)copia(target, config_cache);
       // Without the control file the caches still serve the next run.

@@ -90,6 +90,7 @@ bool InstalacaoComponentes::TestaAcessoExclusivo() {
   for (const platform::DirEntry& e : entradas) {
     if (!TestaArquivoExclusivo(e.name, nome_exibicao_)) continue;
     platform::FileInfo info;
+    // A size unknown (0) only moves the file to the front of the order.
     (void)platform::GetFileInfo(platform::JoinPath(parametros_.pasta_original, e.name), &info);
     arquivos.push_back({e.name, info.size});
   }
@@ -139,12 +140,11 @@ bool InstalacaoComponentes::RetomaPasseInterrompido(std::string* mensagem) {
   platform::RemoveDeadWorkFiles(parametros_.pasta_original);
   if (!util_.ExisteArquivo(caminho)) {
     // No pass under way: kept files left by one that ended are of no use.
-    std::vector<platform::DirEntry> restos;
-    (void)platform::ListDirectory(base, "*", platform::ListWhat::kFoldersOnly, &restos);
-    for (const platform::DirEntry& e : restos) {
+    for (const platform::DirEntry& e :
+         platform::ListedEntries(base, "*", platform::ListWhat::kFoldersOnly)) {
       RemovePastaTudo(util_, platform::JoinPath(base, e.name));
     }
-    (void)platform::RemoveDirectory(base);  // only when empty
+    platform::DiscardFolder(base);
     return true;
   }
 
@@ -213,6 +213,8 @@ ResultadoInstalacao InstalacaoComponentes::InstalaSistemas(std::vector<Qsys>& qs
   if (instalacao == ResultadoInstalacao::kInstalado) {
     LimpaPasse(registro_);
   } else {
+    // What could not be put back is in the log, and stays with its record
+    // for the next session to try again.
     (void)Desfaz(registro_);
   }
   parada_ = nullptr;
@@ -444,24 +446,23 @@ bool InstalacaoComponentes::Desfaz(const RegistroPasse& registro) {
     } else if (util_.ExisteArquivo(it->destino)) {
       ok = util_.ExcluiArquivo(it->destino);
     } else {
-      for (const std::string& pasta : it->pastas_criadas) (void)platform::RemoveDirectory(pasta);
+      for (const std::string& pasta : it->pastas_criadas) platform::DiscardFolder(pasta);
       continue;
     }
     if (ok) {
       ++restaurados;
       // Only what the pass made goes, and a folder only when nothing else is in it.
-      for (const std::string& pasta : it->pastas_criadas) (void)platform::RemoveDirectory(pasta);
+      for (const std::string& pasta : it->pastas_criadas) platform::DiscardFolder(pasta);
     } else {
       ++falhas;
-      util_.AnotaLog(textos::kLogNaoRestaurado + it->destino + ": " + util_.UltimoErro(),
-                           log_);
+      util_.AnotaLog(textos::kLogNaoRestaurado + it->destino + ": " + util_.UltimoErro(), log_);
     }
   }
   if (restaurados + falhas > 0) {
     util_.AnotaLog(textos::kLogRestaurados + std::to_string(restaurados) +
-                             (falhas > 0 ? textos::kLogFalhasRestauracao + std::to_string(falhas)
-                                         : std::string()),
-                         log_);
+                   (falhas > 0 ? textos::kLogFalhasRestauracao + std::to_string(falhas)
+                                   : std::string()),
+                   log_);
   }
   // A file that could not be put back keeps its copy, the only one left,
   // and the record, so that the next session tries again.
@@ -472,9 +473,9 @@ bool InstalacaoComponentes::Desfaz(const RegistroPasse& registro) {
 
 void InstalacaoComponentes::LimpaPasse(const RegistroPasse& registro) {
   // The record goes first: kept files without a record are only leftovers.
-  (void)platform::RemoveFile(CaminhoRegistro(), util_.env().files);
+  platform::DiscardFile(CaminhoRegistro(), util_.env().files);
   RemovePastaTudo(util_, registro.pasta_guardados);
-  (void)platform::RemoveDirectory(platform::ParentFolder(registro.pasta_guardados));
+  platform::DiscardFolder(platform::ParentFolder(registro.pasta_guardados));
 }
 
 }  // namespace updater

@@ -108,7 +108,7 @@ void ProgramaSkyfetch::ResolvePastas() {
 runtime::Fim ProgramaSkyfetch::EncerraSemSessao(UpdateServiceClient& servico) {
   if (p_.versao) return GravaVersaoXml(a_.glo, a_.util);
   a_.util.AnotaLog(LinhaInicioLog(p_, a_.glo), log_);
-  (void)a_.util.CriaCaminho(p_.PastaAtualizacao());
+  a_.util.GaranteCaminho(p_.PastaAtualizacao());
 
   if (Minusculas(a_.executavel).find(textos::kPastaUpdateNoCaminho) == std::string::npos &&
       a_.atualiza_skyfetch) {
@@ -117,8 +117,8 @@ runtime::Fim ProgramaSkyfetch::EncerraSemSessao(UpdateServiceClient& servico) {
   }
   if (Minusculas(a_.util.TipoUnidade(p_.pasta_original)) != textos::kUnidadeFixa) {
     a_.util.AnotaLog(std::string(textos::kLogUnidadeNaoFixa) + p_.pasta_original +
-                               textos::kLogUnidadeNaoFixaFim,
-                           log_);
+                     textos::kLogUnidadeNaoFixaFim,
+                     log_);
     return Encerra(1);
   }
   if (!sistemas_.Encontra()) {
@@ -154,9 +154,8 @@ runtime::Fim ProgramaSkyfetch::CopiaTemporaria() {
       platform::JoinPath(platform::ParentFolder(a_.executavel), textos::kZlibDll);
   // An installation without such libraries has nothing to take along: that
   // is no failure to copy them.
-  std::vector<platform::DirEntry> bibliotecas;
-  (void)platform::ListDirectory(p_.pasta_original, textos::kMascaraLs,
-                                platform::ListWhat::kFilesOnly, &bibliotecas);
+  const std::vector<platform::DirEntry> bibliotecas =
+      platform::ListedEntries(p_.pasta_original, textos::kMascaraLs, platform::ListWhat::kFilesOnly);
   for (int tentativa = 1; tentativa <= kTentativasCopiar; ++tentativa) {
     if (tentativa > 1) a_.util.Espera(1);
     // The copy gets the name it is started by, whatever this file is called.
@@ -169,7 +168,7 @@ runtime::Fim ProgramaSkyfetch::CopiaTemporaria() {
   }
   // The copy does this run's work; a copy that did not start leaves the
   // run to the next start, as one that is still running does.
-  (void)a_.util.ExecutaPrograma(copia, ParametrosCopiaTemporaria(p_), false, nullptr);
+  a_.util.IniciaPrograma(copia, ParametrosCopiaTemporaria(p_), log_);
   return Encerra(0);
 }
 
@@ -204,8 +203,8 @@ int ProgramaSkyfetch::Executa() {
   LeChaves();
   if (!servico.settings().ca_error.empty()) {
     a_.util.AnotaLog(textos::kCertificadosNaoLidos + servico.settings().ca_file + ": " +
-                               servico.settings().ca_error,
-                           log_);
+                     servico.settings().ca_error,
+                     log_);
   }
 
   coordination::Smf semaforo(a_.glo, a_.util, a_.clock, a_.ui);
@@ -227,7 +226,7 @@ int ProgramaSkyfetch::Executa() {
     a_.ui.ShowStatus(motivo);
     return Encerra(0).codigo();
   }
-  (void)a_.util.ExcluiArquivo(platform::JoinPath(p_.pasta_original, textos::kInativoMon));
+  a_.util.DescartaArquivo(platform::JoinPath(p_.pasta_original, textos::kInativoMon));
   PreencheComponentes();
 
   AutoupdateProgress progresso(a_.janela, a_.ui, a_.clock, p_.display == '1');

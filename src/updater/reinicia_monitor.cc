@@ -9,6 +9,7 @@
 #include "text/clip.h"
 #include "updater/sessao_textos.h"
 #include "runtime/linha_comando.h"
+#include "runtime/utilitario_textos.h"
 
 namespace updater {
 
@@ -34,20 +35,28 @@ int Numero(const std::string& arquivo, const char* chave) {
 void ReiniciaMonitor(const ParametrosSkyfetch& parametros, const runtime::Globais& glo,
                      runtime::Utilitario& util, platform::SystemServices& servicos) {
   const std::string estado = platform::JoinPath(parametros.pasta_original, textos::kEstadoMonitor);
+  // The update is in place either way: a monitor that does not start again
+  // is started by the office, and the log says why.
+  const auto inicia_servico = [&](const char* servico) {
+    const platform::Status status = servicos.StartService(servico);
+    if (status.ok()) return;
+    util.AnotaLog(std::string(runtime::textos::kNaoIniciou) + servico + ": " + status.text(),
+                  util.RegistraLog(textos::kNomeLog));
+  };
   if (Numero(estado, "Servico") != 0) {
-    (void)servicos.StartService(kServicoMonitor);
+    inicia_servico(kServicoMonitor);
     const std::string computador(text::Clip(platform::IniRead(estado, kSecao, "Computador")));
     if (Numero(estado, "ExecutaVeltrix") == 1 && Numero(estado, "VeltrixExterno") == 0 &&
         Numero(estado, "Geral") == 1 &&
         text::Maiusculas(computador) == text::Maiusculas(glo.NomeComputador)) {
-      (void)servicos.StartService(kServicoVeltrix);
+      inicia_servico(kServicoVeltrix);
     }
     return;
   }
   const std::string monitor = glo.Componente(textos::kMonitorExe);
   if (monitor.empty()) return;
-  (void)util.ExecutaPrograma(
-      monitor, "pc=" + runtime::ValorEntreAspas(parametros.pasta_configuracao), false, nullptr);
+  util.IniciaPrograma(monitor, "pc=" + runtime::ValorEntreAspas(parametros.pasta_configuracao),
+                      util.RegistraLog(textos::kNomeLog));
 }
 
 }  // namespace updater

@@ -58,12 +58,19 @@ void SessaoSkyfetch::RegistraAtualizacao() {
   const std::string quorvist = c_.glo.Componente(textos::kQuorvistChave);
   if (!quorvist.empty()) {
     AdicionaStatus(textos::kRegistrandoData, true);
-    (void)c_.util.ExecutaPrograma(
+    const platform::Status iniciado = c_.util.ExecutaPrograma(
         quorvist,
         "po=" + runtime::ValorEntreAspas(c_.parametros.pasta_original) +
             textos::kRegistraAutoupdate,
         false, nullptr);
-    AdicionaStatus(kOk, false);
+    // The update is in place either way; a registration that did not
+    // start is said, not shown as done.
+    if (iniciado.ok()) {
+      AdicionaStatus(kOk, false);
+    } else {
+      AdicionaStatus(textos::kFalhou, false);
+      c_.util.AnotaLog(std::string(textos::kRegistrandoData) + " " + iniciado.text(), c_.log);
+    }
   }
   finalizado_ = true;
 }
@@ -71,7 +78,7 @@ void SessaoSkyfetch::RegistraAtualizacao() {
 void SessaoSkyfetch::SessaoAtualizacao() {
   finalizado_ = false;
   // The monitor writes its state anew when it closes for this session.
-  (void)c_.util.ExcluiArquivo(
+  c_.util.DescartaArquivo(
       platform::JoinPath(c_.parametros.pasta_original, textos::kEstadoMonitor));
   AdicionaStatus(std::string(textos::kAtualizacaoIniciada) +
                      platform::FormatDateBr(c_.clock.Today()) + textos::kAs +
@@ -217,7 +224,7 @@ bool SessaoSkyfetch::BaixaSistemas() {
       continue;
     }
     if (!c_.util.ExisteArquivo(sistema.pasta_versao_local)) {
-      (void)c_.util.CriaCaminho(sistema.pasta_versao_local);
+      c_.util.GaranteCaminho(sistema.pasta_versao_local);
     }
     etapas_->ObtemListaComponentes(sistema);
     if (sistema.xml_info_local.empty() || !c_.util.ExisteArquivo(sistema.xml_info_local) ||
@@ -231,7 +238,10 @@ bool SessaoSkyfetch::BaixaSistemas() {
       MarcaFalha();
       return false;
     }
-    (void)platform::IniWrite(flag, textos::kSecaoDownloadFlg, textos::kChaveDownloadFlg, "1", c_.util.env().files);
+    // Without its flag the complete release is fetched again by the next
+    // run; this one installs it all the same.
+    (void)platform::IniWrite(flag, textos::kSecaoDownloadFlg, textos::kChaveDownloadFlg, "1",
+                             c_.util.env().files);
     sistema.baixado = true;
     if (!Continua()) return false;
   }
@@ -240,6 +250,8 @@ bool SessaoSkyfetch::BaixaSistemas() {
 }
 
 bool SessaoSkyfetch::Instala() {
+  // Programs not asked to close keep their files open, which the exclusive
+  // test below finds and names.
   (void)coordination::SinalizaMonitor(c_.glo, c_.util, textos::kSinalCloseUp);
   monitor_fechado_ = true;
   if (!etapas_->TestaAcessoExclusivo()) return false;
@@ -267,7 +279,7 @@ void SessaoSkyfetch::FimSessao() {
   }
   c_.semaforo.Finaliza();
   for (const char* sinal : {textos::kInativoMon, textos::kShutdownMon, textos::kCloseUpMon}) {
-    (void)c_.util.ExcluiArquivo(platform::JoinPath(c_.parametros.pasta_original, sinal));
+    c_.util.DescartaArquivo(platform::JoinPath(c_.parametros.pasta_original, sinal));
   }
   if (!c_.glo.Componente(textos::kMonitorExe).empty() && monitor_fechado_ &&
       c_.reinicia_monitor) {
@@ -291,8 +303,9 @@ void SessaoSkyfetch::ReiniciaSolicitante() {
   const std::vector<std::string> partes = platform::SplitCommandLine(linha);
   if (partes.empty()) return;
   std::vector<std::string> parametros(partes.begin() + 1, partes.end());
-  (void)c_.util.ExecutaPrograma(partes.front(), platform::JoinCommandLine(parametros), false,
-                                nullptr);
+  // The update is done; a caller that cannot be started again is started
+  // by its user, and the log says why.
+  c_.util.IniciaPrograma(partes.front(), platform::JoinCommandLine(parametros), c_.log);
 }
 
 }  // namespace updater

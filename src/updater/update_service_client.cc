@@ -101,9 +101,11 @@ ServiceSettings ReadServiceSettings(const std::string& system_folder) {
     } else if (extra.find("-----BEGIN CERTIFICATE-----") == std::string::npos) {
       settings.ca_error = "nenhum certificado PEM no arquivo";
     } else {
-      // Given to libcurl in place of the system's bundle file: both go.
+      // Given to libcurl in place of the system's bundle file: both go. A
+      // bundle that cannot be read leaves the added certificates alone, so
+      // a server only the system vouches for is refused, never trusted.
       if (const char* bundle = curl_version_info(CURLVERSION_NOW)->cainfo) {
-        (void)platform::ReadFile(bundle, &system);
+        if (!platform::ReadFile(bundle, &system).ok()) system.clear();
       }
       settings.ca_pem = std::make_shared<const std::string>(system + "\n" + extra);
     }

@@ -79,6 +79,29 @@ TEST_F(E2eSkyfetchTest, AllUpToDateEndsTheSessionWithoutInstallingAndRegistersTh
   EXPECT_FALSE(platform::PathExists(JoinPath(sistema_, "mon/inativo.mon")));
 }
 
+// Quorvist present but not startable: the update date is not recorded, and
+// the window says so instead of " OK".
+TEST_F(E2eSkyfetchTest, ARegistrationThatDoesNotStartIsShownAsFailed) {
+  InstalacaoPadrao();
+  ASSERT_EQ(::chmod(JoinPath(sistema_, "quorvist.exe").c_str(), 0644), 0);
+  Publica("merivault", 2, 5, 14);
+  IniciaServico(Config());
+
+  EXPECT_EQ(RodaSessao(), 0) << saida_;
+
+  const std::string linha = "Registrando data da última atualização...";
+  bool falhou = false;
+  for (const std::string& l : Linhas(saida_)) {
+    if (l.find(linha) != 0) continue;
+    EXPECT_FALSE(TerminaCom(l, " OK")) << l;
+    // The status column holds ten characters.
+    falhou = falhou || TerminaCom(l, " *** Falhou");
+  }
+  EXPECT_TRUE(falhou) << saida_;
+  EXPECT_THAT(Partidas(), Not(HasSubstr("registra_autoupdate")));
+  EXPECT_THAT(Log(), HasSubstr(linha + " "));
+}
+
 TEST_F(E2eSkyfetchTest, StartedFromTheSystemFolderItWorksFromACopyInTheUpdateFolder) {
   InstalacaoPadrao();
   Publica("merivault", 2, 5, 14);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -679,6 +680,43 @@ TEST_F(ManutencaoTabelaTest, AFailingDeleteOrRenameNeverLosesTheTable) {
                                                 "Erro ao criar backup da tabela original",
                                                 "Erro ao remover o arquivo antigo ",
                                                 "Erro ao renomear a tabela corrigida"}));
+}
+
+// Every rename from one call on refused (a share that turned read-only
+// mid-repair): when the original cannot go back under its name either, the
+// message names the saved copy that holds it.
+TEST_F(ManutencaoTabelaTest, WhenTheOriginalCannotGoBackTheMessageSaysWhereItIs) {
+  std::vector<platform::testing::FileCall> limpa;
+  {
+    platform::testing::TempFolder folder;
+    const std::string c = folder / "NFe.tps";
+    CriaNFe(c, 8);
+    platform::testing::FaultyFileSystem fs;
+    ASSERT_TRUE(Executa(c, TipoManutencao::kFixarCorrigir, fs).ok());
+    limpa = fs.calls();
+  }
+  int sem_nome = 0;
+  for (std::size_t i = 0; i < limpa.size(); ++i) {
+    if (limpa[i] != platform::testing::FileCall::kRename) continue;
+    SCOPED_TRACE("renames refused from call " + std::to_string(i + 1));
+    platform::testing::TempFolder folder;
+    const std::string c = folder / "NFe.tps";
+    CriaNFe(c, 8);
+    const std::string original = ReadBytes(c);
+    platform::testing::FaultyFileSystem fs(static_cast<int>(i + 1),
+                                           platform::testing::Fault::kAccessDenied,
+                                           /*from_then_on=*/true);
+    const ResultadoTabela r = Executa(c, TipoManutencao::kFixarCorrigir, fs);
+    if (platform::IsRegularFile(c)) {
+      if (!r.ok()) EXPECT_TRUE(ReadBytes(c) == original) << r.erro;
+      continue;
+    }
+    ++sem_nome;
+    EXPECT_FALSE(r.ok());
+    EXPECT_THAT(r.erro, ::testing::HasSubstr("a tabela original está em " + c + ".001"));
+    EXPECT_TRUE(ReadBytes(c + ".001") == original);
+  }
+  EXPECT_EQ(sem_nome, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -65,25 +66,52 @@ TEST(ResolvesInsideTest, FollowsLinksAndComparesWholeNames) {
       !MakeLink(root, JoinPath(root, "sub/a-raiz"))) {
     GTEST_SKIP() << "no symbolic links here";
   }
+  // Where an inside path leads, below the folder as resolved; "" outside.
+  const std::string real = std::filesystem::canonical(root).string();
   const struct {
     std::string path;
-    bool inside;
+    std::string leads_to;
   } cases[] = {
-      {JoinPath(root, "sub/a.zip"), true},
-      {JoinPath(root, "sub/../sub/a.zip"), true},
-      {JoinPath(root, "sub"), true},
-      {root, false},                              // the folder itself
-      {JoinPath(root, "sub/a-raiz"), false},      // a link back to the folder itself
-      {tmp / "raiz2/b.zip", false},               // a name that only begins like it
-      {JoinPath(root, "../fora.txt"), false},
-      {JoinPath(root, "para-fora"), false},       // a link inside that leads out
-      {tmp / "para-dentro", true},                // a link outside that leads in
-      {JoinPath(root, "nao-existe.zip"), false},  // nothing to resolve
+      {JoinPath(root, "sub/a.zip"), real + "/sub/a.zip"},
+      {JoinPath(root, "sub/../sub/a.zip"), real + "/sub/a.zip"},
+      {JoinPath(root, "sub"), real + "/sub"},
+      {root, ""},                              // the folder itself
+      {JoinPath(root, "sub/a-raiz"), ""},      // a link back to the folder itself
+      {tmp / "raiz2/b.zip", ""},               // a name that only begins like it
+      {JoinPath(root, "../fora.txt"), ""},
+      {JoinPath(root, "para-fora"), ""},       // a link inside that leads out
+      {tmp / "para-dentro", real + "/sub/a.zip"},  // a link outside that leads in
+      {JoinPath(root, "nao-existe.zip"), ""},  // nothing to resolve
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ResolvesInside(root, c.path), c.inside) << c.path;
+    EXPECT_EQ(ResolveInside(root, c.path).value_or(""), c.leads_to) << c.path;
+    EXPECT_EQ(ResolvesInside(root, c.path), !c.leads_to.empty()) << c.path;
   }
   EXPECT_FALSE(ResolvesInside(tmp / "nao-existe", JoinPath(root, "sub/a.zip")));
+}
+
+// The quiet helpers of sweeps and rollbacks: a folder that cannot be read
+// lists nothing, and a folder that holds something is never removed.
+TEST(QuietHelpersTest, ListedEntriesAndDiscardFolder) {
+  TempFolder tmp;
+  const std::string full = tmp / "cheia";
+  const std::string empty = tmp / "vazia";
+  ASSERT_TRUE(MakeDirectory(full).ok());
+  ASSERT_TRUE(MakeDirectory(empty).ok());
+  Write(JoinPath(full, "b.txt"));
+  Write(JoinPath(full, "a.txt"));
+
+  const std::vector<DirEntry> listed = ListedEntries(full, "*.txt", ListWhat::kFilesOnly);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].name, "a.txt");
+  EXPECT_TRUE(ListedEntries(tmp / "nao-existe", "*", ListWhat::kFilesAndFolders).empty());
+  EXPECT_TRUE(ListedEntries(JoinPath(full, "a.txt"), "*", ListWhat::kFilesAndFolders).empty());
+
+  DiscardFolder(full);
+  DiscardFolder(empty);
+  DiscardFolder(tmp / "nao-existe");
+  EXPECT_TRUE(IsRegularFile(JoinPath(full, "b.txt")));
+  EXPECT_FALSE(PathExists(empty));
 }
 
 }  // namespace

@@ -125,6 +125,21 @@ TEST_F(UtilitarioTest, LocksWaitForTheirReleaseAndAreTakenAnywayAfterAMinute) {
   EXPECT_EQ(clock.paused_ms() - antes, 120 * 500);
 }
 
+// A program started and left to run: only a start that fails leaves a
+// line, with the program and the system's reason.
+TEST_F(LogTest, AProgramThatDoesNotStartIsLoggedWithItsReason) {
+  const int log = util.RegistraLog("autoupdate");
+  util.IniciaPrograma("/bin/true", "", log);
+  EXPECT_FALSE(PathExists(util.CaminhoLog(log)));
+
+  const std::string ausente = pasta / "sistema/ausente.exe";
+  util.IniciaPrograma(ausente, "pc=x", log);
+  const std::string linha = Le(util.CaminhoLog(log));
+  EXPECT_THAT(linha, ::testing::StartsWith("10:20:30 - Não foi possível iniciar " + ausente + ": "));
+  EXPECT_GT(linha.size(), ("10:20:30 - Não foi possível iniciar " + ausente + ": \r\n").size());
+  EXPECT_EQ(linha.find("\r\n"), linha.size() - 2) << linha;
+}
+
 TEST_F(LogTest, AWriterWaitsForTheLogLock) {
   const int log = util.RegistraLog("sistema");
   util.Trava(2);

@@ -137,9 +137,8 @@ Status EnsureFolder(const std::string& folder, bool* made = nullptr) {
 // The work folders in parent of publications whose process is gone: what
 // a killed publish left (a whole release's archives, perhaps).
 void RemoveDeadWorkFolders(const std::string& parent, platform::FileSystem& fs) {
-  std::vector<platform::DirEntry> entries;
-  (void)platform::ListDirectory(parent, "*", platform::ListWhat::kFoldersOnly, &entries);
-  for (const platform::DirEntry& e : entries) {
+  for (const platform::DirEntry& e :
+       platform::ListedEntries(parent, "*", platform::ListWhat::kFoldersOnly)) {
     const int pid = platform::WorkFileProcess(e.name);
     if (pid <= 0 || pid == platform::CurrentProcessId() || platform::ProcessAlive(pid)) continue;
     (void)platform::DiscardTree(JoinPath(parent, e.name), fs);  // a later publish tries again
@@ -279,7 +278,7 @@ StatusOr<PublishedRelease> Publish(const PublishRequest& request, platform::File
     Status s = EnsureFolder(folder, &made);
     if (made) made_folders.insert(made_folders.begin(), folder);
     if (!s.ok()) {
-      for (const std::string& m : made_folders) (void)platform::RemoveDirectory(m);
+      for (const std::string& m : made_folders) platform::DiscardFolder(m);
       return s;
     }
   }
@@ -305,7 +304,7 @@ StatusOr<PublishedRelease> Publish(const PublishRequest& request, platform::File
   if (!s.ok()) {
     // What stays is a dead publisher's work folder, which the next publish removes.
     if (work.ok()) (void)platform::DiscardTree(work.value(), fs);
-    for (const std::string& m : made_folders) (void)platform::RemoveDirectory(m);
+    for (const std::string& m : made_folders) platform::DiscardFolder(m);
     return s;
   }
   return release;

@@ -107,7 +107,7 @@ bool CarregaRegistros(tables::LeitorCsv* leitor, const std::vector<int>& campos,
   const tables::TableDecl& decl = *tabela->decl();
   auto falha = [&](const std::string& texto) {
     *erro = texto;
-    (void)tabela->Rollback();
+    tabela->Abandon();
     resultado->registros = 0;
     return false;
   };

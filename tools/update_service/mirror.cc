@@ -23,10 +23,10 @@ std::optional<MirrorFile> FileOfPath(const std::string& releases_folder, std::st
   }
   // Where the path really leads, links followed: inside the folder, or nothing.
   const std::string joined = releases_folder + "/" + std::string(relative);
-  if (!platform::ResolvesInside(releases_folder, joined)) return std::nullopt;
+  const std::optional<std::string> resolved = platform::ResolveInside(releases_folder, joined);
+  if (!resolved) return std::nullopt;
+  const std::filesystem::path file(*resolved);
   std::error_code error;
-  const std::filesystem::path file = std::filesystem::canonical(joined, error);
-  if (error) return std::nullopt;
   if (!std::filesystem::is_regular_file(file, error) || error) return std::nullopt;
   const std::uintmax_t size = std::filesystem::file_size(file, error);
   if (error) return std::nullopt;

@@ -66,6 +66,8 @@ tabwarden::EtapasExternas Etapas(const runtime::Globais& glo, runtime::Utilitari
   etapas.marca_conversoes_base_nova = [&conversoes](installation::Instalacao&) {
     return conversoes.MarcaBaseNova();
   };
+  // A conversion's failure is logged and shown where it happens, and the
+  // conversion stays pending for the next start: the start-up goes on.
   etapas.conversoes_anteriores = [&conversoes](installation::Instalacao&) {
     (void)conversoes.TransportaAnteriores();
   };
@@ -75,7 +77,7 @@ tabwarden::EtapasExternas Etapas(const runtime::Globais& glo, runtime::Utilitari
         .RegistraVersao();
   };
   etapas.executa_conversoes = [&conversoes](installation::Instalacao&) {
-    (void)conversoes.ExecutaPendentes();
+    (void)conversoes.ExecutaPendentes();  // see conversoes_anteriores
   };
   return etapas;
 }
@@ -138,6 +140,8 @@ int main(int argc, char** argv) {
   installation::Conversoes conversoes(
       glo, util, clock,
       [&lancador](std::string_view sistema, std::string_view parametros, bool espera) {
+        // The launcher tells its own failures; the conversion then finds
+        // its work undone and stays pending.
         (void)lancador.Executa(sistema, parametros, espera);
       },
       linha.Valor("executar"));
@@ -145,6 +149,7 @@ int main(int argc, char** argv) {
   maintenance::Backup backup(glo, util, *backend.ui);
   auto janela_principal = [&] {
     maintenance::ManutencaoTabelas janela(glo, util, clock, *backend.ui, *backend.maintenance,
+                                          // The backup shows its own outcome.
                                           etapa, [&backup] { (void)backup.Executa(); },
                                           linha.Numero("automatico"));
     janela.Abre();
