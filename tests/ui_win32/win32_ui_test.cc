@@ -177,6 +177,26 @@ TEST(Win32UiTest, WaitWindowTellsItsButtonAndKeepsItsText) {
   EXPECT_FALSE(ui.WaitWindowStopPressed());
 }
 
+// The file dialogs are Windows' own: cancelled, they give "".
+TEST(Win32UiTest, CancelledFileDialogsGiveNothing) {
+  platform::FakeClock clock = NewClock();
+  Win32Ui ui(clock);
+  bool shown = false;
+  const int canceller = ui.StartTimer(0, [&] {
+    HWND dialog = GetActiveWindow();
+    if (!dialog) return;
+    shown = true;
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(ui.PickFolder("Selecione a pasta dos dados"), "");
+  EXPECT_TRUE(shown);
+  shown = false;
+  Win32MaintenanceView view;
+  EXPECT_EQ(view.PickTable("C:\\Dados"), "");
+  EXPECT_TRUE(shown);
+  ui.StopTimer(canceller);
+}
+
 TEST(Win32WindowsTest, OutdatedWindowAnswersItsButtonsAndItsClose) {
   struct Case {
     const wchar_t* button;  // nullptr: the close box

@@ -89,8 +89,9 @@ TEST(Win32WindowPicturesTest, EveryWindowIsDrawnWhole) {
   Picture(maintenance.hwnd(), "maintenance_running", L"Manuten\u00e7\u00e3o nas Tabelas do Sistema");
 
   // The Autoupdate window in the middle of a session: a download going on.
-  // The lines are those the session prepares (the dots up to the status
-  // column included); the layout grows by a line each, as it does there.
+  // The lines are as the session prepares them: a text with "..." followed
+  // by a run of dots that the list cuts at the status column; the layout
+  // grows by a line each, as it does there.
   AutoupdateWindow autoupdate;
   updater::AutoupdateScreen session;
   session.title = "Merivault - Autoupdate 1.7.11";
@@ -100,15 +101,19 @@ TEST(Win32WindowPicturesTest, EveryWindowIsDrawnWhole) {
       {"Pasta do Sistema: C:\\Merivault", ""},
       {"Pasta dos Dados:  C:\\Merivault", ""},
       {"", ""},
-      {"Localizando sistemas instalados.................................................", " OK"},
-      {"Consultando última versão dos sistemas disponível na internet...................", " OK"},
-      {"Verificanco sistemas que precisam de atualização................................", " OK"},
+      {"Localizando sistemas instalados...", " OK"},
+      {"Consultando última versão dos sistemas disponível na internet...", " OK"},
+      {"Verificanco sistemas que precisam de atualização...", " OK"},
       {"               merivault para 4.2.118", ""},
-      {"Obtendo a lista de servidores de atualização disponíveis........................", " OK"},
-      {"Baixando sistemas...............................................................", ""},
-      {"merivault.......................................................................", "45%"},
+      {"Obtendo a lista de servidores de atualização disponíveis...", " OK"},
+      {"Baixando sistemas...", ""},
+      {"merivault...", "45%"},
   };
-  for (const auto& line : lines) session.qstat.push_back({line[0], line[1]});
+  for (const auto& line : lines) {
+    std::string text = line[0];
+    if (text.find("...") != std::string::npos) text += std::string(200, '.');
+    session.qstat.push_back({text, line[1]});
+  }
   session.status_atual = "Baixando merivault.exe de download1.skyfetch.example";
   const int line_height = autoupdate.LineHeightUnits();
   const int count = static_cast<int>(session.qstat.size());

@@ -89,6 +89,8 @@ void AutoupdateWindow::ShowScreen(const u::AutoupdateScreen& screen) {
 }
 
 void AutoupdateWindow::DrawLine(const DRAWITEMSTRUCT& item) const {
+  // Lines are never chosen: no focus rectangle, no selection.
+  if (item.itemAction == ODA_FOCUS) return;
   HDC dc = item.hDC;
   FillRect(dc, &item.rcItem, GetSysColorBrush(COLOR_WINDOW));
   if (item.itemID == static_cast<UINT>(-1) || item.itemID >= lines_.size()) return;
