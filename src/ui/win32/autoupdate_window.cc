@@ -26,6 +26,17 @@ constexpr int kFirstHeight = 40;
 
 constexpr int kListId = 100;
 
+// The list never takes the focus (its lines are never chosen): the focus it
+// is given goes back to its window.
+LRESULT CALLBACK ListWithoutFocus(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+                                  UINT_PTR, DWORD_PTR) {
+  if (message == WM_SETFOCUS) {
+    SetFocus(GetParent(hwnd));
+    return 0;
+  }
+  return DefSubclassProc(hwnd, message, wparam, lparam);
+}
+
 }  // namespace
 
 AutoupdateWindow::AutoupdateWindow() {
@@ -49,6 +60,7 @@ void AutoupdateWindow::Build() {
   list_ = AddControl(WC_LISTBOXW, L"",
                      LBS_OWNERDRAWFIXED | LBS_NODATA | LBS_NOINTEGRALHEIGHT | LBS_NOSEL | WS_VSCROLL,
                      kListId, WS_EX_CLIENTEDGE);
+  if (list_) SetWindowSubclass(list_, &ListWithoutFocus, 0, 0);
   status_atual_ = AddLabel(Wide(u::kStatusAtualInicial));
 }
 

@@ -67,6 +67,17 @@ void FillList(HWND list, std::vector<std::string>& held, const std::vector<std::
   SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
+// A drop-down list in a row of height row: its field (whose height the
+// list chooses from its font) centred on the row, room for the open list
+// below.
+void PlaceList(HWND list, int x, int y, int width, int row, int drop) {
+  MoveWindow(list, x, y, width, row + drop, TRUE);
+  RECT field{};
+  GetWindowRect(list, &field);
+  const int height = field.bottom - field.top;
+  if (height > 0 && height < row) MoveWindow(list, x, y + (row - height) / 2, width, row + drop, TRUE);
+}
+
 void SetTextIfChanged(HWND control, const std::wstring& text) {
   if (WindowText(control) != text) SetWindowTextW(control, text.c_str());
 }
@@ -164,20 +175,20 @@ void MaintenanceWindow::Layout() {
   const int field_left = left + prompt_width + gap;
   const int list_drop = Scale(160);  // room of an open list below its field
   Place(type_prompt_, left, centred(y), prompt_width, line);
-  Place(type_, field_left, y, right - field_left, row + list_drop);
+  PlaceList(type_, field_left, y, right - field_left, row, list_drop);
   y += row + gap;
   Place(folders_prompt_, left, centred(y), prompt_width, line);
-  Place(folders_, field_left, y, right - field_left, row + list_drop);
+  PlaceList(folders_, field_left, y, right - field_left, row, list_drop);
   y += row + gap;
   const int small_list = Scale(72);
   const int month_prompt = TextSize(Wide(m::kMonthPrompt)).cx + gap;
   const int year_prompt = TextSize(Wide(m::kYearPrompt)).cx + gap;
   int x = right - small_list;
-  Place(month_, x, y, small_list, row + list_drop);
+  PlaceList(month_, x, y, small_list, row, list_drop);
   x -= month_prompt;
   Place(month_prompt_, x, centred(y), month_prompt - Scale(2), line);
   x -= gap + small_list;
-  Place(year_, x, y, small_list, row + list_drop);
+  PlaceList(year_, x, y, small_list, row, list_drop);
   x -= year_prompt;
   Place(year_prompt_, x, centred(y), year_prompt - Scale(2), line);
   SetWindowLongPtrW(year_prompt_, GWL_STYLE,
