@@ -177,6 +177,62 @@ TEST(Win32UiTest, WaitWindowTellsItsButtonAndKeepsItsText) {
   EXPECT_FALSE(ui.WaitWindowStopPressed());
 }
 
+class NoEvents final : public maintenance::MaintenanceWindowEvents {
+ public:
+  void OnTypeChosen(int) override {}
+  void OnFoldersChosen(maintenance::EscolhaPastas) override {}
+  void OnYearChosen(const std::string&) override {}
+  void OnMonthChosen(const std::string&) override {}
+  void OnTableTyped(const std::string&) override {}
+  void OnPickTable() override {}
+  void OnBackup() override {}
+  void OnRun() override {}
+  void OnCloseButton() override {}
+  bool OnCloseRequest() override { return true; }
+};
+
+// The dialogs are modal to the thread: while one shows, the window behind
+// it takes no input; afterwards it does again.
+TEST(Win32UiTest, DialogsKeepTheOtherWindowsFromInputWhileOpen) {
+  platform::FakeClock clock = NewClock();
+  Win32Ui ui(clock);
+  Win32MaintenanceView behind;
+  NoEvents events;
+  behind.Open(events, true);
+  HWND other = behind.window()->hwnd();
+  ASSERT_TRUE(IsWindowEnabled(other));
+
+  ui.OpenWaitWindow("merivault.exe (ESTACAO-1)", true);
+  EXPECT_FALSE(IsWindowEnabled(other)) << "visible wait window";
+  ui.CloseWaitWindow();
+  EXPECT_TRUE(IsWindowEnabled(other));
+  ui.OpenWaitWindow("merivault.exe (ESTACAO-1)", false);
+  EXPECT_TRUE(IsWindowEnabled(other)) << "a hidden wait window blocks nothing";
+  ui.CloseWaitWindow();
+
+  Win32OutdatedView outdated;
+  outdated.Open("Atualização", {"Deseja atualizar agora?"});
+  EXPECT_FALSE(IsWindowEnabled(other)) << "out-of-date window";
+  outdated.Close();
+  EXPECT_TRUE(IsWindowEnabled(other));
+
+  bool enabled_during = true;
+  bool seen = false;
+  const int closer = ui.StartTimer(0, [&] {
+    HWND window = FindOurs(L"Erro Fatal");
+    if (!window) return;
+    seen = true;
+    enabled_during = IsWindowEnabled(other) != FALSE;
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  });
+  ui.ShowFatalError("Falhou.", 0);
+  ui.StopTimer(closer);
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(enabled_during) << "fatal-error window";
+  EXPECT_TRUE(IsWindowEnabled(other));
+  behind.Close();
+}
+
 // The file dialogs are Windows' own: cancelled, they give "".
 TEST(Win32UiTest, CancelledFileDialogsGiveNothing) {
   platform::FakeClock clock = NewClock();

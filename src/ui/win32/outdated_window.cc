@@ -87,6 +87,8 @@ Win32OutdatedView::Win32OutdatedView() = default;
 Win32OutdatedView::~Win32OutdatedView() = default;
 
 void Win32OutdatedView::Open(const std::string& title, const std::vector<std::string>& prompts) {
+  Close();
+  modal_ = std::make_unique<ThreadModal>();
   window_ = std::make_unique<OutdatedWindow>(title, prompts);
   window_->ShowAndRaise();
 }
@@ -95,6 +97,9 @@ OutdatedAnswer Win32OutdatedView::Answer() {
   return window_ ? window_->answer() : OutdatedAnswer::kNone;
 }
 
-void Win32OutdatedView::Close() { window_.reset(); }
+void Win32OutdatedView::Close() {
+  window_.reset();
+  modal_.reset();
+}
 
 }  // namespace ui::win32

@@ -48,6 +48,7 @@ class Win32OutdatedView final : public installation::OutdatedView {
   OutdatedWindow* window() { return window_.get(); }
 
  private:
+  std::unique_ptr<ThreadModal> modal_;  // declared first: re-enables after the window goes
   std::unique_ptr<OutdatedWindow> window_;
 };
 

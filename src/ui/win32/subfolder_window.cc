@@ -145,16 +145,11 @@ LRESULT SubfolderWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 SubfolderChoice Win32SubfolderWarningView::Show(const tabwarden::SubfolderWarning& warning) {
-  HWND owner = GetActiveWindow();
+  ThreadModal modal;
   SubfolderWindow window(warning);
   if (!window.hwnd()) return SubfolderChoice::kContinue;
-  if (owner) EnableWindow(owner, FALSE);
   window.ShowAndRaise();
   Window::PumpUntil([&] { return window.choice().has_value(); });
-  if (owner) {
-    EnableWindow(owner, TRUE);
-    SetActiveWindow(owner);
-  }
   return window.choice().value_or(SubfolderChoice::kContinue);
 }
 

@@ -101,7 +101,7 @@ Win32Ui::Win32Ui(platform::Clock& clock, std::ostream& status)
 
 Win32Ui::~Win32Ui() {
   if (WaitPointer()) SetWaitPointer(false);
-  wait_window_.reset();
+  CloseWaitWindow();
   if (driver_) {
     KillTimer(driver_, kDriverTimer);
     SetWindowLongPtrW(driver_, GWLP_USERDATA, 0);
@@ -124,9 +124,14 @@ void Win32Ui::Yield() {
   RunTimers();
 }
 
-int Win32Ui::ShowMessage(const MessageBox& box) { return RunMessageBox(box, GetActiveWindow()); }
+int Win32Ui::ShowMessage(const MessageBox& box) {
+  HWND owner = GetActiveWindow();
+  ThreadModal modal;
+  return RunMessageBox(box, owner);
+}
 
 void Win32Ui::ShowFatalError(const std::string& message, int timeout_seconds) {
+  ThreadModal modal;
   FatalErrorWindow window(message);
   int timeout_timer = 0;
   if (timeout_seconds > 0) {
@@ -155,7 +160,8 @@ void Win32Ui::StopTimer(int id) {
 }
 
 void Win32Ui::OpenWaitWindow(const std::string& text, bool visible) {
-  wait_window_.reset();
+  CloseWaitWindow();
+  if (visible) wait_modal_ = std::make_unique<ThreadModal>();
   wait_window_ = std::make_unique<WaitWindow>(text);
   if (visible) wait_window_->ShowAndRaise();
 }
@@ -166,7 +172,10 @@ void Win32Ui::SetWaitWindowText(const std::string& text) {
 
 bool Win32Ui::WaitWindowStopPressed() { return wait_window_ && wait_window_->stop_pressed(); }
 
-void Win32Ui::CloseWaitWindow() { wait_window_.reset(); }
+void Win32Ui::CloseWaitWindow() {
+  wait_window_.reset();
+  wait_modal_.reset();
+}
 
 std::string Win32Ui::PickFolder(const std::string& title) {
   ComScope com;

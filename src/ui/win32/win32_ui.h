@@ -17,6 +17,7 @@
 
 namespace ui::win32 {
 
+class ThreadModal;
 class WaitWindow;
 
 class Win32Ui final : public Ui {
@@ -36,7 +37,8 @@ class Win32Ui final : public Ui {
   void ShowStatus(const std::string& text) override;
   int StartTimer(std::int64_t interval_ms, std::function<void()> callback) override;
   void StopTimer(int id) override;
-  // A hidden wait window is made but never shown.
+  // A hidden wait window is made but never shown; a visible one keeps the
+  // other windows from input while it is open.
   void OpenWaitWindow(const std::string& text, bool visible) override;
   void SetWaitWindowText(const std::string& text) override;
   bool WaitWindowStopPressed() override;
@@ -59,6 +61,7 @@ class Win32Ui final : public Ui {
   TimerList timers_;
   HWND driver_ = nullptr;  // message-only window whose WM_TIMER runs the timers
   std::unique_ptr<WaitWindow> wait_window_;
+  std::unique_ptr<ThreadModal> wait_modal_;  // while the wait window shows
 };
 
 }  // namespace ui::win32

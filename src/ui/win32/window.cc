@@ -120,6 +120,26 @@ void SetWaitPointer(bool on) {
 
 bool WaitPointer() { return g_wait_pointer; }
 
+ThreadModal::ThreadModal() : active_(GetActiveWindow()) {
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM data) -> BOOL {
+        if (IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) {
+          EnableWindow(hwnd, FALSE);
+          reinterpret_cast<std::vector<HWND>*>(data)->push_back(hwnd);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&disabled_));
+}
+
+ThreadModal::~ThreadModal() {
+  for (HWND hwnd : disabled_) {
+    if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
+  }
+  if (active_ && IsWindow(active_) && IsWindowVisible(active_)) SetActiveWindow(active_);
+}
+
 Window::Window() = default;
 
 Window::~Window() {

@@ -26,6 +26,21 @@ void InitControls();
 void SetWaitPointer(bool on);
 bool WaitPointer();
 
+// While it lives, the other windows of this thread take no input: the
+// dialogs are modal to the calling thread. Made before the dialog shows
+// (windows made after it stay enabled); restores only what it disabled.
+class ThreadModal {
+ public:
+  ThreadModal();
+  ThreadModal(const ThreadModal&) = delete;
+  ThreadModal& operator=(const ThreadModal&) = delete;
+  ~ThreadModal();
+
+ private:
+  std::vector<HWND> disabled_;
+  HWND active_ = nullptr;
+};
+
 // A top-level window of ours. Subclasses make their controls in Build and
 // place them in Layout, both in 96-DPI units through Scale; on a move to a
 // monitor of another DPI the font is made anew and Layout runs again.
