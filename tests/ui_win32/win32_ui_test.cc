@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/fake_clock.h"
+#include "ui/win32/autoupdate_window.h"
 #include "ui/win32/maintenance_window.h"
 #include "ui/win32/outdated_window.h"
 #include "ui/win32/subfolder_window.h"
@@ -302,6 +303,50 @@ TEST(Win32WindowsTest, SubfolderWarningReturnsTheButtonChosen) {
     EXPECT_EQ(view.Show({"C:\\Sistema\\Nova", 10, "C:\\Sistema", 20}), c.expected);
     ui.StopTimer(presser);
   }
+}
+
+class CountingClose final : public updater::AutoupdateWindowEvents {
+ public:
+  void OnClosed() override { ++closes; }
+  int closes = 0;
+};
+
+// The window takes the size the session's layout gives (in units of two
+// pixels at 96 DPI), shows every line, and tells its close once.
+TEST(Win32WindowsTest, AutoupdateWindowGrowsAsLaidOutAndTellsItsClose) {
+  Win32AutoupdateView view;
+  CountingClose events;
+  view.Open(events, true);
+  const int line = view.LineHeight();
+  ASSERT_GT(line, 0);
+  HWND window = view.window()->hwnd();
+  const int dpi = static_cast<int>(view.window()->dpi());
+  int last_height = 0;
+  for (int lines : {1, 4}) {
+    updater::AutoupdateScreen screen;
+    screen.title = "Merivault - Autoupdate 1.7.11";
+    for (int i = 0; i < lines; ++i) screen.qstat.push_back({"Linha " + std::to_string(i), "OK"});
+    screen.status_atual = "Baixando merivault.exe";
+    screen.layout.window_height = line * (lines + 3) + 12;
+    screen.layout.list_height = screen.layout.window_height - 10;
+    screen.layout.status_atual_top = screen.layout.window_height - 8;
+    view.Show(screen);
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.bottom, MulDiv(screen.layout.window_height * 2, dpi, 96)) << lines;
+    EXPECT_GT(client.bottom, last_height) << lines;
+    last_height = client.bottom;
+    EXPECT_EQ(SendMessageW(view.window()->list(), LB_GETCOUNT, 0, 0), lines);
+    // Every line fits: the list is as tall as its lines need.
+    RECT list{};
+    GetClientRect(view.window()->list(), &list);
+    const LRESULT row = SendMessageW(view.window()->list(), LB_GETITEMHEIGHT, 0, 0);
+    EXPECT_GE(list.bottom, row * lines) << lines;
+  }
+  SendMessageW(window, WM_CLOSE, 0, 0);
+  SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(events.closes, 1);
+  EXPECT_FALSE(IsWindowVisible(window));
 }
 
 class RecordingEvents final : public maintenance::MaintenanceWindowEvents {
