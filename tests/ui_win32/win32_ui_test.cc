@@ -305,6 +305,49 @@ TEST(Win32WindowsTest, SubfolderWarningReturnsTheButtonChosen) {
   }
 }
 
+// A move to a monitor of 144 DPI: the font grows, the controls are laid
+// out again at the new scale and every text still has its room.
+TEST(Win32WindowsTest, WindowsFollowAMoveToAMonitorOfAnotherDpi) {
+  Win32MaintenanceView view;
+  NoEvents events;
+  view.Open(events, true);
+  MaintenanceWindow& window = *view.window();
+  const int old_line = window.LineHeight();
+  RECT before{};
+  GetWindowRect(window.hwnd(), &before);
+  const int old_dpi = static_cast<int>(window.dpi());
+  RECT suggested{before.left, before.top,
+                 before.left + MulDiv(before.right - before.left, 144, old_dpi),
+                 before.top + MulDiv(before.bottom - before.top, 144, old_dpi)};
+  SendMessageW(window.hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(window.dpi(), 144u);
+  EXPECT_GT(window.LineHeight(), old_line);
+  RECT after{};
+  GetWindowRect(window.hwnd(), &after);
+  EXPECT_EQ(after.right - after.left, suggested.right - suggested.left);
+  for (const std::string& fault : testing::LayoutFaults(window.hwnd())) ADD_FAILURE() << fault;
+  view.Close();
+}
+
+TEST(Win32UiTest, WaitCursorShowsOverOurWindowsUntilTurnedOff) {
+  platform::FakeClock clock = NewClock();
+  Win32Ui ui(clock);
+  Win32MaintenanceView view;
+  NoEvents events;
+  view.Open(events, true);
+  HWND window = view.window()->hwnd();
+  const auto pointer_over = [&] {
+    SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return GetCursor();
+  };
+  ui.SetWaitCursor(true);
+  ui.SetWaitCursor(true);  // said twice, undone once
+  EXPECT_EQ(pointer_over(), LoadCursorW(nullptr, IDC_WAIT));
+  ui.SetWaitCursor(false);
+  EXPECT_EQ(pointer_over(), LoadCursorW(nullptr, IDC_ARROW));
+  view.Close();
+}
+
 class CountingClose final : public updater::AutoupdateWindowEvents {
  public:
   void OnClosed() override { ++closes; }
