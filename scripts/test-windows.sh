@@ -7,6 +7,18 @@ set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR="${1:-build-windows}"
 [ $# -gt 0 ] && shift
+# The native windows' tests draw on a display: without one, a virtual one
+# (Xvfb) is made for the run.
+if [ -z "${DISPLAY:-}" ] && [ -z "${TEST_WINDOWS_UNDER_XVFB:-}" ]; then
+  if ! command -v xvfb-run >/dev/null 2>&1; then
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    $SUDO apt-get update
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y xvfb xauth
+  fi
+  TEST_WINDOWS_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$(pwd)/scripts/test-windows.sh" "$BUILD_DIR" "$@"
+fi
 export WINEPREFIX="$(cd "$BUILD_DIR" && pwd)/wine"
 export WINEDEBUG=-all
 # Wine would ask to install Mono and Gecko on a new prefix; the tests need neither.

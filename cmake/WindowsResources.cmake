@@ -1,0 +1,60 @@
+# add_windows_resources(<target> VERSION <a.b.c[.d]> DESCRIPTION <text>
+#                       [PRODUCT <text>] [ICON <file.ico>])
+# Gives a Windows program its manifest (common controls 6, UTF-8 as the
+# active code page, long paths, per-monitor DPI awareness) and a version
+# resource with the version and description given (UTF-8). The resources
+# are compiled with windres into an object linked into the target; nothing
+# happens on other systems.
+function(add_windows_resources target)
+  if(NOT WIN32)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "VERSION;DESCRIPTION;PRODUCT;ICON" "" ${ARGN})
+  get_filename_component(WINDOWS_RESOURCES_DIR
+    ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src/ui/win32/resources ABSOLUTE)
+  if(NOT ARG_VERSION OR NOT ARG_DESCRIPTION)
+    message(FATAL_ERROR "add_windows_resources(${target}): VERSION and DESCRIPTION are required")
+  endif()
+  if(NOT ARG_PRODUCT)
+    set(ARG_PRODUCT "${ARG_DESCRIPTION}")
+  endif()
+  string(REPLACE "." ";" parts "${ARG_VERSION}")
+  list(LENGTH parts count)
+  while(count LESS 4)
+    list(APPEND parts 0)
+    list(LENGTH parts count)
+  endwhile()
+  list(GET parts 0 RES_MAJOR)
+  list(GET parts 1 RES_MINOR)
+  list(GET parts 2 RES_PATCH)
+  list(GET parts 3 RES_BUILD)
+  set(RES_VERSION "${ARG_VERSION}")
+  set(RES_DESCRIPTION "${ARG_DESCRIPTION}")
+  set(RES_PRODUCT "${ARG_PRODUCT}")
+  set(RES_NAME "${target}")
+  get_target_property(output_name ${target} OUTPUT_NAME)
+  if(NOT output_name)
+    set(output_name ${target})
+  endif()
+  set(RES_FILE_NAME "${output_name}.exe")
+  set(RES_MANIFEST "${WINDOWS_RESOURCES_DIR}/program.manifest")
+  if(ARG_ICON)
+    get_filename_component(icon ${ARG_ICON} ABSOLUTE)
+    set(RES_ICON_LINE "1 ICON \"${icon}\"")
+  else()
+    set(RES_ICON_LINE "")
+  endif()
+
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources)
+  configure_file(${WINDOWS_RESOURCES_DIR}/program.rc.in ${folder}/program.rc @ONLY)
+  set(object ${folder}/program.res.o)
+  add_custom_command(
+    OUTPUT ${object}
+    COMMAND ${CMAKE_RC_COMPILER} --codepage=65001 -I ${WINDOWS_RESOURCES_DIR} -O coff
+            -i ${folder}/program.rc -o ${object}
+    DEPENDS ${folder}/program.rc ${RES_MANIFEST} ${ARG_ICON}
+    COMMENT "Windows resources of ${target}"
+    VERBATIM)
+  set_source_files_properties(${object} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  target_sources(${target} PRIVATE ${object})
+endfunction()
