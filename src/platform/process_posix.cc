@@ -175,6 +175,10 @@ Status RunProcess(std::string_view program, std::string_view command_line,
   return Status::Ok();
 }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
 int CurrentProcessId() { return static_cast<int>(::getpid()); }
 
 bool ProcessAlive(int pid) {

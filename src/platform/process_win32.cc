@@ -150,6 +150,30 @@ Status RunProcess(std::string_view program, std::string_view command_line,
   return Status::Ok();
 }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  const wchar_t* wide = ::GetCommandLineW();
+  if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+  const std::string line = Utf8(wide);
+  // The program's name by the C runtime's own rule for it: up to the closing
+  // quote when it starts with one, else up to the first blank; no escapes.
+  std::size_t end = 0;
+  std::string name;
+  if (!line.empty() && line[0] == '"') {
+    end = line.find('"', 1);
+    name = line.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+    end = end == std::string::npos ? line.size() : end + 1;
+  } else {
+    end = line.find_first_of(" \t");
+    if (end == std::string::npos) end = line.size();
+    name = line.substr(0, end);
+  }
+  std::vector<std::string> arguments{name};
+  for (std::string& a : SplitCommandLine(std::string_view(line).substr(end))) {
+    arguments.push_back(std::move(a));
+  }
+  return arguments;
+}
+
 int CurrentProcessId() { return static_cast<int>(::GetCurrentProcessId()); }
 
 bool ProcessAlive(int pid) {
