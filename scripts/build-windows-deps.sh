@@ -17,6 +17,7 @@ JOBS="${JOBS:-2}"
 # package  version  SHA-256 of its .dsc
 LIBSODIUM="libsodium 1.0.18-1+deb12u1 2c23c57b5a9385dab5a1916014c9b5f2cdd7dadeb8a35b28c1bfb603ce7095c4"
 LIBZIP="libzip 1.7.3-1 2b905c3e6277bb4ae62c4464c5c7bbbd6661715d5b3c0f94523c34df6d1f4d1e"
+CURL="curl 7.88.1-10+deb12u15 2744f12e3aef161c0361743fa1b318296b122e566e47f381e4a63320fbcc23f4"
 
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
@@ -61,6 +62,16 @@ mark_built() {  # name version
   echo "$2" > "$PREFIX/.built-$1"
 }
 
+# curl's CMake files write into libcurl.pc the compiler's own libraries
+# (which would pull in the DLL form of winpthread) and leave out
+# CURL_STATICLIB: the static library's needs, written here.
+fix_curl_pc() {
+  pc="$PREFIX/lib/pkgconfig/libcurl.pc"
+  sed -i -e 's/^Libs:.*/Libs: -L${libdir} -lcurl/' \
+    -e 's/^Libs.private:.*/Libs.private: -lws2_32 -lcrypt32 -lbcrypt -ladvapi32/' \
+    -e 's/^Cflags:.*/Cflags: -I${includedir} -DCURL_STATICLIB/' "$pc"
+}
+
 mkdir -p "$PREFIX"
 
 set -- $LIBSODIUM
@@ -90,6 +101,30 @@ if ! built "$1" "$2"; then
     -DENABLE_WINDOWS_CRYPTO=ON >/dev/null
   cmake --build "$SOURCES/$1/build" -j "$JOBS" >/dev/null
   cmake --install "$SOURCES/$1/build" >/dev/null
+  mark_built "$1" "$2"
+fi
+
+set -- $CURL
+if ! built "$1" "$2"; then
+  ensure_deb_src
+  echo "Building lib$1 $2 for Windows"
+  fetch_source "$1" "$2" "$3"
+  # HTTP and HTTPS only, TLS by Windows' own Schannel (the system's
+  # certificate store), no other library: no OpenSSL, zlib, IDN, PSL, SSH,
+  # HTTP/2 or compression. Built with curl's CMake files, which need no
+  # regenerated configure for Debian's patches.
+  cmake -S "$SOURCES/$1/src" -B "$SOURCES/$1/build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF \
+    -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DPICKY_COMPILER=OFF \
+    -DHTTP_ONLY=ON -DCURL_ENABLE_SSL=ON -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
+    -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF \
+    -DUSE_WIN32_IDN=OFF -DCURL_USE_LIBPSL=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBSSH=OFF \
+    -DCURL_DISABLE_LDAP=ON -DCURL_DISABLE_LDAPS=ON -DENABLE_UNIX_SOCKETS=OFF \
+    -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none >/dev/null
+  cmake --build "$SOURCES/$1/build" -j "$JOBS" >/dev/null
+  cmake --install "$SOURCES/$1/build" >/dev/null
+  fix_curl_pc
   mark_built "$1" "$2"
 fi
 

@@ -10,17 +10,7 @@ BUILD_DIR="${1:-build-windows}"
 PACKAGES="g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev googletest \
 cmake ninja-build pkg-config dpkg-dev autoconf automake libtool"
 command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
-missing=""
-for p in $PACKAGES; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  echo "Installing:$missing"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y $missing
-fi
+./scripts/install-packages.sh $PACKAGES
 ./scripts/build-windows-deps.sh
 ./scripts/fetch-sqlite.sh
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

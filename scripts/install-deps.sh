@@ -14,15 +14,5 @@ PACKAGES="$PACKAGES python3 curl unzip"
 PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev"
 # npm fetches the SQLite amalgamation; machines that have Node.js already keep theirs.
 command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
-missing=""
-for p in $PACKAGES; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  echo "Installing:$missing"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y $missing
-fi
+"$(dirname "$0")/install-packages.sh" $PACKAGES
 "$(dirname "$0")/fetch-sqlite.sh"

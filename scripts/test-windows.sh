@@ -28,4 +28,7 @@ wineserver -p 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 # Created once per prefix; later runs find it ready.
 wine cmd /c exit 2>/dev/null || true
-(cd "$BUILD_DIR" && ctest --output-on-failure -j "${JOBS:-2}" "$@")
+# The cases that hold Linux's behaviour only, named in tests/linux-only-cases.txt.
+# A test that hangs fails after five minutes (the longest takes some 20 s).
+EXCLUDED="$(grep -v '^#' tests/linux-only-cases.txt | grep . | paste -sd '|')"
+(cd "$BUILD_DIR" && ctest --output-on-failure --timeout 300 -j "${JOBS:-2}" -E "^($EXCLUDED)\$" "$@")

@@ -31,11 +31,10 @@ namespace platform {
 using namespace detail;
 
 
-Status ListDirectory(std::string_view folder, std::string_view mask, ListWhat what,
-                     std::vector<DirEntry>* entries) {
-  if (entries) entries->clear();
-  if (HasNul(folder)) return InvalidName();
-  const std::string r = ResolvePath(folder);
+namespace detail {
+
+Status ReadFolder(const std::string& r, std::string_view mask, ListWhat what,
+                  std::vector<DirEntry>* found) {
   DIR* dir = ::opendir(r.empty() ? "." : r.c_str());
   if (!dir) {
     const int err = errno;
@@ -43,7 +42,6 @@ Status ListDirectory(std::string_view folder, std::string_view mask, ListWhat wh
     if (err == ENOENT) return Status(kPathNotFound, strerror(ENOENT));
     return ErrorFor(err, r);
   }
-  std::vector<DirEntry> found;
   while (const dirent* e = ::readdir(dir)) {
     const std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
@@ -55,21 +53,13 @@ Status ListDirectory(std::string_view folder, std::string_view mask, ListWhat wh
     }
     if (what == ListWhat::kFilesOnly && is_dir) continue;
     if (what == ListWhat::kFoldersOnly && !is_dir) continue;
-    found.push_back(DirEntry{std::string(name), is_dir});
+    found->push_back(DirEntry{std::string(name), is_dir});
   }
   ::closedir(dir);
-  // Sorted without regard to letter case, as the Windows listings read.
-  std::vector<std::pair<std::string, DirEntry>> keyed;
-  keyed.reserve(found.size());
-  for (DirEntry& e : found) keyed.emplace_back(text::Minusculas(e.name), std::move(e));
-  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first < b.first : a.second.name < b.second.name;
-  });
-  found.clear();
-  for (auto& k : keyed) found.push_back(std::move(k.second));
-  if (entries) *entries = std::move(found);
   return Status::Ok();
 }
+
+}  // namespace detail
 
 std::string CurrentDirectory() {
   std::string buffer(PATH_MAX, '\0');

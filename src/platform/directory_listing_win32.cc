@@ -12,11 +12,10 @@ namespace platform {
 
 using namespace detail;
 
-Status ListDirectory(std::string_view folder, std::string_view mask, ListWhat what,
-                     std::vector<DirEntry>* entries) {
-  if (entries) entries->clear();
-  if (HasNul(folder)) return InvalidName();
-  const std::string r = ResolvePath(folder);
+namespace detail {
+
+Status ReadFolder(const std::string& r, std::string_view mask, ListWhat what,
+                  std::vector<DirEntry>* found) {
   const DWORD attributes = ::GetFileAttributesW(LongPath(r).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return StatusOfWin32(ERROR_PATH_NOT_FOUND);
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return StatusOfWin32(ERROR_DIRECTORY);
@@ -25,37 +24,28 @@ Status ListDirectory(std::string_view folder, std::string_view mask, ListWhat wh
   std::wstring pattern = LongPath(r);
   if (pattern.back() != L'\\') pattern += L'\\';
   pattern += L'*';
-  WIN32_FIND_DATAW found;
-  const HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+  WIN32_FIND_DATAW entry;
+  const HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
                                          FindExSearchNameMatch, nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return Status::Ok();
     return StatusOfWin32(error);
   }
-  std::vector<DirEntry> listed;
   do {
-    const std::string name = Utf8(found.cFileName);
+    const std::string name = Utf8(entry.cFileName);
     if (name == "." || name == "..") continue;
     if (!MatchesMask(name, mask)) continue;
-    const bool is_dir = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const bool is_dir = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (what == ListWhat::kFilesOnly && is_dir) continue;
     if (what == ListWhat::kFoldersOnly && !is_dir) continue;
-    listed.push_back(DirEntry{name, is_dir});
-  } while (::FindNextFileW(find, &found));
+    found->push_back(DirEntry{name, is_dir});
+  } while (::FindNextFileW(find, &entry));
   ::FindClose(find);
-  // Sorted without regard to letter case, as the Windows listings read.
-  std::vector<std::pair<std::string, DirEntry>> keyed;
-  keyed.reserve(listed.size());
-  for (DirEntry& e : listed) keyed.emplace_back(text::Minusculas(e.name), std::move(e));
-  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first < b.first : a.second.name < b.second.name;
-  });
-  listed.clear();
-  for (auto& k : keyed) listed.push_back(std::move(k.second));
-  if (entries) *entries = std::move(listed);
   return Status::Ok();
 }
+
+}  // namespace detail
 
 std::string CurrentDirectory() {
   const DWORD size = ::GetCurrentDirectoryW(0, nullptr);

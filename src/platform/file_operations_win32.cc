@@ -275,50 +275,6 @@ Status ResizeFile(std::string_view path, std::uint64_t size) {
   return Status::Ok();
 }
 
-Status ReadFile(std::string_view path, std::string* contents) {
-  if (HasNul(path)) return InvalidName();
-  const std::string r = ResolvePath(path);
-  UniqueFd fd;
-  struct stat st;
-  if (Status opened = OpenRegularForReading(DefaultFileSystem(), r, &fd, &st); !opened.ok()) {
-    return opened;
-  }
-  std::string data;
-  const Status s = ReadAll(fd.get(), &data);
-  if (s.ok() && contents) *contents = std::move(data);
-  return s;
-}
-
-namespace {
-
-Status WriteWithFlags(std::string_view path, std::string_view contents, int mode_flag) {
-  if (HasNul(path)) return InvalidName();
-  const std::string r = ResolvePath(path);
-  if (IsReadOnlyFile(r)) return ReadOnlyError();
-  const DWORD attributes = AttributesOf(r);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return StatusOfWin32(ERROR_ACCESS_DENIED);
-  }
-  FileSystem& fs = DefaultFileSystem();
-  UniqueFd fd;
-  if (const int err = fs.Open(r, O_WRONLY | O_CREAT | O_CLOEXEC | mode_flag, 0666, &fd); err != 0) {
-    return ErrorFor(err, r);
-  }
-  Status s = WriteAll(fs, fd.get(), contents);
-  if (const int err = fs.Close(std::move(fd)); err != 0 && s.ok()) s = Status::FromErrno(err);
-  return s;
-}
-
-}  // namespace
-
-Status WriteFile(std::string_view path, std::string_view contents) {
-  return WriteWithFlags(path, contents, O_TRUNC);
-}
-
-Status AppendFile(std::string_view path, std::string_view contents) {
-  return WriteWithFlags(path, contents, O_APPEND);
-}
-
 Status WriteFileAtomic(std::string_view path, std::string_view contents, FileSystem& fs) {
   if (HasNul(path)) return InvalidName();
   // A symbolic link is written where it points; the rename must not replace it.

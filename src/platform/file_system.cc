@@ -107,6 +107,31 @@ std::string JoinPath(std::string_view a, std::string_view b) {
   return out;
 }
 
+Status ListDirectory(std::string_view folder, std::string_view mask, ListWhat what,
+                     std::vector<DirEntry>* entries) {
+  if (entries) entries->clear();
+  if (HasNul(folder)) return InvalidName();
+  std::vector<DirEntry> found;
+  if (Status s = ReadFolder(ResolvePath(folder), mask, what, &found); !s.ok()) return s;
+  // Sorted without regard to letter case, as the Windows listings read.
+  std::vector<std::pair<std::string, DirEntry>> keyed;
+  keyed.reserve(found.size());
+  for (DirEntry& e : found) keyed.emplace_back(text::Minusculas(e.name), std::move(e));
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second.name < b.second.name;
+  });
+  found.clear();
+  for (auto& k : keyed) found.push_back(std::move(k.second));
+  if (entries) *entries = std::move(found);
+  return Status::Ok();
+}
+
+int OpenForWriting(FileSystem& fs, const std::string& path, std::uint32_t permissions,
+                   UniqueFd* fd) {
+  return fs.Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(permissions),
+                 fd);
+}
+
 bool MatchesMask(std::string_view name, std::string_view mask) {
   if (mask.empty() || mask == "*" || mask == "*.*") return true;
   const std::string n = text::Minusculas(name);

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/status.h"
@@ -30,9 +31,21 @@
 
 namespace platform::detail {
 
+// The characters that may not be part of a file name: they separate folders.
+#ifdef _WIN32
+inline constexpr std::string_view kNameSeparators = "/\\";
+#else
+inline constexpr std::string_view kNameSeparators = "/";
+#endif
+
 bool HasNul(std::string_view path);
 Status InvalidName();
 bool DirExists(const std::string& path);
+// The entries of the folder r (already resolved) that mask matches, as
+// ListDirectory asks for them, in the order the system gives them; "." and
+// ".." left out.
+Status ReadFolder(const std::string& r, std::string_view mask, ListWhat what,
+                  std::vector<DirEntry>* found);
 // Error of a call on path: a missing file in an existing folder is "file not
 // found", a missing folder on the way is "path not found", as on Windows.
 Status ErrorFor(int err, const std::string& resolved);

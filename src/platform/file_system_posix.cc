@@ -171,12 +171,6 @@ FileSystem& DefaultFileSystem() {
 
 bool LinksUnsupported(int err) { return err == EPERM || err == EOPNOTSUPP || err == ENOSYS; }
 
-int OpenForWriting(FileSystem& fs, const std::string& path, std::uint32_t permissions,
-                   UniqueFd* fd) {
-  return fs.Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(permissions),
-                 fd);
-}
-
 bool TruncateStream(std::FILE* file, std::uint64_t size) {
   return std::fflush(file) == 0 && ::ftruncate(::fileno(file), static_cast<off_t>(size)) == 0;
 }

@@ -372,12 +372,6 @@ FileSystem& DefaultFileSystem() {
 
 bool LinksUnsupported(int err) { return err == EPERM || err == ENOSYS; }
 
-int OpenForWriting(FileSystem& fs, const std::string& path, std::uint32_t permissions,
-                   UniqueFd* fd) {
-  return fs.Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(permissions),
-                 fd);
-}
-
 bool TruncateStream(std::FILE* file, std::uint64_t size) {
   if (std::fflush(file) != 0) return false;
   const HANDLE handle = HandleOf(::_fileno(file));

@@ -1,9 +1,13 @@
 // Command lines by the Windows rules, the same on every system.
 #include "platform/process.h"
 
+#include <algorithm>
+
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/process_detail.h"
 
 namespace platform {
 
@@ -92,5 +96,29 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments) {
   }
   return out;
 }
+
+namespace detail {
+
+void EndedChildren::Note(int pid, int exit_code) {
+  if (ended_.size() >= kKept) ended_.erase(ended_.begin());
+  ended_.push_back(Ended{pid, exit_code});
+}
+
+void EndedChildren::Forget(int pid) {
+  ended_.erase(std::remove_if(ended_.begin(), ended_.end(), [pid](const Ended& e) { return e.pid == pid; }),
+               ended_.end());
+}
+
+bool EndedChildren::Find(int pid, int* exit_code) const {
+  for (const Ended& e : ended_) {
+    if (e.pid == pid) {
+      if (exit_code) *exit_code = e.exit_code;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace detail
 
 }  // namespace platform

@@ -42,6 +42,12 @@ Status StartProcess(std::string_view program, std::string_view command_line,
 Status RunProcess(std::string_view program, std::string_view command_line,
                   const StartOptions& options, int* exit_code);
 
+// This program's own arguments, its name first, in UTF-8: argv as main got
+// it on POSIX; on Windows the command line itself (GetCommandLineW), split
+// by SplitCommandLine's rules, because main's argv there is in the ANSI code
+// page, which cannot hold every name.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
 // The id of this process.
 int CurrentProcessId();
 // Whether a process of this pid is still running (not a zombie of ours).

@@ -17,6 +17,7 @@
 
 #include "platform/file_system.h"
 #include "platform/path.h"
+#include "platform/process_detail.h"
 
 extern char** environ;
 
@@ -28,14 +29,9 @@ namespace {
 // Only these pids are waited for: other parts of the program (Qt, say) own
 // their own children. The exit codes of the last children reaped are kept
 // for ChildExitCode.
-struct Ended {
-  int pid;
-  int exit_code;
-};
 std::mutex g_children_mutex;
 std::vector<int> g_children;
-std::vector<Ended> g_ended;
-constexpr size_t kEndedKept = 256;
+detail::EndedChildren g_ended;
 
 int ExitCodeOf(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -46,8 +42,7 @@ int ExitCodeOf(int status) {
 void Track(int pid) {
   std::lock_guard<std::mutex> guard(g_children_mutex);
   g_children.push_back(pid);
-  g_ended.erase(std::remove_if(g_ended.begin(), g_ended.end(), [pid](const Ended& e) { return e.pid == pid; }),
-                g_ended.end());
+  g_ended.Forget(pid);
 }
 
 // Reaps pid when it has ended (caller holds the mutex); true when it has.
@@ -56,8 +51,7 @@ bool ReapLocked(int pid) {
   const pid_t rc = ::waitpid(pid, &status, WNOHANG);
   if (rc == 0) return false;
   if (rc == pid) {
-    if (g_ended.size() >= kEndedKept) g_ended.erase(g_ended.begin());
-    g_ended.push_back(Ended{pid, ExitCodeOf(status)});
+    g_ended.Note(pid, ExitCodeOf(status));
   }
   return rc == pid || (rc < 0 && errno == ECHILD);
 }
@@ -181,6 +175,10 @@ Status RunProcess(std::string_view program, std::string_view command_line,
   return Status::Ok();
 }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
 int CurrentProcessId() { return static_cast<int>(::getpid()); }
 
 bool ProcessAlive(int pid) {
@@ -215,13 +213,7 @@ bool ChildExitCode(int pid, int* exit_code) {
     if (!ReapLocked(pid)) return false;
     g_children.erase(it);
   }
-  for (const Ended& e : g_ended) {
-    if (e.pid == pid) {
-      if (exit_code) *exit_code = e.exit_code;
-      return true;
-    }
-  }
-  return false;
+  return g_ended.Find(pid, exit_code);
 }
 
 void ReapChildren() {

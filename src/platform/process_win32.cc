@@ -9,6 +9,7 @@
 
 #include "platform/file_system.h"
 #include "platform/path.h"
+#include "platform/process_detail.h"
 #include "platform/win32_detail.h"
 
 namespace platform {
@@ -20,14 +21,9 @@ namespace {
 // Children started without waiting: their process handles, kept until the
 // child has ended and its exit code was taken. The exit codes of the last
 // children that ended are kept for ChildExitCode.
-struct Ended {
-  int pid;
-  int exit_code;
-};
 std::mutex g_children_mutex;
 std::map<int, HANDLE> g_children;
-std::vector<Ended> g_ended;
-constexpr size_t kEndedKept = 256;
+detail::EndedChildren g_ended;
 
 // Notes the end of child (caller holds the mutex); true when it has ended.
 bool EndedLocked(std::map<int, HANDLE>::iterator child) {
@@ -35,8 +31,7 @@ bool EndedLocked(std::map<int, HANDLE>::iterator child) {
   DWORD code = 0;
   ::GetExitCodeProcess(child->second, &code);
   ::CloseHandle(child->second);
-  if (g_ended.size() >= kEndedKept) g_ended.erase(g_ended.begin());
-  g_ended.push_back(Ended{child->first, static_cast<int>(code)});
+  g_ended.Note(child->first, static_cast<int>(code));
   return true;
 }
 
@@ -133,9 +128,7 @@ Status StartProcess(std::string_view program, std::string_view command_line,
   {
     std::lock_guard<std::mutex> guard(g_children_mutex);
     g_children[child] = process;
-    g_ended.erase(std::remove_if(g_ended.begin(), g_ended.end(),
-                                 [child](const Ended& e) { return e.pid == child; }),
-                  g_ended.end());
+    g_ended.Forget(child);
   }
   if (pid) *pid = child;
   return Status::Ok();
@@ -155,6 +148,30 @@ Status RunProcess(std::string_view program, std::string_view command_line,
   if (!got) return StatusOfWin32(error);
   if (exit_code) *exit_code = static_cast<int>(code);
   return Status::Ok();
+}
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  const wchar_t* wide = ::GetCommandLineW();
+  if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+  const std::string line = Utf8(wide);
+  // The program's name by the C runtime's own rule for it: up to the closing
+  // quote when it starts with one, else up to the first blank; no escapes.
+  std::size_t end = 0;
+  std::string name;
+  if (!line.empty() && line[0] == '"') {
+    end = line.find('"', 1);
+    name = line.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+    end = end == std::string::npos ? line.size() : end + 1;
+  } else {
+    end = line.find_first_of(" \t");
+    if (end == std::string::npos) end = line.size();
+    name = line.substr(0, end);
+  }
+  std::vector<std::string> arguments{name};
+  for (std::string& a : SplitCommandLine(std::string_view(line).substr(end))) {
+    arguments.push_back(std::move(a));
+  }
+  return arguments;
 }
 
 int CurrentProcessId() { return static_cast<int>(::GetCurrentProcessId()); }
@@ -185,13 +202,7 @@ bool ChildExitCode(int pid, int* exit_code) {
     if (!EndedLocked(child)) return false;
     g_children.erase(child);
   }
-  for (const Ended& e : g_ended) {
-    if (e.pid == pid) {
-      if (exit_code) *exit_code = e.exit_code;
-      return true;
-    }
-  }
-  return false;
+  return g_ended.Find(pid, exit_code);
 }
 
 void ReapChildren() {

@@ -26,15 +26,21 @@ class VariavelAmbiente {
  public:
   VariavelAmbiente(const char* nome, const char* valor) : nome_(nome) {
     if (const char* antigo = ::getenv(nome)) antigo_ = antigo;
-    if (valor) ::setenv(nome, valor, 1); else ::unsetenv(nome);
+    Define(nome, valor);
   }
-  ~VariavelAmbiente() {
-    if (antigo_) ::setenv(nome_, antigo_->c_str(), 1); else ::unsetenv(nome_);
-  }
+  ~VariavelAmbiente() { Define(nome_, antigo_ ? antigo_->c_str() : nullptr); }
   VariavelAmbiente(const VariavelAmbiente&) = delete;
   VariavelAmbiente& operator=(const VariavelAmbiente&) = delete;
 
  private:
+  static void Define(const char* nome, const char* valor) {
+#ifdef _WIN32
+    ::_putenv_s(nome, valor ? valor : "");  // the empty value removes it
+#else
+    if (valor) ::setenv(nome, valor, 1); else ::unsetenv(nome);
+#endif
+  }
+
   const char* nome_;
   std::optional<std::string> antigo_;
 };

@@ -1,17 +1,6 @@
-// Windows' API for the tests that call it beside the platform layer:
-// windows.h without the macros that would rename the platform's own
-// functions (CopyFile -> CopyFileA, GetDriveType -> GetDriveTypeA, ...).
+// Windows' API for the tests that call it beside the platform layer: the
+// platform's own way of including windows.h, without the macros that would
+// rename its functions (CopyFile -> CopyFileA, ...), and its UTF-16 helpers.
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
-#undef CopyFile
-#undef GetDriveType
-#undef RemoveDirectory
-#undef SetCurrentDirectory
+#include "platform/win32_detail.h"

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/process.h"
 #include "tpsfix/comandos.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> argumentos(argv + 1, argv + argc);
+  const std::vector<std::string> chamada = platform::ProgramArguments(argc, argv);
+  const std::vector<std::string> argumentos(chamada.begin() + 1, chamada.end());
   platform::RealEnv machine;
   return tpsfix::Executa(argumentos, std::cout, std::cerr, machine.env());
 }

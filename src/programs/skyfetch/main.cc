@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/env.h"
+#include "platform/process.h"
 #include "platform/file_system.h"
 #include "platform/system_info.h"
 #include "platform/system_services.h"
@@ -32,7 +33,8 @@
 #endif
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> argumentos(argv + 1, argv + argc);
+  const std::vector<std::string> chamada = platform::ProgramArguments(argc, argv);
+  const std::vector<std::string> argumentos(chamada.begin() + 1, chamada.end());
   // Asked for its usage, it prints it and touches nothing.
   if (updater::PedeAjuda(argumentos)) {
     std::fputs(updater::TextoUso().c_str(), stdout);
@@ -46,7 +48,7 @@ int main(int argc, char** argv) {
   platform::SystemServices& servicos = env.system;
   runtime::Globais glo;
   glo.Sistema = "Skyfetch";
-  glo.CaminhoPrograma = argv[0];
+  glo.CaminhoPrograma = chamada[0];
 
   std::unique_ptr<ui::Ui> ui;
   std::unique_ptr<updater::AutoupdateView> janela;

@@ -10,6 +10,8 @@
 
 #include "platform/clock.h"
 #include "platform/env.h"
+#include "platform/path.h"
+#include "platform/process.h"
 #include "platform/system_info.h"
 #include "platform/system_services.h"
 #include "installation/controle_versao.h"
@@ -32,7 +34,6 @@
 #ifdef TABWARDEN_QT
 #include <QApplication>
 
-#include "platform/path.h"
 #include "ui/qt/maintenance_window.h"
 #include "ui/qt/outdated_window.h"
 #include "ui/qt/qt_ui.h"
@@ -103,8 +104,9 @@ int CodigoDeSaida(maintenance::RunResult resultado, bool automatico) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> chamada = platform::ProgramArguments(argc, argv);
   const runtime::LinhaDeComando linha =
-      runtime::LeLinhaDeComando(std::vector<std::string>(argv + 1, argv + argc));
+      runtime::LeLinhaDeComando(std::vector<std::string>(chamada.begin() + 1, chamada.end()));
   const int antes = tabwarden::AntesDaInicializacao(
       linha, platform::ParentFolder(platform::ExecutablePath()), std::cout,
       std::cerr);
@@ -114,7 +116,7 @@ int main(int argc, char** argv) {
   platform::Env& env = machine.env();
   platform::Clock& clock = env.clock;
   runtime::Globais glo;
-  glo.CaminhoPrograma = argv[0];
+  glo.CaminhoPrograma = chamada[0];
 
   Backend backend;
 #ifdef TABWARDEN_QT

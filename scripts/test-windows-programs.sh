@@ -1,0 +1,144 @@
+#!/bin/sh
+# Runs the three Windows programs of a cross-build under Wine, on their
+# console, against a fresh installation given by Windows paths:
+#   - Tabwarden sets the installation up from pc=Z:\... (a Linux folder as
+#     Wine's drive Z:) and from pc=C:\... (inside the Wine prefix);
+#   - Skyfetch updates a family program from the Linux update service on
+#     127.0.0.1, its address and the maker's key in skyfetch.ini (CR LF),
+#     the release published and signed by the Linux publisher;
+#   - unattended maintenance (automatico=1) repairs a table with a damaged
+#     page, starting tpsfix.exe.
+# Arguments: the Windows build folder (default build-windows) and a Linux
+# build folder holding skyfetch-service and skyfetch-publish (default build).
+# Exit code 0 when every check held; the first failed check is printed.
+set -e
+cd "$(dirname "$0")/.."
+WIN="$(cd "${1:-build-windows}" && pwd)"
+LIN="$(cd "${2:-build}" && pwd)"
+export WINEPREFIX="$WIN/wine"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+ROOT="$(mktemp -d)"
+DRIVE_C_FOLDER="Escritorio-$$"
+SERVICE_PID=""
+cleanup() {
+  [ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  rm -rf "$ROOT" "$WINEPREFIX/drive_c/$DRIVE_C_FOLDER"
+}
+trap cleanup EXIT
+wineserver -p 2>/dev/null || true
+wine cmd /c exit >/dev/null 2>&1 || true
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+# A Linux path as Wine's drive Z: names it.
+winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+# Runs a Windows program; its output, without the CR of each line end, goes
+# to the file named first.
+run() {
+  out="$1"
+  shift
+  set +e
+  wine "$@" > "$out" 2>&1
+  code=$?
+  set -e
+  tr -d '\r' < "$out" > "$out.txt" && mv "$out.txt" "$out"
+  return $code
+}
+
+mkdir -p "$ROOT/Sistema" "$ROOT/Base"
+cp "$WIN/src/programs/tabwarden/tabwarden.exe" "$ROOT/Sistema/tabwarden.exe"
+cp "$WIN/tools/tpsfix/tpsfix.exe" "$ROOT/Sistema/tpsfix.exe"
+BASE="$(winpath "$ROOT/Base")"
+
+printf '%s\n' "== Tabwarden sets up an installation at $BASE"
+run "$ROOT/tabwarden-1.txt" "$ROOT/Sistema/tabwarden.exe" "pc=$BASE" ||
+  { cat "$ROOT/tabwarden-1.txt"; fail "tabwarden pc=$BASE ended with $code"; }
+for f in Dados/ConfigI.tps System/LEIA-ME.txt Dados/CtrlCnv.tps; do
+  [ -f "$ROOT/Base/$f" ] || fail "the installation lacks $f"
+done
+grep -q "$(printf '\r')$" "$ROOT/Base/Dados/CtrlCnv.tps" || fail "CtrlCnv.tps has no CR LF line ends"
+echo "   Dados/ConfigI.tps, Dados/CtrlCnv.tps and System/LEIA-ME.txt are there"
+
+printf '%s\n' "== Tabwarden sets up an installation at C:\\$DRIVE_C_FOLDER\\Base"
+# The database folder is there, as the office's share would be.
+mkdir -p "$WINEPREFIX/drive_c/$DRIVE_C_FOLDER/Base"
+run "$ROOT/tabwarden-c.txt" "$ROOT/Sistema/tabwarden.exe" "pc=C:\\$DRIVE_C_FOLDER\\Base" ||
+  { cat "$ROOT/tabwarden-c.txt"; fail "tabwarden pc=C:\\... ended with $code"; }
+[ -f "$WINEPREFIX/drive_c/$DRIVE_C_FOLDER/Base/Dados/ConfigI.tps" ] ||
+  fail "no Dados/ConfigI.tps under drive C:"
+echo "   drive_c/$DRIVE_C_FOLDER/Base/Dados/ConfigI.tps is there"
+
+echo "== Skyfetch updates Merivault 2.5.14 to 2.5.15 from the update service on 127.0.0.1"
+VERSAO="$WIN/tests/fixtures/programa_versao.exe"
+{ cat "$VERSAO"; printf '\nversao.xml 2 5 14\n'; } > "$ROOT/Sistema/merivault.exe"
+{ cat "$VERSAO"; printf '\nversaomon.xml 1 0 4\n'; } > "$ROOT/Sistema/merimon.exe"
+echo "biblioteca 2.5.14" > "$ROOT/Sistema/merivault.dll"
+mkdir -p "$ROOT/Sistema/ajuda" "$ROOT/Release/ajuda" "$ROOT/releases"
+echo "manual da 2.5.14" > "$ROOT/Sistema/ajuda/manual.chm"
+{ cat "$VERSAO"; printf '\nversao.xml 2 5 15\n'; } > "$ROOT/Release/merivault.exe"
+echo "biblioteca 2.5.15" > "$ROOT/Release/merivault.dll"
+echo "manual da 2.5.15" > "$ROOT/Release/ajuda/manual.chm"
+minisign -G -W -p "$ROOT/fabricante.pub" -s "$ROOT/fabricante.key" > /dev/null
+"$LIN/tools/publisher/skyfetch-publish" --source "$ROOT/Release" --releases "$ROOT/releases" \
+  --label merivault --version 2.5.15 --sign "$ROOT/fabricante.key" > /dev/null
+PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+"$LIN/tools/update_service/skyfetch-service" --releases "$ROOT/releases" --port "$PORT" \
+  --mirror "http://127.0.0.1:$PORT" --log "$ROOT/service.log" &
+SERVICE_PID=$!
+for i in $(seq 50); do
+  curl -s -o /dev/null "http://127.0.0.1:$PORT/" && break
+  sleep 0.1
+done
+# The service's address and the maker's key from the settings file, not
+# from the environment.
+unset SKYFETCH_SERVICO SKYFETCH_DOMINIO SKYFETCH_CA
+printf '[Servico]\r\nEndereco=http://127.0.0.1:%s\r\n[Assinatura]\r\nChave1=%s\r\n' \
+  "$PORT" "$(tail -n 1 "$ROOT/fabricante.pub")" > "$ROOT/Sistema/skyfetch.ini"
+mkdir -p "$ROOT/Sistema/tmp/update"
+cp "$WIN/src/programs/skyfetch/skyfetch.exe" "$ROOT/Sistema/tmp/update/skyfetch.exe"
+run "$ROOT/skyfetch.txt" "$ROOT/Sistema/tmp/update/skyfetch.exe" "po=$(winpath "$ROOT/Sistema")" \
+  "pc=$BASE" manual=1 || true
+for F in merivault.exe merivault.dll ajuda/manual.chm; do
+  cmp -s "$ROOT/Release/$F" "$ROOT/Sistema/$F" ||
+    { cat "$ROOT/skyfetch.txt" "$ROOT/service.log"; cat "$ROOT"/Sistema/tmp/log-autoupdate_*.log 2>/dev/null; fail "$F was not updated"; }
+done
+grep -q "/autoupdate" "$ROOT/service.log" || fail "the service logged no request"
+(cd "$ROOT/Sistema" && wine ./merivault.exe versao=1 >/dev/null 2>&1) || true
+grep -q '<compilacao>15<' "$ROOT/Sistema/versao.xml" || fail "merivault.exe does not answer 2.5.15"
+echo "   merivault.exe, merivault.dll and ajuda/manual.chm are the release's; it answers 2.5.15"
+echo "   requests the service answered: $(wc -l < "$ROOT/service.log")"
+echo "== Unattended maintenance repairs a table with a damaged page"
+DADOS="$ROOT/Base/Dados"
+run "$ROOT/gera.txt" "$ROOT/Sistema/tpsfix.exe" gera "$(winpath "$ROOT/Gerada")" --anos 1 --registros 300 ||
+  { cat "$ROOT/gera.txt"; fail "tpsfix gera ended with $code"; }
+MES=$(cd "$ROOT/Gerada/Dados" && ls -d 20*/[01]* | tail -2)
+for PASTA in $MES; do
+  mkdir -p "$DADOS/$PASTA"
+  cp "$ROOT/Gerada/Dados/$PASTA"/*.tps "$DADOS/$PASTA/"
+done
+MES_NFE="$(echo "$MES" | tail -1)"
+NFE="$DADOS/$MES_NFE/NFe.tps"
+run "$ROOT/info-antes.txt" "$ROOT/Sistema/tpsfix.exe" info "$(winpath "$NFE")" || true
+ANTES="$(grep '^Registros:' "$ROOT/info-antes.txt")"
+PAGINAS=$(( $(stat -c %s "$NFE") / 4096 ))
+head -c 4096 /dev/urandom | dd of="$NFE" bs=4096 seek=$(( PAGINAS / 2 )) conv=notrunc status=none
+echo "   $MES_NFE/NFe.tps ($ANTES): page $(( PAGINAS / 2 )) of $PAGINAS overwritten"
+run "$ROOT/manutencao.txt" "$ROOT/Sistema/tabwarden.exe" "pc=$BASE" automatico=1 || true
+run "$ROOT/info-depois.txt" "$ROOT/Sistema/tpsfix.exe" info "$(winpath "$NFE")" ||
+  { cat "$ROOT/manutencao.txt" "$ROOT/info-depois.txt"; fail "the table does not open after the run"; }
+grep -q '^Registros:' "$ROOT/info-depois.txt" || fail "tpsfix info shows no record count"
+ls "$NFE"* > "$ROOT/nfe-arquivos.txt"
+[ "$(wc -l < "$ROOT/nfe-arquivos.txt")" -ge 2 ] ||
+  { cat "$ROOT/manutencao.txt"; fail "no damaged copy kept beside the repaired table"; }
+grep -q -F -- "$MES_NFE" "$ROOT"/Base/tmp/log-reindexar_*.log ||
+  fail "the maintenance log does not name the repaired table"
+echo "   repaired ($(grep '^Registros:' "$ROOT/info-depois.txt")), damaged copy kept:"
+sed 's|.*/|     |' "$ROOT/nfe-arquivos.txt"
+
+echo "All Windows program checks passed"
