@@ -54,12 +54,14 @@ fetch_source() {  # package version dsc-sha256
   (cd "$dir" && dpkg-source -x "$(basename "$dsc")" src >/dev/null)
 }
 
+# Built here, at this version: a folder copied or moved from elsewhere holds
+# paths of its old place in its pkg-config files, and is built again.
 built() {  # name version
-  [ "$(cat "$PREFIX/.built-$1" 2>/dev/null)" = "$2" ]
+  [ "$(cat "$PREFIX/.built-$1" 2>/dev/null)" = "$2 $PREFIX" ]
 }
 
 mark_built() {  # name version
-  echo "$2" > "$PREFIX/.built-$1"
+  echo "$2 $PREFIX" > "$PREFIX/.built-$1"
 }
 
 # curl's CMake files write into libcurl.pc the compiler's own libraries

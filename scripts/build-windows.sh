@@ -13,7 +13,7 @@ command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
 ./scripts/install-packages.sh $PACKAGES
 ./scripts/build-windows-deps.sh
 ./scripts/fetch-sqlite.sh
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/mingw-w64.cmake"
 # Two jobs: the machines that build this are shared.
 cmake --build "$BUILD_DIR" -j "${JOBS:-2}"

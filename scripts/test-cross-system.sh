@@ -15,25 +15,16 @@ set -e
 cd "$(dirname "$0")/.."
 WIN="$(cd "${1:-build-windows}" && pwd)"
 LIN="$(cd "${2:-build}" && pwd)"
-export WINEPREFIX="$WIN/wine"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree=;mshtml="
+. ./scripts/wine-common.sh
 
 ROOT="$(mktemp -d)"
 cleanup() {
   [ -f "$ROOT/fim" ] || touch "$ROOT/fim" 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
+  wine_stop
   rm -rf "$ROOT"
 }
 trap cleanup EXIT
-wineserver -p 2>/dev/null || true
-wine cmd /c exit >/dev/null 2>&1 || true
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+wine_start
 # A Windows program's standard output, without the CR its C library adds.
 wine_out() { wine "$@" | tr -d '\r'; }
 TPSFIX_L="$LIN/tools/tpsfix/tpsfix"

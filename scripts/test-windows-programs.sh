@@ -15,9 +15,7 @@ set -e
 cd "$(dirname "$0")/.."
 WIN="$(cd "${1:-build-windows}" && pwd)"
 LIN="$(cd "${2:-build}" && pwd)"
-export WINEPREFIX="$WIN/wine"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree=;mshtml="
+. ./scripts/wine-common.sh
 unset DISPLAY WAYLAND_DISPLAY
 
 ROOT="$(mktemp -d)"
@@ -25,19 +23,11 @@ DRIVE_C_FOLDER="Escritorio-$$"
 SERVICE_PID=""
 cleanup() {
   [ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
+  wine_stop
   rm -rf "$ROOT" "$WINEPREFIX/drive_c/$DRIVE_C_FOLDER"
 }
 trap cleanup EXIT
-wineserver -p 2>/dev/null || true
-wine cmd /c exit >/dev/null 2>&1 || true
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-# A Linux path as Wine's drive Z: names it.
-winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+wine_start
 # Runs a Windows program; its output, without the CR of each line end, goes
 # to the file named first.
 run() {

@@ -1,8 +1,7 @@
 #!/bin/sh
 # Runs the Windows test programs of a cross-build (scripts/build-windows.sh)
-# under Wine through ctest: one wineserver is kept for the whole run, so that
-# each program starts in a fraction of a second instead of seconds, in the
-# build folder's own Wine prefix. Arguments after the folder go to ctest.
+# under Wine through ctest, one wineserver kept for the whole run
+# (scripts/wine-common.sh). Arguments after the folder go to ctest.
 set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR="${1:-build-windows}"
@@ -19,15 +18,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${TEST_WINDOWS_UNDER_XVFB:-}" ]; then
   TEST_WINDOWS_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" \
     "$(pwd)/scripts/test-windows.sh" "$BUILD_DIR" "$@"
 fi
-export WINEPREFIX="$(cd "$BUILD_DIR" && pwd)/wine"
-export WINEDEBUG=-all
-# Wine would ask to install Mono and Gecko on a new prefix; the tests need neither.
-export WINEDLLOVERRIDES="mscoree=;mshtml="
-# Already running from an earlier run in this prefix is as good.
-wineserver -p 2>/dev/null || true
-trap 'wineserver -k 2>/dev/null || true' EXIT
-# Created once per prefix; later runs find it ready.
-wine cmd /c exit 2>/dev/null || true
+WIN="$(cd "$BUILD_DIR" && pwd)"
+. ./scripts/wine-common.sh
+trap wine_stop EXIT
+wine_start
 # The cases that hold Linux's behaviour only, named in tests/linux-only-cases.txt.
 # A test that hangs fails after five minutes (the longest takes some 20 s).
 EXCLUDED="$(grep -v '^#' tests/linux-only-cases.txt | grep . | paste -sd '|')"

@@ -159,8 +159,13 @@ bool Smf::DonoMortoNesteComputador() {
   if (!platform::IsRegularFile(caminho)) return false;
   // Free only when no process holds it: the one that registered took it
   // before its row was added and holds it while it lives.
-  platform::LockFile sonda;
-  if (!sonda.TryAcquire(caminho).ok()) return false;
+  {
+    platform::LockFile sonda;
+    if (!sonda.TryAcquire(caminho).ok()) return false;
+  }
+  // Given up before the removal, which Windows refuses for an open file.
+  // The name belongs to the dead registration alone: no process takes it
+  // in between.
   platform::DiscardFile(caminho, util_.env().files);
   return true;
 }

@@ -540,10 +540,10 @@ void ManutencaoTabela::Repara(const std::string& caminho, ResultadoTabela* resul
   }
   // A table another program has open is not moved from under it (its
   // writes would go to the saved copy): held exclusively while it is renamed.
+  // Held, not opened: Windows renames no file the engine has open.
   tables::Table original(fs_);
   original.Point(*decl_, caminho);
-  if (!original.Open(tables::OpenMode::kExclusive) &&
-      original.error().number == tables::kAccessDenied) {
+  if (!original.HoldExclusively() && original.error().number == tables::kAccessDenied) {
     Falha(resultado, t::kErroBackup + WithDriverText(original.error()));
     return;
   }

@@ -385,6 +385,19 @@ bool Table::OpenFile(OpenMode mode, std::string* label, std::string* signature, 
   return true;
 }
 
+bool Table::HoldExclusively() {
+  error_ = TableError();
+  if (decl_ == nullptr) return Fail(kFileNotFound, "no declaration is pointed at a file");
+  if (db_ != nullptr || lock_.held()) return Fail(kFileAlreadyOpen, "the file is already open");
+  const int lock_error =
+      lock_.Acquire(platform::ResolvePath(path_), platform::LockMode::kExclusive, true);
+  if (lock_error == EAGAIN) {
+    return Fail(kAccessDenied, "the file is open elsewhere; it cannot be opened exclusively");
+  }
+  if (lock_error != 0) return Fail(NumberOfErrno(lock_error), SystemText(lock_error));
+  return true;
+}
+
 bool Table::Close() {
   if (reading_key_) return Fail(kInvalidParameter, "the table is being read by key");
   if (db_ == nullptr) {

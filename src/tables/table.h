@@ -75,6 +75,11 @@ class Table {
   [[nodiscard]] static bool ReadStoredLabel(const std::string& path, const std::string& password,
                                             std::string* label, TableError* error);
 
+  // Keeps every other open out without opening the file: takes the lock an
+  // exclusive open takes, and nothing else, until Close(). The file can then
+  // be renamed or replaced, which Windows refuses for a file the engine has
+  // open. 5 when another open holds the file, the file's error otherwise.
+  [[nodiscard]] bool HoldExclusively();
   // Closes the file; true when it was not open.
   bool Close();
   // Gives the table up after a failure: what was not committed is rolled

@@ -2,6 +2,7 @@
 // of an existing installation, on tables made by the built table tool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -212,11 +213,15 @@ TEST_F(E2eConversoesTest, TableThatCannotBeOpenedIsKeptAndItsConversionsWait) {
       EXPECT_EQ(caminho, "ConfigCNPJ.tps 4096");
     }
   }
-  const std::string log = LogSistema(sistema_);
-  EXPECT_NE(log.find("Conversão 15 não realizada: não foi possível abrir a tabela " + cnpj +
-                     ". Erro "),
-            std::string::npos)
-      << log;
+  std::string log = LogSistema(sistema_);
+  std::string esperado = "Conversão 15 não realizada: não foi possível abrir a tabela " + cnpj + ". Erro ";
+#ifdef _WIN32
+  // The program's own folder comes from Windows with backslashes, the
+  // folders it adds follow with slashes: either names the same file there.
+  std::replace(log.begin(), log.end(), '\\', '/');
+  std::replace(esperado.begin(), esperado.end(), '\\', '/');
+#endif
+  EXPECT_NE(log.find(esperado), std::string::npos) << log;
 }
 
 }  // namespace

@@ -91,16 +91,23 @@ class E2eTabwardenTest : public ::testing::Test {
   int Inicia(const std::string& pasta, const std::string& computador,
              const std::vector<std::string>& argumentos, const std::string& saida = {}) {
     VariavelAmbiente nome{"PLATFORM_COMPUTER_NAME", computador.c_str()};
-    VariavelAmbiente arquivo{"TABWARDEN_SAIDA", saida.empty() ? "/dev/null" : saida.c_str()};
-    std::vector<std::string> linha{"-c", "exec \"$0\" \"$@\" >\"$TABWARDEN_SAIDA\" 2>&1",
-                                   JoinPath(pasta, "tabwarden.exe")};
-    linha.insert(linha.end(), argumentos.begin(), argumentos.end());
     platform::StartOptions opcoes;
     opcoes.hidden = true;
     opcoes.working_directory = tmp_.path();
     int pid = 0;
+#ifdef _WIN32
+    // No sh to redirect with: started directly, its output discarded.
+    EXPECT_TRUE(saida.empty()) << "the output of a run is kept on Linux only";
+    const platform::Status s = platform::StartProcess(
+        JoinPath(pasta, "tabwarden.exe"), platform::JoinCommandLine(argumentos), opcoes, &pid);
+#else
+    VariavelAmbiente arquivo{"TABWARDEN_SAIDA", saida.empty() ? "/dev/null" : saida.c_str()};
+    std::vector<std::string> linha{"-c", "exec \"$0\" \"$@\" >\"$TABWARDEN_SAIDA\" 2>&1",
+                                   JoinPath(pasta, "tabwarden.exe")};
+    linha.insert(linha.end(), argumentos.begin(), argumentos.end());
     const platform::Status s =
         platform::StartProcess("/bin/sh", platform::JoinCommandLine(linha), opcoes, &pid);
+#endif
     EXPECT_TRUE(s.ok()) << s.ToString();
     return pid;
   }

@@ -297,6 +297,44 @@ TEST_F(TableTest, OperationsOnAClosedOrAlreadyOpenFileFail) {
   EXPECT_EQ(table_.error().number, kInvalidParameter);
 }
 
+// Held without being opened, the file keeps every other open out, even of a
+// damaged file, and can still be renamed, as a repair puts its saved copy
+// aside; a file another open has cannot be held.
+TEST_F(TableTest, AHeldFileKeepsOtherOpensOutAndCanBeRenamed) {
+  ASSERT_TRUE(table_.Open(OpenMode::kShared));
+  AddAll({Make(1, "a")});
+  ASSERT_TRUE(table_.Close());
+  {
+    Table reader;
+    reader.Point(decl_, path_);
+    ASSERT_TRUE(reader.Open(OpenMode::kSharedReadOnly));
+    Table holder;
+    holder.Point(decl_, path_);
+    EXPECT_FALSE(holder.HoldExclusively());
+    EXPECT_EQ(holder.error().number, kAccessDenied);
+  }
+
+  Table holder;
+  holder.Point(decl_, path_);
+  ASSERT_TRUE(holder.HoldExclusively()) << holder.error().driver_text;
+  EXPECT_FALSE(holder.HoldExclusively());
+  EXPECT_EQ(holder.error().number, kFileAlreadyOpen);
+  for (const OpenMode mode : {OpenMode::kSharedReadOnly, OpenMode::kShared, OpenMode::kExclusive}) {
+    EXPECT_FALSE(table_.Open(mode));
+    EXPECT_EQ(table_.error().number, kAccessDenied);
+  }
+  const std::string aside = folder_ / "Teste.tps.001";
+  ASSERT_TRUE(platform::RenameFile(path_, aside, platform::DefaultFileSystem()).ok());
+  ASSERT_TRUE(holder.Close());
+
+  Table moved;
+  moved.Point(decl_, aside);
+  ASSERT_TRUE(moved.Open(OpenMode::kExclusive)) << moved.error().driver_text;
+  std::int64_t count = 0;
+  ASSERT_TRUE(moved.Records(&count));
+  EXPECT_EQ(count, 1);
+}
+
 TEST_F(TableTest, MissingFileIsError2MissingFolder3AndAFolder5) {
   Table missing;
   missing.Point(decl_, (folder_ / "Nada.tps"));
