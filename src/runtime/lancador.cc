@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/command_file.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/process.h"
@@ -132,11 +133,11 @@ int Lancador::Inicia(const std::string& executavel, const std::string& parametro
 
 int Lancador::ExecutaComando(const std::string& executavel, const std::string& parametros,
                              std::string* erro) {
-  // The command file is read by sh: each parameter, split as the started
-  // program would split it, becomes one quoted sh word.
-  std::string comando = platform::ShellWord(executavel);
+  // Each parameter, split as the started program would split it, becomes
+  // one quoted word of the command file.
+  std::string comando = platform::CommandWord(executavel);
   for (const std::string& argumento : platform::SplitCommandLine(parametros)) {
-    comando += " " + platform::ShellWord(argumento);
+    comando += " " + platform::CommandWord(argumento);
   }
   if (util_.ExecutaComando(comando)) return 0;
   *erro = util_.UltimaSaida();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_file.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/process.h"
@@ -26,26 +27,9 @@ constexpr double kPausaCopia = 0.5;
 constexpr int kTentativasExclusao = 50;
 constexpr double kPausaExclusao = 0.5;
 constexpr int kNomesTemporarios = 20;
-constexpr const char* kShell = "/bin/sh";
 
-// The command file: runs the command with its standard output in the output
-// file, then writes the verdict into the result file. The command runs in a
-// subshell so that an "exit" inside it still leaves a verdict.
-std::string ScriptComando(std::string_view command, const std::string& saida,
-                          const std::string& resultado) {
-  std::string script = "#!/bin/sh\n(\n";
-  script += command;
-  script += "\n) >" + platform::ShellWord(saida) + "\n";
-  script += "if [ $? -eq 0 ]; then\n";
-  script += "  echo '" + std::string(textos::kSucesso) + "' >" + platform::ShellWord(resultado) + "\n";
-  script += "else\n";
-  script += "  echo '" + std::string(textos::kErroComando) + "' >" + platform::ShellWord(resultado) + "\n";
-  script += "fi\n";
-  return script;
-}
-
-// The result file holds a verdict once the shell has written it; an empty
-// file is one the shell has only just created.
+// The result file holds a verdict once the command file has written it; an
+// empty file is one only just created.
 bool LeVeredito(const std::string& path, std::string* conteudo) {
   if (!platform::PathExists(path)) return false;
   if (!platform::ReadFile(path, conteudo).ok()) return false;
@@ -121,7 +105,8 @@ bool Utilitario::ExecutaComando(std::string_view command) {
                            platform::FormatDateIso(clock_.Today()) + "_" +
                            platform::FormatTimeDashes(clock_.Now()) + "_" +
                            std::to_string(platform::RandomInt(1, 99999999));
-  const std::string arquivo_comando = platform::JoinPath(pasta, base + ".sh");
+  const std::string arquivo_comando =
+      platform::JoinPath(pasta, base + platform::kCommandFileExtension);
   const std::string arquivo_saida = platform::JoinPath(pasta, base + ".log");
   const std::string arquivo_resultado = platform::JoinPath(pasta, base + ".ret");
   auto apaga_arquivos = [&] {
@@ -132,13 +117,15 @@ bool Utilitario::ExecutaComando(std::string_view command) {
   apaga_arquivos();
 
   platform::Status status = platform::WriteFile(
-      arquivo_comando, ScriptComando(command, arquivo_saida, arquivo_resultado));
+      arquivo_comando, platform::CommandFileText(command, arquivo_saida, arquivo_resultado,
+                                                 textos::kSucesso, textos::kErroComando));
   if (status.ok()) {
     platform::StartOptions opcoes;
     opcoes.working_directory = pasta;
     opcoes.hidden = true;
-    status = env_.processes.Start(kShell, platform::QuoteArgument(arquivo_comando), opcoes,
-                                    nullptr);
+    status = env_.processes.Start(platform::CommandInterpreter(),
+                                  platform::CommandInterpreterLine(arquivo_comando), opcoes,
+                                  nullptr);
   }
   if (!status.ok()) {
     // Nothing runs, so waiting for a result would only end in "Timeout".
@@ -363,7 +350,7 @@ bool Utilitario::CriaNivelPasta(std::string_view level, std::string_view parent)
   // refusal may pass: no permission or a read-only disk will refuse it too,
   // after a second's wait for its verdict.
   if ((pai.empty() || platform::IsDirectory(pai)) && !platform::IsLastingError(criada)) {
-    ExecutaComando("mkdir -- " + platform::ShellWord(text::Clip(nivel)));
+    ExecutaComando(platform::MakeFolderCommand(text::Clip(nivel)));
     if (platform::PathExists(nivel)) {
       DefineErro("");
       return true;

@@ -1,5 +1,6 @@
 // Shell commands, copies, deletes and the folder test of the utility object.
-// Commands run for real through /bin/sh while the waits run on the fake clock.
+// Commands run for real through the system's command interpreter (sh, or
+// cmd.exe on Windows) while the waits run on the fake clock.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/command_file.h"
 #include "platform/file_system.h"
 #include "runtime/utilitario.h"
 #include "support/faulty_file_system.h"
@@ -34,12 +36,22 @@ struct CasoComando {
 
 TEST_F(UtilitarioTest, CommandsReportExitCodeAndStandardOutput) {
   DaTempoAosProcessos();
+#ifdef _WIN32
+  // The output goes where the command's last part writes; lines end in CR LF.
+  const CasoComando casos[] = {
+      {"echo ola", true, "", "ola\r\n"},
+      {"cmd /c \"echo parcial& exit 1\"", false, "Erro desconhecido", "parcial\r\n"},
+      {"cmd /c \"echo so no erro 1>&2\"", true, "", ""},  // standard error is not captured
+      {"cmd /c exit 3", false, "Erro desconhecido", ""},  // "3>" is no redirection
+  };
+#else
   const CasoComando casos[] = {
       {"echo olá; echo segunda", true, "", "olá\nsegunda\n"},
       {"echo parcial; exit 1", false, "Erro desconhecido", "parcial\n"},
       {"echo só no erro >&2", true, "", ""},  // standard error is not captured
       {"false", false, "Erro desconhecido", ""},
   };
+#endif
   for (const auto& caso : casos) {
     util.DefineErro("de antes");
     EXPECT_EQ(util.ExecutaComando(caso.comando), caso.sucesso) << caso.comando;
@@ -60,7 +72,8 @@ TEST_F(UtilitarioTest, CommandFilesAreNamedByDateTimeAndRandomNumber) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
   ASSERT_TRUE(util.ExecutaComando("echo x"));
-  const std::regex padrao(R"(tmp-hd-2026-12-11_10-20-30_[1-9][0-9]{0,7}\.(sh|log|ret))");
+  const std::regex padrao(R"(tmp-hd-2026-12-11_10-20-30_[1-9][0-9]{0,7}(\.log|\.ret|)" +
+                          std::string(platform::kCommandFileExtension) + ")");
   ASSERT_FALSE(vistos.empty());
   for (const auto& nome : vistos) EXPECT_TRUE(std::regex_match(nome, padrao)) << nome;
 }
@@ -86,16 +99,39 @@ TEST_F(UtilitarioTest, ACommandWithoutResultTimesOutAfterThirtySeconds) {
 
 TEST_F(UtilitarioTest, CommandPathsWithShellCharactersAreQuoted) {
   DaTempoAosProcessos();
+#ifdef _WIN32
+  glo.PastaTemp = pasta / "te mp&(x)^%PATH%!";
+  const char* comando = "cd";
+  const char* fim = "\r\n";
+#else
   glo.PastaTemp = pasta / "te mp'$(x)\"`";
+  const char* comando = "pwd";
+  const char* fim = "\n";
+#endif
   ASSERT_TRUE(platform::MakeDirectory(glo.PastaTemp).ok());
-  EXPECT_TRUE(util.ExecutaComando("pwd")) << util.UltimoErro();
-  EXPECT_EQ(util.UltimaSaida(), glo.PastaTemp + "\n");  // runs in the temp folder
+  EXPECT_TRUE(util.ExecutaComando(comando)) << util.UltimoErro();
+  std::string saida = util.UltimaSaida();
+  std::string esperada = glo.PastaTemp + fim;
+#ifdef _WIN32
+  std::replace(saida.begin(), saida.end(), '\\', '/');
+  std::replace(esperada.begin(), esperada.end(), '\\', '/');
+#endif
+  EXPECT_EQ(saida, esperada);  // runs in the temp folder
   EXPECT_TRUE(Nomes(glo.PastaTemp).empty());
 }
 
 TEST_F(UtilitarioTest, CommandOutputIsCutAt1999Characters) {
   DaTempoAosProcessos();
-  ASSERT_TRUE(util.ExecutaComando("yes ab | head -n 1500 | tr -d '\\n'"));
+  std::string texto;
+  for (int i = 0; i < 1500; ++i) texto += "ab";
+  const std::string arquivo = pasta / "longo.txt";
+  ASSERT_TRUE(platform::WriteFile(arquivo, texto).ok());
+#ifdef _WIN32
+  const std::string comando = "type " + platform::CommandWord(arquivo);
+#else
+  const std::string comando = "cat " + platform::CommandWord(arquivo);
+#endif
+  ASSERT_TRUE(util.ExecutaComando(comando)) << util.UltimoErro();
   EXPECT_EQ(util.UltimaSaida().size(), 1999u);
   EXPECT_EQ(util.UltimaSaida().substr(0, 4), "abab");
 }
