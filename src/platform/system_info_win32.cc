@@ -48,7 +48,14 @@ bool DisplayAvailable() {
   if (!station || !::GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr)) {
     return false;
   }
-  return (flags.dwFlags & WSF_VISIBLE) != 0;
+  if ((flags.dwFlags & WSF_VISIBLE) == 0) return false;
+  // A desktop that cannot make a window (Wine without an X display) shows
+  // nothing either: a hidden window is made and taken away again.
+  const HWND probe = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                       nullptr, nullptr);
+  if (probe == nullptr) return false;
+  ::DestroyWindow(probe);
+  return true;
 }
 
 std::string ExecutablePath() {

@@ -1,6 +1,7 @@
 // Skyfetch: updates the family's systems installed in one system folder.
-// This entry point picks the Autoupdate window's backend (the Qt window when
-// the run is displayed and a display exists, the terminal otherwise), wires
+// This entry point picks the Autoupdate window's backend (the Qt window on
+// Linux, the native one on Windows, when the run is displayed and a display
+// exists; the terminal otherwise), wires
 // the real machine into the run's steps, and runs it.
 #include <cstdio>
 #include <memory>
@@ -32,6 +33,11 @@
 #include "ui/qt/qt_ui.h"
 #endif
 
+#ifdef SKYFETCH_WIN32
+#include "ui/win32/autoupdate_window.h"
+#include "ui/win32/win32_ui.h"
+#endif
+
 int main(int argc, char** argv) {
   const std::vector<std::string> chamada = platform::ProgramArguments(argc, argv);
   const std::vector<std::string> argumentos(chamada.begin() + 1, chamada.end());
@@ -52,15 +58,22 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<ui::Ui> ui;
   std::unique_ptr<updater::AutoupdateView> janela;
-#ifdef SKYFETCH_QT
-  std::unique_ptr<QApplication> app;
   const std::string display = linha.Valor("display");
   const bool exibida = display.empty() || display.front() == '1';
-  if (exibida && linha.Numero("svc") != 1 && linha.Numero("versao") != 1 &&
-      platform::DisplayAvailable()) {
+  const bool janelas = exibida && linha.Numero("svc") != 1 && linha.Numero("versao") != 1 &&
+                       platform::DisplayAvailable();
+#ifdef SKYFETCH_QT
+  std::unique_ptr<QApplication> app;
+  if (janelas) {
     app = std::make_unique<QApplication>(argc, argv);
     ui = std::make_unique<ui::qt::QtUi>(clock);
     janela = std::make_unique<ui::qt::QtAutoupdateView>();
+  }
+#endif
+#ifdef SKYFETCH_WIN32
+  if (janelas) {
+    ui = std::make_unique<ui::win32::Win32Ui>(clock);
+    janela = std::make_unique<ui::win32::Win32AutoupdateView>();
   }
 #endif
   if (!ui) {

@@ -1,5 +1,5 @@
 // Tabwarden: checks an installation at start-up and maintains its tables.
-// This entry point picks the windows or the console (the Ui and the views of
+// This entry point picks the windows (Qt on Linux, native on Windows) or the console (the Ui and the views of
 // the large windows), wires the real machine, the launcher, the version guard
 // and record and the conversions into the start-up, and runs the program.
 #include <iostream>
@@ -38,6 +38,13 @@
 #include "ui/qt/outdated_window.h"
 #include "ui/qt/qt_ui.h"
 #include "ui/qt/subfolder_window.h"
+#endif
+
+#ifdef TABWARDEN_WIN32
+#include "ui/win32/maintenance_window.h"
+#include "ui/win32/outdated_window.h"
+#include "ui/win32/subfolder_window.h"
+#include "ui/win32/win32_ui.h"
 #endif
 
 namespace {
@@ -127,6 +134,14 @@ int main(int argc, char** argv) {
     backend.outdated = std::make_unique<ui::qt::QtOutdatedView>();
     backend.subfolder_warning = std::make_unique<ui::qt::QtSubfolderWarningView>();
     backend.maintenance = std::make_unique<ui::qt::QtMaintenanceView>();
+  }
+#endif
+#ifdef TABWARDEN_WIN32
+  if (tabwarden::UsaJanelas(linha, tabwarden::TelaPresente())) {
+    backend.ui = std::make_unique<ui::win32::Win32Ui>(clock);
+    backend.outdated = std::make_unique<ui::win32::Win32OutdatedView>();
+    backend.subfolder_warning = std::make_unique<ui::win32::Win32SubfolderWarningView>();
+    backend.maintenance = std::make_unique<ui::win32::Win32MaintenanceView>();
   }
 #endif
   if (!backend.ui) {
