@@ -5,7 +5,8 @@
 # more as on the next day with tables made by tpsfix that still need their data
 # conversions, once as a service against a database folder that cannot be
 # reached, and once from a folder where programs must not live; the last two
-# stop with a line in the "sistema" log.
+# stop with a line in the "sistema" log. With DEMO_WINDOWS=1 the Windows
+# programs then tell the same story under Wine (scripts/test-windows-programs.sh).
 set -e
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -162,3 +163,9 @@ echo "== Stopping the update service"
 kill "$SERVICE_PID"
 wait "$SERVICE_PID" 2>/dev/null || true
 trap - EXIT
+
+if [ "${DEMO_WINDOWS:-}" = 1 ]; then
+  echo "== The family on Windows, under Wine: the Windows build, then the same story with its programs"
+  ./scripts/build-windows.sh build-windows
+  DISPLAY="$SKYFETCH_DISPLAY" WINDOWS_DEMO=1 ./scripts/test-windows-programs.sh build-windows build
+fi

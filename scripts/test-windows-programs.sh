@@ -11,25 +11,40 @@
 # Arguments: the Windows build folder (default build-windows) and a Linux
 # build folder holding skyfetch-service and skyfetch-publish (default build).
 # Exit code 0 when every check held; the first failed check is printed.
+#
+# With WINDOWS_DEMO=1 (scripts/demo.sh with DEMO_WINDOWS=1) the same story
+# is shown as a demo: each program's own lines are printed, Skyfetch shows
+# its window on the display when there is one, and the installation stays in
+# ./demo-windows (drive C: of the build folder's Wine prefix for the second).
 set -e
 cd "$(dirname "$0")/.."
 WIN="$(cd "${1:-build-windows}" && pwd)"
 LIN="$(cd "${2:-build}" && pwd)"
 . ./scripts/wine-common.sh
+DEMO="${WINDOWS_DEMO:-}"
+SKYFETCH_DISPLAY=""
+[ -n "$DEMO" ] && SKYFETCH_DISPLAY="${DISPLAY:-}"
 unset DISPLAY WAYLAND_DISPLAY
 
-ROOT="$(mktemp -d)"
-DRIVE_C_FOLDER="Escritorio-$$"
+if [ -n "$DEMO" ]; then
+  ROOT="$(pwd)/demo-windows"
+  DRIVE_C_FOLDER="Escritorio"
+  rm -rf "$ROOT" "$WINEPREFIX/drive_c/$DRIVE_C_FOLDER"
+  mkdir -p "$ROOT"
+else
+  ROOT="$(mktemp -d)"
+  DRIVE_C_FOLDER="Escritorio-$$"
+fi
 SERVICE_PID=""
 cleanup() {
   [ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null || true
   wine_stop
-  rm -rf "$ROOT" "$WINEPREFIX/drive_c/$DRIVE_C_FOLDER"
+  [ -n "$DEMO" ] || rm -rf "$ROOT" "$WINEPREFIX/drive_c/$DRIVE_C_FOLDER"
 }
 trap cleanup EXIT
 wine_start
 # Runs a Windows program; its output, without the CR of each line end, goes
-# to the file named first.
+# to the file named first (and to the terminal in the demo).
 run() {
   out="$1"
   shift
@@ -38,6 +53,19 @@ run() {
   code=$?
   set -e
   tr -d '\r' < "$out" > "$out.txt" && mv "$out.txt" "$out"
+  # The demo leaves out the line of each table that was fine.
+  [ -z "$DEMO" ] || grep -v '^OK ' "$out" | sed 's/^/   | /'
+  return $code
+}
+# The same, never shown: the table tool's steps that only prepare or check.
+run_quiet() {
+  shown="$DEMO"
+  DEMO=""
+  set +e
+  run "$@"
+  code=$?
+  set -e
+  DEMO="$shown"
   return $code
 }
 
@@ -92,8 +120,19 @@ printf '[Servico]\r\nEndereco=http://127.0.0.1:%s\r\n[Assinatura]\r\nChave1=%s\r
   "$PORT" "$(tail -n 1 "$ROOT/fabricante.pub")" > "$ROOT/Sistema/skyfetch.ini"
 mkdir -p "$ROOT/Sistema/tmp/update"
 cp "$WIN/src/programs/skyfetch/skyfetch.exe" "$ROOT/Sistema/tmp/update/skyfetch.exe"
-run "$ROOT/skyfetch.txt" "$ROOT/Sistema/tmp/update/skyfetch.exe" "po=$(winpath "$ROOT/Sistema")" \
-  "pc=$BASE" manual=1 || true
+if [ -n "$SKYFETCH_DISPLAY" ]; then
+  echo "   (its window on the display; close it when the session ends)"
+  # A Wine session of its own, on the display; the others have none.
+  wine_stop
+  export DISPLAY="$SKYFETCH_DISPLAY"
+  run "$ROOT/skyfetch.txt" "$ROOT/Sistema/tmp/update/skyfetch.exe" \
+    "po=$(winpath "$ROOT/Sistema")" "pc=$BASE" manual=1 || true
+  unset DISPLAY
+  wine_stop
+else
+  run "$ROOT/skyfetch.txt" "$ROOT/Sistema/tmp/update/skyfetch.exe" "po=$(winpath "$ROOT/Sistema")" \
+    "pc=$BASE" manual=1 || true
+fi
 for F in merivault.exe merivault.dll ajuda/manual.chm; do
   cmp -s "$ROOT/Release/$F" "$ROOT/Sistema/$F" ||
     { cat "$ROOT/skyfetch.txt" "$ROOT/service.log"; cat "$ROOT"/Sistema/tmp/log-autoupdate_*.log 2>/dev/null; fail "$F was not updated"; }
@@ -105,7 +144,7 @@ echo "   merivault.exe, merivault.dll and ajuda/manual.chm are the release's; it
 echo "   requests the service answered: $(wc -l < "$ROOT/service.log")"
 echo "== Unattended maintenance repairs a table with a damaged page"
 DADOS="$ROOT/Base/Dados"
-run "$ROOT/gera.txt" "$ROOT/Sistema/tpsfix.exe" gera "$(winpath "$ROOT/Gerada")" --anos 1 --registros 300 ||
+run_quiet "$ROOT/gera.txt" "$ROOT/Sistema/tpsfix.exe" gera "$(winpath "$ROOT/Gerada")" --anos 1 --registros 300 ||
   { cat "$ROOT/gera.txt"; fail "tpsfix gera ended with $code"; }
 MES=$(cd "$ROOT/Gerada/Dados" && ls -d 20*/[01]* | tail -2)
 for PASTA in $MES; do
@@ -114,13 +153,13 @@ for PASTA in $MES; do
 done
 MES_NFE="$(echo "$MES" | tail -1)"
 NFE="$DADOS/$MES_NFE/NFe.tps"
-run "$ROOT/info-antes.txt" "$ROOT/Sistema/tpsfix.exe" info "$(winpath "$NFE")" || true
+run_quiet "$ROOT/info-antes.txt" "$ROOT/Sistema/tpsfix.exe" info "$(winpath "$NFE")" || true
 ANTES="$(grep '^Registros:' "$ROOT/info-antes.txt")"
 PAGINAS=$(( $(stat -c %s "$NFE") / 4096 ))
 head -c 4096 /dev/urandom | dd of="$NFE" bs=4096 seek=$(( PAGINAS / 2 )) conv=notrunc status=none
 echo "   $MES_NFE/NFe.tps ($ANTES): page $(( PAGINAS / 2 )) of $PAGINAS overwritten"
 run "$ROOT/manutencao.txt" "$ROOT/Sistema/tabwarden.exe" "pc=$BASE" automatico=1 || true
-run "$ROOT/info-depois.txt" "$ROOT/Sistema/tpsfix.exe" info "$(winpath "$NFE")" ||
+run_quiet "$ROOT/info-depois.txt" "$ROOT/Sistema/tpsfix.exe" info "$(winpath "$NFE")" ||
   { cat "$ROOT/manutencao.txt" "$ROOT/info-depois.txt"; fail "the table does not open after the run"; }
 grep -q '^Registros:' "$ROOT/info-depois.txt" || fail "tpsfix info shows no record count"
 ls "$NFE"* > "$ROOT/nfe-arquivos.txt"
