@@ -34,6 +34,21 @@ inline constexpr const char* kFatalLogPrefix = "*** ";
 // Widths of the list's two columns, in window units.
 inline constexpr int kLinhaColumnWidth = 281;
 inline constexpr int kStatusColumnWidth = 40;
+
+// The window's fixed geometry in window units (a unit is about half a
+// letter's height), the same in every backend that draws it: the picture at
+// the left, the list beside it, the current-activity line below the list.
+namespace autoupdate_geometry {
+inline constexpr int kPixelsPerUnit = 2;  // at 96 DPI
+inline constexpr int kMargin = 4;
+inline constexpr int kImageSize = 24;
+inline constexpr int kListLeft = kMargin + kImageSize + kMargin;
+inline constexpr int kListTop = 2;
+inline constexpr int kListFrame = 4;  // the list's frame and the room of its scroll bar
+inline constexpr int kListWidth = kLinhaColumnWidth + kStatusColumnWidth + kListFrame;
+inline constexpr int kWindowWidth = kListLeft + kListWidth + kMargin;
+inline constexpr int kStatusAtualHeight = 8;
+}  // namespace autoupdate_geometry
 // The most characters of a line's text the list shows.
 inline constexpr int kLinhaShownChars = 255;
 

@@ -13,23 +13,12 @@
 namespace ui::qt {
 
 namespace u = updater;
+using namespace updater::autoupdate_geometry;
 
 namespace {
 
-// Window units to pixels: the column widths and the growth rule are given in
-// units of about half a letter's height.
-constexpr int kPixelsPerUnit = 2;
+// Window units to pixels.
 constexpr int Px(int units) { return units * kPixelsPerUnit; }
-
-// Positions in units.
-constexpr int kMargin = 4;
-constexpr int kImageSize = 24;
-constexpr int kListLeft = kMargin + kImageSize + kMargin;
-constexpr int kListTop = 2;
-constexpr int kListFrame = 4;  // the list's frame and the room of its scroll bar
-constexpr int kListWidth = u::kLinhaColumnWidth + u::kStatusColumnWidth + kListFrame;
-constexpr int kWindowWidth = kListLeft + kListWidth + kMargin;
-constexpr int kStatusAtualHeight = 8;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
