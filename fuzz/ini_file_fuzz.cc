@@ -15,7 +15,10 @@
 
 namespace {
 
+// Two defaults: a key that is there reads the same with either, whatever
+// its value (even one of them).
 constexpr char kMissing[] = "\x01(sem valor)";
+constexpr char kAlsoMissing[] = "\x02(sem valor)";
 
 // Every readable [section] key = value, by the names the listing gives.
 std::map<std::pair<std::string, std::string>, std::string> ReadAll(const std::string& path) {
@@ -24,7 +27,7 @@ std::map<std::pair<std::string, std::string>, std::string> ReadAll(const std::st
     for (const std::string& key : platform::IniKeys(path, section)) {
       const std::string value = platform::IniRead(path, section, key, kMissing);
       // A listed key can be read.
-      FUZZ_CHECK(value != kMissing);
+      FUZZ_CHECK(value == platform::IniRead(path, section, key, kAlsoMissing));
       all.emplace(std::make_pair(section, key), value);
     }
   }
