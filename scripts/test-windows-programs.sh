@@ -125,13 +125,12 @@ if [ -n "$SKYFETCH_DISPLAY" ]; then
   # A Wine session of its own, on the display; the others have none.
   wine_stop
   export DISPLAY="$SKYFETCH_DISPLAY"
-  run "$ROOT/skyfetch.txt" "$ROOT/Sistema/tmp/update/skyfetch.exe" \
-    "po=$(winpath "$ROOT/Sistema")" "pc=$BASE" manual=1 || true
+fi
+run "$ROOT/skyfetch.txt" "$ROOT/Sistema/tmp/update/skyfetch.exe" "po=$(winpath "$ROOT/Sistema")" \
+  "pc=$BASE" manual=1 || true
+if [ -n "$SKYFETCH_DISPLAY" ]; then
   unset DISPLAY
   wine_stop
-else
-  run "$ROOT/skyfetch.txt" "$ROOT/Sistema/tmp/update/skyfetch.exe" "po=$(winpath "$ROOT/Sistema")" \
-    "pc=$BASE" manual=1 || true
 fi
 for F in merivault.exe merivault.dll ajuda/manual.chm; do
   cmp -s "$ROOT/Release/$F" "$ROOT/Sistema/$F" ||

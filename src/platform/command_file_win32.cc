@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/path.h"
+
 namespace platform {
 
 namespace {
@@ -69,10 +71,7 @@ std::string CommandInterpreterLine(std::string_view path) {
   // line a "%" of a folder's name could not be kept from expanding. /S: the
   // interpreter takes away the outer quotes only, so that the quoted name
   // inside stays whole; /D: no AutoRun.
-  const std::string windows = WindowsSeparators(path);
-  const std::size_t separator = windows.find_last_of("\\:");
-  const std::string name = separator == std::string::npos ? windows : windows.substr(separator + 1);
-  return "/D /S /C \"" + CommandWord(".\\" + name) + "\"";
+  return "/D /S /C \"" + CommandWord(".\\" + FileName(path)) + "\"";
 }
 
 std::string MakeFolderCommand(std::string_view path) {

@@ -1,7 +1,8 @@
 // Tabwarden: checks an installation at start-up and maintains its tables.
-// This entry point picks the windows (Qt on Linux, native on Windows) or the console (the Ui and the views of
-// the large windows), wires the real machine, the launcher, the version guard
-// and record and the conversions into the start-up, and runs the program.
+// This entry point picks the windows (Qt on Linux, native on Windows) or the
+// console (the Ui and the views of the large windows), wires the real
+// machine, the launcher, the version guard and record and the conversions
+// into the start-up, and runs the program.
 #include <iostream>
 #include <memory>
 #include <string>
