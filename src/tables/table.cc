@@ -32,6 +32,25 @@ int NumberOfErrno(int err) {
   return number != 0 ? number : kFileSystemError;
 }
 
+// Why an open could not take its open-mode lock on file; number 0 when it
+// took it.
+struct LockRefusal {
+  int number = 0;
+  std::string text;
+};
+
+LockRefusal TakeOpenModeLock(platform::OpenModeLock& lock, const std::string& file,
+                             bool exclusive, bool writable) {
+  const int err = lock.Acquire(
+      file, exclusive ? platform::LockMode::kExclusive : platform::LockMode::kShared, writable);
+  if (err == 0) return {};
+  if (err == EAGAIN) {
+    return {kAccessDenied, exclusive ? "the file is open elsewhere; it cannot be opened exclusively"
+                                     : "the file is open exclusively elsewhere"};
+  }
+  return {NumberOfErrno(err), SystemText(err)};
+}
+
 int ExecuteOn(sqlite3* db, const std::string& sql) {
   return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
 }
@@ -318,14 +337,11 @@ bool Table::OpenFile(OpenMode mode, std::string* label, std::string* signature, 
   if (kind != platform::FileKind::kRegular) return Fail(kAccessDenied, "the path is not a file");
 
   const bool writable = mode != OpenMode::kSharedReadOnly;
-  const int lock_error = lock_.Acquire(
-      file, mode == OpenMode::kExclusive ? platform::LockMode::kExclusive : platform::LockMode::kShared, writable);
-  if (lock_error == EAGAIN) {
-    return Fail(kAccessDenied, mode == OpenMode::kExclusive
-                                   ? "the file is open elsewhere; it cannot be opened exclusively"
-                                   : "the file is open exclusively elsewhere");
+  if (const LockRefusal refused =
+          TakeOpenModeLock(lock_, file, mode == OpenMode::kExclusive, writable);
+      refused.number != 0) {
+    return Fail(refused.number, refused.text);
   }
-  if (lock_error != 0) return Fail(NumberOfErrno(lock_error), SystemText(lock_error));
 
   // From here every failure closes the connection and gives the lock back.
   ScopeGuard close_on_failure([this] { CloseConnection(); });
@@ -389,13 +405,8 @@ bool Table::HoldExclusively() {
   error_ = TableError();
   if (decl_ == nullptr) return Fail(kFileNotFound, "no declaration is pointed at a file");
   if (db_ != nullptr || lock_.held()) return Fail(kFileAlreadyOpen, "the file is already open");
-  const int lock_error =
-      lock_.Acquire(platform::ResolvePath(path_), platform::LockMode::kExclusive, true);
-  if (lock_error == EAGAIN) {
-    return Fail(kAccessDenied, "the file is open elsewhere; it cannot be opened exclusively");
-  }
-  if (lock_error != 0) return Fail(NumberOfErrno(lock_error), SystemText(lock_error));
-  return true;
+  const LockRefusal refused = TakeOpenModeLock(lock_, platform::ResolvePath(path_), true, true);
+  return refused.number == 0 || Fail(refused.number, refused.text);
 }
 
 bool Table::Close() {
