@@ -80,18 +80,20 @@ function(program_version variable source)
   set(${variable} ${version} PARENT_SCOPE)
 endfunction()
 
-# use_native_windows(<target> DEFINE <macro> VERSION_FROM <source>
+# use_native_windows(<target> DEFINE <macro> (VERSION_FROM <source> | VERSION <a.b.c>)
 #                    DESCRIPTION <text>)
 # On Windows, gives a program the native windows (src/ui/win32), the macro
 # its main tests for them, and its manifest and version resource, the
-# version read from source (program_version); nothing elsewhere.
+# version read from source (program_version) or given; nothing elsewhere.
 function(use_native_windows target)
   if(NOT TARGET ui_win32)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "DEFINE;VERSION_FROM;DESCRIPTION" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "DEFINE;VERSION_FROM;VERSION;DESCRIPTION" "" ${ARGN})
   target_link_libraries(${target} PRIVATE ui_win32)
   target_compile_definitions(${target} PRIVATE ${ARG_DEFINE})
-  program_version(version ${ARG_VERSION_FROM})
-  add_windows_resources(${target} VERSION ${version} DESCRIPTION "${ARG_DESCRIPTION}")
+  if(NOT ARG_VERSION)
+    program_version(ARG_VERSION ${ARG_VERSION_FROM})
+  endif()
+  add_windows_resources(${target} VERSION ${ARG_VERSION} DESCRIPTION "${ARG_DESCRIPTION}")
 endfunction()

@@ -5,7 +5,8 @@
 
 namespace updater::textos {
 
-// Skyfetch's own version, as its version file and the service see it.
+// This release's version of Skyfetch; the program reads its own through
+// VersaoSkyfetch() (versao_propria.h).
 inline constexpr int kVersao = 1;
 inline constexpr int kRelease = 7;
 inline constexpr int kCompilacao = 11;

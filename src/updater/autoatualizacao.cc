@@ -8,6 +8,7 @@
 #include "updater/arquivos_zip.h"
 #include "updater/atualizacao_textos.h"
 #include "updater/sessao_textos.h"
+#include "updater/versao_propria.h"
 #include "runtime/linha_comando.h"
 
 namespace updater {
@@ -32,10 +33,8 @@ runtime::Fim AtualizaSkyfetch(const ParametrosSkyfetch& parametros, runtime::Uti
                               UpdateServiceClient& servico, Componentes& componentes,
                               ZipExtractor& extrator, SessionStatus& status) {
   if (!parametros.local.empty()) return runtime::Fim::Segue();
-  const std::string propria =
-      std::to_string(textos::kVersao) + "." + std::to_string(textos::kRelease) + "." +
-      std::to_string(textos::kCompilacao);
-  if (!servico.ConsultaVersaoSistemas(textos::kRotuloSkyfetch, propria)) {
+  const VersaoPropria propria = VersaoSkyfetch();
+  if (!servico.ConsultaVersaoSistemas(textos::kRotuloSkyfetch, TextoVersaoSkyfetch())) {
     return runtime::Fim::Segue();
   }
   const Qversao* oferta = nullptr;
@@ -43,7 +42,7 @@ runtime::Fim AtualizaSkyfetch(const ParametrosSkyfetch& parametros, runtime::Uti
     if (v.label == textos::kRotuloSkyfetch) oferta = &v;
   }
   if (oferta == nullptr) return runtime::Fim::Segue();
-  if (VersaoComparavel(textos::kVersao, textos::kRelease, textos::kCompilacao) >=
+  if (VersaoComparavel(propria.versao, propria.release, propria.compilacao) >=
       VersaoComparavel(oferta->versao, oferta->release, oferta->compilacao)) {
     return runtime::Fim::Segue();
   }

@@ -15,6 +15,7 @@
 #include "updater/assinatura_lista.h"
 #include "updater/atualizacao_textos.h"
 #include "updater/sessao_textos.h"
+#include "updater/versao_propria.h"
 #include "runtime/linha_comando.h"
 
 namespace updater {
@@ -27,11 +28,6 @@ constexpr int kTentativasCopiar = 50;
 // The delete's errors that mean another copy is still running.
 constexpr const char* kErroAcessoNegado = "(5)";
 constexpr const char* kErroArquivoAberto = "(52)";
-
-std::string VersaoPropria() {
-  return std::to_string(textos::kVersao) + "." + std::to_string(textos::kRelease) + "." +
-         std::to_string(textos::kCompilacao);
-}
 
 // The start-up's status calls go nowhere: the window is not open yet.
 class SemStatus final : public SessionStatus {
@@ -59,7 +55,7 @@ std::string ParametrosCopiaTemporaria(const ParametrosSkyfetch& p) {
 }
 
 std::string LinhaInicioLog(const ParametrosSkyfetch& p, const runtime::Globais& glo) {
-  return std::string(textos::kLogInicio) + VersaoPropria() + ", " +
+  return std::string(textos::kLogInicio) + TextoVersaoSkyfetch() + ", " +
          std::string(text::Clip(glo.NomeComputador)) + "/" +
          std::string(text::Clip(glo.NomeUsuario)) + textos::kLogDisplay + p.display +
          textos::kLogManual + (p.manual ? "1" : "0");
@@ -230,7 +226,7 @@ int ProgramaSkyfetch::Executa() {
   PreencheComponentes();
 
   AutoupdateProgress progresso(a_.janela, a_.ui, a_.clock, p_.display == '1');
-  progresso.Abre(sistemas_.titulo_janela(), VersaoPropria());
+  progresso.Abre(sistemas_.titulo_janela(), TextoVersaoSkyfetch());
   {
     SessaoSkyfetch sessao(ContextoSessao{
         p_, a_.glo, a_.util, a_.clock, semaforo, sistemas_, servico, progresso, log_,

@@ -6,6 +6,7 @@
 #include "text/clip.h"
 #include "protocol/elemento_xml.h"
 #include "updater/atualizacao_textos.h"
+#include "updater/versao_propria.h"
 
 namespace updater {
 
@@ -196,7 +197,10 @@ std::string TextoVersaoXml(int versao, int release, int compilacao) {
 bool EscreveVersaoXml(const runtime::Globais& glo, runtime::Utilitario& util) {
   const std::string caminho = platform::JoinPath(glo.PastaConfiguracao, "versao.xml");
   util.DescartaArquivo(caminho);
-  if (platform::WriteFile(caminho, TextoVersaoXml(t::kVersao, t::kRelease, t::kCompilacao)).ok()) {
+  const VersaoPropria propria = VersaoSkyfetch();
+  if (platform::WriteFile(caminho,
+                          TextoVersaoXml(propria.versao, propria.release, propria.compilacao))
+          .ok()) {
     return true;
   }
   // Half a version file would be read as a wrong version.

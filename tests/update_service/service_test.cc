@@ -362,6 +362,31 @@ TEST_F(ServiceMirrorTest, ServesOnlyRegularFilesInsideTheReleasesFolder) {
   }
 }
 
+TEST_F(ServiceMirrorTest, ServesSkyfetchsOwnArchiveAndItsSignatureAtTheRoot) {
+  ASSERT_TRUE(platform::WriteFile(releases_ + "/skyfetch.zip", "o zip do skyfetch").ok());
+  ASSERT_TRUE(platform::WriteFile(releases_ + "/skyfetch.zip.minisig", "a assinatura").ok());
+  ASSERT_TRUE(platform::WriteFile(releases_ + "/outro.zip", "x").ok());
+  RunningService service(Config(), clock_, log_);
+  const struct {
+    std::string path;
+    int status;
+    std::string body;
+  } cases[] = {
+      {"/skyfetch.zip", 200, "o zip do skyfetch"},
+      {"/skyfetch.zip.minisig", 200, "a assinatura"},
+      // Nothing else of the releases folder at the root.
+      {"/outro.zip", 404, ""},
+      {"/merivault/2/5/14/imerivault.xml", 404, ""},
+      {"/skyfetch.zipx", 404, ""},
+  };
+  for (const auto& c : cases) {
+    httplib::Result res = Get(service.port(), c.path);
+    ASSERT_TRUE(res) << c.path;
+    EXPECT_EQ(res->status, c.status) << c.path;
+    if (c.status == 200) EXPECT_EQ(res->body, c.body) << c.path;
+  }
+}
+
 TEST_F(ServiceMirrorTest, RangesOutsideTheFileOrSeveralAtOnceAreRefusedWithTheSize) {
   RunningService service(Config(), clock_, log_);
   const std::string path = "/autoupdate/system/release/merivault/2/5/14/bin/nfe.dll.zip";

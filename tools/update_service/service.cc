@@ -76,6 +76,9 @@ UpdateService::UpdateService(ServiceConfig config, platform::Clock& clock, Reque
               [this](const httplib::Request& req, httplib::Response& res) {
                 ServeReleaseFile(req, res);
               });
+  server_->Get(kOwnArchivePath, [this](const httplib::Request& req, httplib::Response& res) {
+    ServeReleaseFile(req, res);
+  });
   server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
     std::string summary = request_summary;
     request_summary.clear();

@@ -21,6 +21,9 @@ namespace update_service {
 inline constexpr const char* kQueryPath = "/webapi/autoupdate/mv/v1/req_getupdates.php";
 inline constexpr const char* kResponsePath = "/webapi/response/";
 inline constexpr const char* kReleasePath = "/autoupdate/system/release/";
+// Skyfetch fetches its own new version from a download server's root: this
+// archive and its signature, kept at the root of the releases folder.
+inline constexpr const char* kOwnArchivePath = R"(/(skyfetch\.zip(?:\.minisig)?))";
 
 class UpdateService {
  public:
