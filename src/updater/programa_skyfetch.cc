@@ -105,6 +105,8 @@ runtime::Fim ProgramaSkyfetch::EncerraSemSessao(UpdateServiceClient& servico) {
   if (p_.versao) return GravaVersaoXml(a_.glo, a_.util);
   a_.util.AnotaLog(LinhaInicioLog(p_, a_.glo), log_);
   a_.util.GaranteCaminho(p_.PastaAtualizacao());
+  // Before Skyfetch's own update: a new Skyfetch is held to the keys too.
+  LeChaves();
 
   if (Minusculas(a_.executavel).find(textos::kPastaUpdateNoCaminho) == std::string::npos &&
       a_.atualiza_skyfetch) {
@@ -196,7 +198,6 @@ int ProgramaSkyfetch::Executa() {
   UpdateServiceClient servico(a_.glo, a_.util, a_.clock, ReadServiceSettings(p_.pasta_original),
                               log_, p_.manual);
   if (runtime::Fim fim = EncerraSemSessao(servico)) return fim.codigo();
-  LeChaves();
   if (!servico.settings().ca_error.empty()) {
     a_.util.AnotaLog(textos::kCertificadosNaoLidos + servico.settings().ca_file + ": " +
                      servico.settings().ca_error,
