@@ -23,11 +23,12 @@ function(project_library name)
   endif()
 endfunction()
 
-# project_tests(<name> DEPS <targets>...)
+# project_tests(<name> DEPS <targets>... [LABELS <labels>...])
 # One GoogleTest program <name>_tests from every *_test.cc in tests/<name>/,
-# linked with the shared test doubles (test_support).
+# linked with the shared test doubles (test_support); its cases carry the
+# ctest labels given.
 function(project_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cc)
   # Test files that hold only Linux cases (LINUX_ONLY_TESTS, "<name>/<file>")
   # are left out of the Windows build.
@@ -44,5 +45,5 @@ function(project_tests name)
   target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}_tests
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}")
 endfunction()

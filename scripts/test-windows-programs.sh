@@ -6,6 +6,9 @@
 #   - Skyfetch updates a family program from the Linux update service on
 #     127.0.0.1, its address and the maker's key in skyfetch.ini (CR LF),
 #     the release published and signed by the Linux publisher;
+#   - Skyfetch replaces itself with the family's release one version newer
+#     (scripts/make-windows-release.sh, published and signed), fetched from
+#     the service's root;
 #   - unattended maintenance (automatico=1) repairs a table with a damaged
 #     page, starting tpsfix.exe.
 # Arguments: the Windows build folder (default build-windows) and a Linux
@@ -141,6 +144,43 @@ grep -q "/autoupdate" "$ROOT/service.log" || fail "the service logged no request
 grep -q '<compilacao>15<' "$ROOT/Sistema/versao.xml" || fail "merivault.exe does not answer 2.5.15"
 echo "   merivault.exe, merivault.dll and ajuda/manual.chm are the release's; it answers 2.5.15"
 echo "   requests the service answered: $(wc -l < "$ROOT/service.log")"
+OWN="$(for k in kVersao kRelease kCompilacao; do
+  sed -n "s/.*constexpr int $k = \([0-9]*\);.*/\1/p" src/updater/atualizacao_textos.h
+done | paste -sd .)"
+NEXT="${OWN%.*}.$(( ${OWN##*.} + 1 ))"
+echo "== Skyfetch $OWN replaces itself with the family's release $NEXT"
+# The release made and published as the maker does, signed; its Skyfetch is
+# this one built one version newer.
+SEGUINTE="$WIN/src/programs/skyfetch/skyfetch_seguinte/skyfetch.exe"
+./scripts/make-windows-release.sh --build "$WIN" --out "$ROOT/dist" --skyfetch "$SEGUINTE" \
+  --version "$NEXT" --sign "$ROOT/fabricante.key" --releases "$ROOT/releases" \
+  --publisher "$LIN/tools/publisher/skyfetch-publish" > "$ROOT/release.txt" ||
+  { cat "$ROOT/release.txt"; fail "make-windows-release.sh failed"; }
+unzip -l "$ROOT/dist/skyfetch-windows-$NEXT.zip" > "$ROOT/release-zip.txt"
+for F in skyfetch.exe tabwarden.exe tpsfix.exe README.txt; do
+  grep -q " $F\$" "$ROOT/release-zip.txt" || fail "skyfetch-windows-$NEXT.zip lacks $F"
+done
+[ -f "$ROOT/releases/skyfetch.zip.minisig" ] || fail "no signature beside the root's skyfetch.zip"
+cp "$WIN/src/programs/skyfetch/skyfetch.exe" "$ROOT/Sistema/skyfetch.exe"
+# Three processes: this one fetches the new Skyfetch and starts it from
+# tmp\update; that copy replaces the system folder's and starts it; the new
+# one makes its own copy, which runs the session.
+run "$ROOT/autoatualizacao.txt" "$ROOT/Sistema/skyfetch.exe" "po=$(winpath "$ROOT/Sistema")" \
+  "pc=$BASE" manual=1 || true
+for i in $(seq 240); do
+  cmp -s "$SEGUINTE" "$ROOT/Sistema/skyfetch.exe" &&
+    cat "$ROOT"/Base/tmp/log-autoupdate_*.log 2>/dev/null | grep -q "Autoupdate $NEXT," && break
+  sleep 0.5
+done
+cmp -s "$SEGUINTE" "$ROOT/Sistema/skyfetch.exe" ||
+  { cat "$ROOT/autoatualizacao.txt"; cat "$ROOT"/Base/tmp/log-autoupdate_*.log; fail "skyfetch.exe was not replaced"; }
+grep -q "GET /skyfetch.zip 200" "$ROOT/service.log" || fail "the new Skyfetch was not fetched"
+grep -q "GET /skyfetch.zip.minisig 200" "$ROOT/service.log" || fail "its signature was not fetched"
+cat "$ROOT"/Base/tmp/log-autoupdate_*.log | grep -q "Autoupdate $NEXT," ||
+  fail "the new Skyfetch did not run from the system folder"
+(cd "$ROOT/Sistema" && wine ./skyfetch.exe versao=1 >/dev/null 2>&1) || true
+grep -q "<compilacao>${NEXT##*.}<" "$ROOT/Sistema/versao.xml" || fail "skyfetch.exe does not answer $NEXT"
+echo "   fetched skyfetch.zip and its signature from the service's root; skyfetch.exe answers $NEXT"
 echo "== Unattended maintenance repairs a table with a damaged page"
 DADOS="$ROOT/Base/Dados"
 run_quiet "$ROOT/gera.txt" "$ROOT/Sistema/tpsfix.exe" gera "$(winpath "$ROOT/Gerada")" --anos 1 --registros 300 ||

@@ -3,10 +3,11 @@
 # under Wine through ctest, one wineserver kept for each pass
 # (scripts/wine-common.sh). Arguments after the folder go to ctest.
 #
-# Two passes: every test without a display, as the programs run unattended
-# (they then use the console, never a window nobody would answer); then the
-# native windows' tests (Win32*) under a display, a virtual one (Xvfb) when
-# there is none, each window's picture going to window-pictures-win32/.
+# Two passes, the arguments given to both: every test without a display, as
+# the programs run unattended (they then use the console, never a window
+# nobody would answer); then the native windows' tests (label "display")
+# under a display, a virtual one (Xvfb) when there is none, each window's
+# picture going to window-pictures-win32/.
 set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR="${1:-build-windows}"
@@ -23,7 +24,7 @@ if [ -z "${TEST_WINDOWS_UNDER_XVFB:-}" ]; then
   (
     unset DISPLAY WAYLAND_DISPLAY
     wine_start
-    run_ctest -E "^(Win32.*|$EXCLUDED)\$" "$@"
+    run_ctest -LE display -E "^($EXCLUDED)\$" "$@"
     wine_stop
   )
   if [ -z "${DISPLAY:-}" ]; then
@@ -39,4 +40,4 @@ if [ -z "${TEST_WINDOWS_UNDER_XVFB:-}" ]; then
 fi
 trap wine_stop EXIT
 wine_start
-run_ctest -R "^Win32" -E "^($EXCLUDED)\$" "$@"
+run_ctest -L display -E "^($EXCLUDED)\$" "$@"

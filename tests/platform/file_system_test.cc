@@ -26,6 +26,7 @@
 
 #include "platform/path.h"
 #include "platform/process.h"
+#include "platform/system_info.h"
 #include "support/temp_folder.h"
 
 namespace platform {
@@ -779,6 +780,50 @@ TEST(ExclusiveOpenTest, RefusedWhileAnyHandleHasTheFileOpen) {
   ours.reset();
   EXPECT_TRUE(TryExclusiveOpen(file).ok());
   EXPECT_EQ(TryExclusiveOpen(tmp / "falta.exe").code(), kFileNotFound);
+}
+
+// The file of a program that another process is running is in use: it
+// cannot be opened alone, replaced or removed until that program ends. This
+// is what an update meets when a family program is still open.
+TEST(ExclusiveOpenTest, TheFileOfARunningProgramIsInUseUntilItEnds) {
+  TempFolder tmp;
+  const std::string program = tmp / "Programa.exe";
+  ASSERT_TRUE(CopyFile(ExecutablePath(), program, false, DefaultFileSystem()).ok());
+  const std::string end_flag = tmp / "fim.txt";
+  ::SetEnvironmentVariableA("PLATFORM_TEST_RUN_UNTIL", end_flag.c_str());
+  int child = 0;
+  StartOptions options;
+  options.hidden = true;
+  const Status started =
+      StartProcess(program, "--gtest_filter=ExclusiveOpenTest.RunsUntilToldToEnd", options, &child);
+  ::SetEnvironmentVariableA("PLATFORM_TEST_RUN_UNTIL", nullptr);
+  ASSERT_TRUE(started.ok()) << started.ToString();
+  for (int wait = 0; wait < 300 && !IsRegularFile(end_flag + ".ready"); ++wait) ::Sleep(100);
+  ASSERT_TRUE(IsRegularFile(end_flag + ".ready"));
+
+  const std::string original = Slurp(program);
+  EXPECT_EQ(TryExclusiveOpen(program).code(), kSharingViolation);
+  ASSERT_TRUE(WriteFile(tmp / "novo.exe", "the new program").ok());
+  EXPECT_FALSE(CopyFile(tmp / "novo.exe", program, true, DefaultFileSystem()).ok());
+  EXPECT_FALSE(RemoveFile(program, DefaultFileSystem()).ok());
+  EXPECT_EQ(Slurp(program).size(), original.size());
+  EXPECT_TRUE(Slurp(program) == original);  // not printed: a whole program
+
+  ASSERT_TRUE(WriteFile(end_flag, "").ok());
+  int exit_code = -1;
+  for (int wait = 0; wait < 300 && !ChildExitCode(child, &exit_code); ++wait) ::Sleep(100);
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_TRUE(TryExclusiveOpen(program).ok());
+  EXPECT_TRUE(CopyFile(tmp / "novo.exe", program, true, DefaultFileSystem()).ok());
+  EXPECT_EQ(Slurp(program), "the new program");
+}
+
+// The running program of the test above: says it runs, and ends when told.
+TEST(ExclusiveOpenTest, RunsUntilToldToEnd) {
+  const std::string end_flag = GetEnv("PLATFORM_TEST_RUN_UNTIL");
+  if (end_flag.empty()) GTEST_SKIP() << "only as a program started by the test above";
+  ASSERT_TRUE(WriteFile(end_flag + ".ready", "").ok());
+  for (int wait = 0; wait < 600 && !IsRegularFile(end_flag); ++wait) ::Sleep(100);
 }
 
 // The files of this layer are shared as POSIX files are: another program
