@@ -39,9 +39,16 @@ else
   DRIVE_C_FOLDER="Escritorio-$$"
 fi
 SERVICE_PID=""
+NETWORK_DRIVE=""
 cleanup() {
   [ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null || true
+  if [ -n "$NETWORK_DRIVE" ]; then
+    rm -f "$WINEPREFIX/dosdevices/n:"
+    wine reg delete 'HKLM\Software\Wine\Drives' /v n: /f > /dev/null 2>&1 || true
+  fi
   wine_stop
+  rm -rf "$WINEPREFIX/drive_c/ProgramData/Escritorio-$$" "$WINEPREFIX/drive_c/Program Files/Escritorio-$$" \
+    "$WINEPREFIX/drive_c/ProgramData/Corvane/Escritorio-$$"
   [ -n "$DEMO" ] || rm -rf "$ROOT" "$WINEPREFIX/drive_c/$DRIVE_C_FOLDER"
 }
 trap cleanup EXIT
@@ -208,5 +215,39 @@ grep -q -F -- "$MES_NFE" "$ROOT"/Base/tmp/log-reindexar_*.log ||
   fail "the maintenance log does not name the repaired table"
 echo "   repaired ($(grep '^Registros:' "$ROOT/info-depois.txt")), damaged copy kept:"
 sed 's|.*/|     |' "$ROOT/nfe-arquivos.txt"
+
+echo "== Windows' own places: ProgramData, Program Files and a network drive"
+# Made inside the Wine prefix; the cleanup removes them.
+PROGRAMDATA_FOLDER="$WINEPREFIX/drive_c/ProgramData/Escritorio-$$"
+PROGRAM_FILES_FOLDER="$WINEPREFIX/drive_c/Program Files/Escritorio-$$"
+mkdir -p "$PROGRAMDATA_FOLDER"
+cp "$ROOT/Sistema/tabwarden.exe" "$PROGRAMDATA_FOLDER/"
+run_quiet "$ROOT/programdata.txt" "$PROGRAMDATA_FOLDER/tabwarden.exe" || true
+[ "$code" -ne 0 ] || fail "tabwarden.exe ran from inside ProgramData"
+grep -q 'Esse sistema não pode ser instalado dentro da pasta "ProgramData"' \
+  "$PROGRAMDATA_FOLDER"/tmp/log-sistema_*.log || fail "no ProgramData refusal in the log"
+echo "   tabwarden.exe in C:\\ProgramData refuses to run (exit code $code) and says why in its log"
+# The family's main program installed under Program Files keeps its
+# database under ProgramData, as Windows wants.
+mkdir -p "$PROGRAM_FILES_FOLDER"
+cp "$ROOT/Sistema/tabwarden.exe" "$PROGRAM_FILES_FOLDER/"
+{ cat "$VERSAO"; printf '\nversao.xml 2 5 14\n'; } > "$PROGRAM_FILES_FOLDER/merivault.exe"
+run_quiet "$ROOT/programfiles.txt" "$PROGRAM_FILES_FOLDER/tabwarden.exe" ||
+  { cat "$ROOT/programfiles.txt"; fail "tabwarden.exe in Program Files ended with $code"; }
+[ -f "$WINEPREFIX/drive_c/ProgramData/Corvane/Escritorio-$$/Dados/ConfigBD.tps" ] ||
+  fail "no database locator under C:\\ProgramData\\Corvane"
+echo "   installed in C:\\Program Files, its database is in C:\\ProgramData\\Corvane\\Escritorio-$$"
+# A drive that Wine reports as a network drive (N:, Wine's own setting):
+# Skyfetch updates nothing there, the system folder's drive not being "fixo".
+ln -sfn "$ROOT" "$WINEPREFIX/dosdevices/n:"
+wine reg add 'HKLM\Software\Wine\Drives' /v n: /d network /f > /dev/null 2>&1
+NETWORK_DRIVE=1
+wine_stop
+wine_start
+run_quiet "$ROOT/rede.txt" "$ROOT/Sistema/skyfetch.exe" 'po=N:\Sistema' || true
+[ "$code" -eq 1 ] || { cat "$ROOT/rede.txt"; fail "skyfetch.exe on a network drive ended with $code"; }
+grep -q 'Tipo da unidade de disco da pasta original N:\\Sistema não é "fixo"' \
+  "$ROOT"/Sistema/tmp/log-autoupdate_*.log || fail "no network drive line in Skyfetch's log"
+echo "   skyfetch.exe with its system folder on N:, a network drive, ends with 1: not \"fixo\""
 
 echo "All Windows program checks passed"
