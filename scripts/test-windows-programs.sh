@@ -8,7 +8,8 @@
 #     the release published and signed by the Linux publisher;
 #   - Skyfetch replaces itself with the family's release one version newer
 #     (scripts/make-windows-release.sh, published and signed), fetched from
-#     the service's root;
+#     the service's root; a Skyfetch started while another copy runs from
+#     tmp\update leaves the run to that copy;
 #   - unattended maintenance (automatico=1) repairs a table with a damaged
 #     page, starting tpsfix.exe.
 # Arguments: the Windows build folder (default build-windows) and a Linux
@@ -188,6 +189,32 @@ cat "$ROOT"/Base/tmp/log-autoupdate_*.log | grep -q "Autoupdate $NEXT," ||
 (cd "$ROOT/Sistema" && wine ./skyfetch.exe versao=1 >/dev/null 2>&1) || true
 grep -q "<compilacao>${NEXT##*.}<" "$ROOT/Sistema/versao.xml" || fail "skyfetch.exe does not answer $NEXT"
 echo "   fetched skyfetch.zip and its signature from the service's root; skyfetch.exe answers $NEXT"
+# The chain's last two processes (the new Skyfetch and its copy) end on
+# their own; Wine's processes show their Windows command lines.
+for i in $(seq 120); do
+  pgrep -f -i 'skyfetch\.exe' > /dev/null || break
+  sleep 0.5
+done
+pgrep -f -i 'skyfetch\.exe' > /dev/null && fail "a Skyfetch of the self-update is still running after a minute"
+echo "== Another Skyfetch still running from tmp\\update: the one started now leaves the run to it"
+# A program that runs until told to end stands in for that copy: Windows
+# does not let a running program's file be removed or replaced.
+HOLDER="$WIN/tests/platform_tests.exe"
+cp "$HOLDER" "$ROOT/Sistema/tmp/update/skyfetch.exe"
+PLATFORM_TEST_RUN_UNTIL="$(winpath "$ROOT/fim-da-copia")" wine "$ROOT/Sistema/tmp/update/skyfetch.exe" \
+  --gtest_filter=ExclusiveOpenTest.RunsUntilToldToEnd > "$ROOT/copia.txt" 2>&1 &
+COPY_PID=$!
+for i in $(seq 100); do [ -f "$ROOT/fim-da-copia.ready" ] && break; sleep 0.1; done
+[ -f "$ROOT/fim-da-copia.ready" ] || fail "the stand-in copy did not start"
+run_quiet "$ROOT/outra-copia.txt" "$ROOT/Sistema/skyfetch.exe" "po=$(winpath "$ROOT/Sistema")" \
+  "pc=$BASE" manual=1 || true
+[ "$code" -eq 0 ] || { cat "$ROOT/outra-copia.txt"; fail "skyfetch.exe ended with $code"; }
+cmp -s "$HOLDER" "$ROOT/Sistema/tmp/update/skyfetch.exe" ||
+  { cat "$ROOT/outra-copia.txt" "$ROOT"/Base/tmp/log-autoupdate_*.log; fail "the running copy was replaced"; }
+touch "$ROOT/fim-da-copia"
+wait "$COPY_PID" || fail "the stand-in copy did not end well"
+grep -q "RunsUntilToldToEnd (" "$ROOT/copia.txt" || fail "the stand-in copy did not run its case"
+echo "   skyfetch.exe ended with 0 and left the running copy alone"
 echo "== Unattended maintenance repairs a table with a damaged page"
 DADOS="$ROOT/Base/Dados"
 run_quiet "$ROOT/gera.txt" "$ROOT/Sistema/tpsfix.exe" gera "$(winpath "$ROOT/Gerada")" --anos 1 --registros 300 ||

@@ -25,9 +25,10 @@ namespace {
 constexpr int kTentativasExcluirCopia = 5;
 constexpr std::size_t kTamanhoMaximoPasta = 2000;
 constexpr int kTentativasCopiar = 50;
-// The delete's errors that mean another copy is still running.
-constexpr const char* kErroAcessoNegado = "(5)";
-constexpr const char* kErroArquivoAberto = "(52)";
+// The delete's errors that mean another copy is still running: access
+// denied (Windows' answer for a running program's file) and file open.
+constexpr int kErroAcessoNegado = 5;
+constexpr int kErroArquivoAberto = 52;
 
 // The start-up's status calls go nowhere: the window is not open yet.
 class SemStatus final : public SessionStatus {
@@ -137,10 +138,15 @@ runtime::Fim ProgramaSkyfetch::EncerraSemSessao(UpdateServiceClient& servico) {
 runtime::Fim ProgramaSkyfetch::CopiaTemporaria() {
   const std::string copia = platform::JoinPath(p_.PastaAtualizacao(), textos::kSkyfetchExe);
   for (int tentativa = 1; tentativa <= kTentativasExcluirCopia; ++tentativa) {
-    if (a_.util.ExcluiArquivo(copia)) break;
-    const std::string erro = a_.util.UltimoErro();
-    const bool em_uso = erro.find(kErroAcessoNegado) != std::string::npos ||
-                        erro.find(kErroArquivoAberto) != std::string::npos;
+    if (!a_.util.ExisteArquivo(copia)) break;
+    // One plain delete per attempt: the utility's delete waits half a
+    // minute for a file in use, which would keep this start waiting minutes
+    // for a copy that runs on. A read-only copy is no copy in use.
+    (void)platform::ClearReadOnly(copia);  // the delete says whether it mattered
+    const platform::Status excluido = platform::RemoveFile(copia, a_.util.env().files);
+    if (excluido.ok()) break;
+    const bool em_uso =
+        excluido.code() == kErroAcessoNegado || excluido.code() == kErroArquivoAberto;
     if (!em_uso) break;
     // Another copy still runs from there: it does this run's work.
     if (tentativa == kTentativasExcluirCopia) return Encerra(0);
