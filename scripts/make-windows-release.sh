@@ -52,12 +52,7 @@ done
 if [ -n "$SKYFETCH" ] && [ -z "$VERSION" ]; then
   fail "--skyfetch needs --version"
 fi
-if [ -z "$VERSION" ]; then
-  # The source's own version constants, as the program reports itself.
-  VERSION="$(for k in kVersao kRelease kCompilacao; do
-    sed -n "s/.*constexpr int $k = \([0-9]*\);.*/\1/p" src/updater/atualizacao_textos.h
-  done | paste -sd .)"
-fi
+[ -n "$VERSION" ] || VERSION="$(./scripts/skyfetch-version.sh)"
 echo "$VERSION" | grep -Eq '^[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}$' || fail "not a version: $VERSION"
 [ -n "$SKYFETCH" ] || SKYFETCH="$BUILD/src/programs/skyfetch/skyfetch.exe"
 TABWARDEN="$BUILD/src/programs/tabwarden/tabwarden.exe"

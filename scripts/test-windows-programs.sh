@@ -152,9 +152,7 @@ grep -q "/autoupdate" "$ROOT/service.log" || fail "the service logged no request
 grep -q '<compilacao>15<' "$ROOT/Sistema/versao.xml" || fail "merivault.exe does not answer 2.5.15"
 echo "   merivault.exe, merivault.dll and ajuda/manual.chm are the release's; it answers 2.5.15"
 echo "   requests the service answered: $(wc -l < "$ROOT/service.log")"
-OWN="$(for k in kVersao kRelease kCompilacao; do
-  sed -n "s/.*constexpr int $k = \([0-9]*\);.*/\1/p" src/updater/atualizacao_textos.h
-done | paste -sd .)"
+OWN="$(./scripts/skyfetch-version.sh)"
 NEXT="${OWN%.*}.$(( ${OWN##*.} + 1 ))"
 echo "== Skyfetch $OWN replaces itself with the family's release $NEXT"
 # The release made and published as the maker does, signed; its Skyfetch is

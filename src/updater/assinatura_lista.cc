@@ -4,6 +4,7 @@
 #include "platform/path.h"
 #include "platform/system_info.h"
 #include "text/case.h"
+#include "updater/versao_propria.h"
 
 namespace updater {
 namespace {
@@ -42,8 +43,7 @@ ChavesConfiaveis LeChavesConfiaveis(const std::string& pasta_sistema) {
 }
 
 std::string ComentarioConfiavel(std::string_view label, int versao, int release, int compilacao) {
-  return "skyfetch " + std::string(label) + " " + std::to_string(versao) + "." +
-         std::to_string(release) + "." + std::to_string(compilacao);
+  return "skyfetch " + std::string(label) + " " + VersaoTexto(versao, release, compilacao);
 }
 
 std::string VerificaAssinatura(std::string_view dados, std::string_view assinatura,

@@ -17,6 +17,7 @@
 #include "protocol/elemento_xml.h"
 #include "updater/assinatura_lista.h"
 #include "updater/componentes_textos.h"
+#include "updater/versao_propria.h"
 
 namespace updater {
 
@@ -430,8 +431,7 @@ int Componentes::BaixaComponentes(const Qsys& qsys) {
 bool Componentes::BaixaArquivoVersao(std::string_view name, int versao, int release,
                                      int compilacao, std::string* target_out) {
   const std::string file(text::Clip(name));
-  const std::string version = std::to_string(versao) + "." + std::to_string(release) + "." +
-                              std::to_string(compilacao);
+  const std::string version = VersaoTexto(versao, release, compilacao);
   const std::string padded = Padded(versao) + "." + Padded(release) + "." + Padded(compilacao);
   const std::string target = platform::JoinPath(parametros_.PastaAtualizacao(), file);
   const std::string control = target + ".ctr";

@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "text/clip.h"
 #include "updater/sessao_textos.h"
+#include "updater/versao_propria.h"
 #include "runtime/linha_comando.h"
 
 namespace updater {
@@ -15,11 +16,6 @@ namespace updater {
 namespace {
 
 constexpr const char* kMerivault = "merivault";
-
-std::string VersaoTexto(int versao, int release, int compilacao) {
-  return std::to_string(versao) + "." + std::to_string(release) + "." +
-         std::to_string(compilacao);
-}
 
 bool CabeEmByte(std::int32_t numero) { return numero >= 0 && numero <= 255; }
 

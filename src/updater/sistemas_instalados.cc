@@ -60,11 +60,6 @@ Qsys Merimon() {
 // The family keeps versions in bytes: a larger number keeps its low byte.
 std::uint8_t Byte(std::string_view texto) { return static_cast<std::uint8_t>(protocol::NumeroXml(texto)); }
 
-std::string VersaoTexto(int versao, int release, int compilacao) {
-  return std::to_string(versao) + "." + std::to_string(release) + "." +
-         std::to_string(compilacao);
-}
-
 }  // namespace
 
 

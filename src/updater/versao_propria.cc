@@ -1,5 +1,5 @@
-// Nothing but the version may live here: an executable that defines
-// VersaoSkyfetch itself keeps this object out of its link.
+// Nothing but the version and its text may live here: an executable that
+// compiles this file itself keeps the library's object out of its link.
 #include "updater/versao_propria.h"
 
 #include "updater/atualizacao_textos.h"
@@ -18,8 +18,12 @@ VersaoPropria VersaoSkyfetch() { return {SKYFETCH_VERSAO, SKYFETCH_RELEASE, SKYF
 
 std::string TextoVersaoSkyfetch() {
   const VersaoPropria v = VersaoSkyfetch();
-  return std::to_string(v.versao) + "." + std::to_string(v.release) + "." +
-         std::to_string(v.compilacao);
+  return VersaoTexto(v.versao, v.release, v.compilacao);
+}
+
+std::string VersaoTexto(int versao, int release, int compilacao) {
+  return std::to_string(versao) + "." + std::to_string(release) + "." +
+         std::to_string(compilacao);
 }
 
 }  // namespace updater

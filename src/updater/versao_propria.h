@@ -12,7 +12,7 @@ struct VersaoPropria {
   int compilacao = 0;
 };
 
-// The version this build of Skyfetch is. Both functions live alone in their
+// The version this build of Skyfetch is. These functions live alone in their
 // own object file (versao_propria.cc), so that a build can link a Skyfetch of
 // another version from the same library: it compiles that file into the
 // executable with other numbers, and the library's copy stays out of the
@@ -21,5 +21,8 @@ VersaoPropria VersaoSkyfetch();
 
 // "1.7.11".
 std::string TextoVersaoSkyfetch();
+
+// A version as Skyfetch writes it in its texts, logs and requests: "2.5.15".
+std::string VersaoTexto(int versao, int release, int compilacao);
 
 }  // namespace updater
