@@ -358,7 +358,9 @@ TEST_F(ServiceMirrorTest, ServesOnlyRegularFilesInsideTheReleasesFolder) {
     httplib::Result res = Get(service.port(), c.path);
     ASSERT_TRUE(res) << c.path;
     EXPECT_EQ(res->status, c.status) << c.path;
-    if (c.status != 200) EXPECT_EQ(res->body.find("segredo"), std::string::npos) << c.path;
+    if (c.status != 200) {
+      EXPECT_EQ(res->body.find("segredo"), std::string::npos) << c.path;
+    }
   }
 }
 
@@ -383,7 +385,9 @@ TEST_F(ServiceMirrorTest, ServesSkyfetchsOwnArchiveAndItsSignatureAtTheRoot) {
     httplib::Result res = Get(service.port(), c.path);
     ASSERT_TRUE(res) << c.path;
     EXPECT_EQ(res->status, c.status) << c.path;
-    if (c.status == 200) EXPECT_EQ(res->body, c.body) << c.path;
+    if (c.status == 200) {
+      EXPECT_EQ(res->body, c.body) << c.path;
+    }
   }
 }
 
